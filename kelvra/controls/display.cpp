@@ -1,0 +1,134 @@
+#include "kelvra/controls/display.h"
+
+#include "kelvra/network/network.h"
+#include "kelvra/params/number_text.h"
+#include "kelvra/params/strings.h"
+#include "platform/core/message_sink.h"
+
+#include <cmath>
+
+namespace kelvra {
+
+std::array<clDisplay*, 18>& DisplayTable() {
+    static std::array<clDisplay*, 18> table{};
+    return table;
+}
+
+clDisplay::clDisplay(int displayId) : m_displayId(displayId) {}
+
+void clDisplay::SetUnit(const std::string& unit) {
+    if (Utf8Length(unit) < 20) {
+        m_unit = unit;
+        return;
+    }
+    showMessage({"Debug:", "clDisplay::SetUnit: String too long", MessageIcon::None,
+                 MessageButtons::OkCancel, nullptr});
+}
+
+std::string clDisplay::GetName() const {
+    if (m_displayId >= 0 && m_displayId <= 9) {
+        return "I" + std::to_string(m_displayId + 1);
+    }
+    switch (m_displayId) {
+    case 10:
+        return GetString(4007, 7);
+    case 11:
+        return GetString(4008, 7);
+    case 12:
+        return GetString(4009, 7);
+    default:
+        return "";
+    }
+}
+
+void clDisplay::Update() {
+    m_previousValue = m_value;
+    double re = m_value.real();
+    double im = m_value.imag();
+    if (m_displayId >= 0 && m_displayId <= 9) {
+        GET_IT(0, m_displayId, re, im);
+        GET_IT_POL(0, m_displayId, m_magnitude, m_angle);
+    } else if (m_displayId == 10) {
+        GET_UNETZ(0, re, im);
+        GET_UNETZ_POL(0, m_magnitude, m_angle);
+    } else if (m_displayId == 11) {
+        GET_UV(0, re, im);
+        GET_UV_POL(0, m_magnitude, m_angle);
+    } else if (m_displayId == 12) {
+        GET_IV(0, re, im);
+        GET_IV_POL(0, m_magnitude, m_angle);
+    }
+    m_value = Complex{re, im};
+}
+
+bool clDisplay::HasChanged() const {
+    // A comparison with NaN counts as equal, so a NaN value does not repaint every tick.
+    const auto differs = [](double a, double b) { return a < b || a > b; };
+    return differs(m_value.real(), m_previousValue.real()) ||
+           differs(m_value.imag(), m_previousValue.imag());
+}
+
+std::string clDisplay::captionText() const {
+    return Utf8Prefix(GetName() + " [" + m_unit + "]:", 39);
+}
+
+std::string clDisplay::valueText() const {
+    return FormatDisplayValue(m_mode, m_value, m_magnitude, m_angle);
+}
+
+int DisplayDecimals(double x) {
+    const double a = std::fabs(x);
+    if (a > 1000) {
+        return 0;
+    }
+    if (a > 100) {
+        return 1;
+    }
+    return 2;
+}
+
+std::string FormatDisplayValue(int mode, Complex value, double magnitude, double angle) {
+    std::string text;
+    if (mode == clDisplay::Polar) {
+        AppendFixed(text, magnitude, DisplayDecimals(magnitude));
+        text += " @ ";
+        AppendFixed(text, angle * 180.0 / kPi, 1);
+        text += "°";
+    } else if (mode == clDisplay::MagnitudeOnly) {
+        AppendFixed(text, magnitude, DisplayDecimals(magnitude));
+    } else {
+        AppendFixed(text, value.real(), DisplayDecimals(value.real()));
+        if (value.imag() < 0) {
+            text += " -j";
+            AppendFixed(text, std::fabs(value.imag()), DisplayDecimals(value.imag()));
+        } else {
+            text += " j";
+            AppendFixed(text, value.imag(), DisplayDecimals(value.imag()));
+        }
+    }
+    return text;
+}
+
+DisplayWindowModel::DisplayWindowModel(int displayId)
+    : m_display(std::make_unique<clDisplay>(displayId)) {
+    if (displayId >= 0 && displayId < 18) {
+        DisplayTable()[static_cast<std::size_t>(displayId)] = m_display.get();
+    }
+    m_display->SetUnit(displayId == 10 || displayId == 11 ? "V" : "A");
+}
+
+DisplayWindowModel::~DisplayWindowModel() {
+    const int id = m_display->displayId();
+    if (id >= 0 && id < 18 && DisplayTable()[static_cast<std::size_t>(id)] == m_display.get()) {
+        DisplayTable()[static_cast<std::size_t>(id)] = nullptr;
+    }
+}
+
+void DisplayWindowModel::timer(int) {
+    m_display->Update();
+    if (m_display->HasChanged()) {
+        requestRepaint(Repaint::ValueOnly);
+    }
+}
+
+} // namespace kelvra

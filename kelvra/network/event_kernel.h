@@ -1,0 +1,83 @@
+#pragma once
+
+#include "kelvra/network/command_target.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace kelvra {
+
+// Something that owns timers of the event kernel (a window with SetTimer ids).
+class TimerTarget {
+public:
+    virtual ~TimerTarget() = default;
+    virtual void timer(int id) = 0;
+};
+
+// Order of timers that fall due at the same instant: lower goes first. These follow the
+// timer ids of the windows so that one instant is processed the same way by every driver.
+namespace TimerPriority {
+inline constexpr int MainTick = 1;
+inline constexpr int RegulatorTick = 10;    // + unit index
+inline constexpr int RegulatorCommand = 30; // + unit index
+inline constexpr int SupervisorFlash = 100;
+} // namespace TimerPriority
+
+// Stands in for the window system's timers and posted messages. Time is in milliseconds on
+// the kernel's own clock, which a driver advances: the GUI in real time, kelvra-sim and the
+// tests virtually, jumping from one expiry to the next.
+class EventKernel final : public CommandQueue {
+public:
+    using Ms = std::int64_t;
+
+    Ms now() const { return m_now; }
+    void setNow(Ms now) { m_now = now; }
+
+    // Starts (or restarts) timer id of owner. A periodic timer keeps its phase; a one-shot
+    // timer is removed when it fires. The first expiry is now + firstDelay (default: the
+    // period). Returns false if the timer could not be set (never, with this kernel).
+    bool setTimer(TimerTarget& owner, int id, Ms period, bool periodic, int priority,
+                  std::optional<Ms> firstDelay = std::nullopt);
+    void killTimer(const TimerTarget& owner, int id);
+    bool hasTimer(const TimerTarget& owner, int id) const;
+
+    void post(CommandTarget& target, int code) override;
+    // Delivers posted commands in FIFO order, including those posted meanwhile. Returns
+    // whether anything was delivered.
+    bool drainPosted();
+    bool hasPosted() const { return !m_posted.empty(); }
+
+    // Drops every timer and posted command of an object that is going away.
+    void forgetTimers(const TimerTarget& owner);
+    void forgetPosted(const CommandTarget& target);
+
+    // The earliest expiry of any timer.
+    std::optional<Ms> nextDue() const;
+
+    // Delivers, one at a time, every timer due at or before now, lowest (due, priority)
+    // first, choosing afresh after each handler and draining posted commands after each.
+    // Returns how many timer handlers ran.
+    int runDueTimers();
+
+private:
+    struct Timer {
+        TimerTarget* owner;
+        int id;
+        Ms period;
+        Ms due;
+        int priority;
+        bool periodic;
+    };
+    struct Posted {
+        CommandTarget* target;
+        int code;
+    };
+
+    std::vector<Timer> m_timers;
+    std::deque<Posted> m_posted;
+    Ms m_now = 0;
+};
+
+} // namespace kelvra

@@ -1,0 +1,150 @@
+#include "kelvra/params/globals.h"
+
+#include "kelvra/params/number_text.h"
+
+#include <string>
+
+namespace kelvra {
+
+namespace {
+
+constexpr VarDef kGlobalsTable[] = {
+    {kVarTrafoAnz, 1, 3, 10, 0, 119, "TrafoAnz"},
+    {kVarNennspannung, 400, 20000, 720000, 0, 120, "Nennspannung"},
+    {kVarVersion, 200, 200, 1000, 0, 121, "Version"},
+};
+
+constexpr VarDef kInitsTable[] = {
+    {kVarLanguage, 0, 1, 2, 0, 123, "Language"},
+    {kVarHelpSystem, 0, 0, 1, 0, 124, "HelpSystem"},
+};
+
+const char* operationName(ParameterSet::Operation operation) {
+    switch (operation) {
+    case ParameterSet::Operation::CheckVar:
+        return "CheckVar";
+    case ParameterSet::Operation::GetVarName:
+        return "GetVarName";
+    case ParameterSet::Operation::GetIniName:
+        return "GetIniName";
+    case ParameterSet::Operation::GetVarFrac:
+        return "GetVarFrac";
+    case ParameterSet::Operation::SetVar:
+        return "SetVar";
+    case ParameterSet::Operation::GetVar:
+        return "GetVar";
+    case ParameterSet::Operation::SetDefault:
+        return "SetDefault";
+    }
+    return "";
+}
+
+void reportFor(const char* className, ParameterSet::Operation operation) {
+    showInternalError(std::string(className) + "::" + operationName(operation) + ":",
+                      operation == ParameterSet::Operation::CheckVar ? "ValID not defined"
+                                                                     : "NameID not defined");
+}
+
+template <std::size_t N> int indexOf(const VarDef (&table)[N], std::uint32_t id) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (table[i].id == id) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+clGlobals::clGlobals() : ParameterSet(kGlobalsTable, ParameterFile::Configuration) {
+    for (const VarDef& row : kGlobalsTable) {
+        SetDefault(row.id);
+    }
+    setSection("Global Settings");
+}
+
+int clGlobals::SetVar(std::uint32_t id, double value) {
+    const int index = indexOf(kGlobalsTable, id);
+    if (index < 0) {
+        reportUnknownId(Operation::SetVar);
+        return 1;
+    }
+    m_values[static_cast<std::size_t>(index)] = value;
+    return 0;
+}
+
+int clGlobals::GetVar(std::uint32_t id, double& value) {
+    const int index = indexOf(kGlobalsTable, id);
+    if (index < 0) {
+        reportUnknownId(Operation::GetVar);
+        value = 0.0;
+        return 1;
+    }
+    value = m_values[static_cast<std::size_t>(index)];
+    return 0;
+}
+
+int clGlobals::trafoCount() {
+    return static_cast<int>(m_values[0]);
+}
+double clGlobals::nominalVoltage() {
+    return m_values[1];
+}
+
+void clGlobals::reportUnknownId(Operation operation) {
+    reportFor("clGlobals", operation);
+}
+
+clInits::clInits() : ParameterSet(kInitsTable, ParameterFile::Settings) {
+    for (const VarDef& row : kInitsTable) {
+        SetDefault(row.id);
+    }
+    setSection("Internals");
+}
+
+int clInits::SetVar(std::uint32_t id, double value) {
+    const int index = indexOf(kInitsTable, id);
+    if (index < 0) {
+        reportUnknownId(Operation::SetVar);
+        return 1;
+    }
+    // Truncation toward zero, as a settings value 1.7 means English.
+    m_values[static_cast<std::size_t>(index)] = TruncateToInt32(value);
+    return 0;
+}
+
+int clInits::GetVar(std::uint32_t id, double& value) {
+    const int index = indexOf(kInitsTable, id);
+    if (index < 0) {
+        reportUnknownId(Operation::GetVar);
+        value = 0.0;
+        return 1;
+    }
+    value = m_values[static_cast<std::size_t>(index)];
+    return 0;
+}
+
+void clInits::reportUnknownId(Operation operation) {
+    reportFor("clInits", operation);
+}
+
+clGlobals& Globals() {
+    static clGlobals instance;
+    return instance;
+}
+
+clInits& Inits() {
+    static clInits instance;
+    return instance;
+}
+
+void ResetGlobalSettings() {
+    for (const VarDef& row : Globals().table()) {
+        Globals().SetDefault(row.id);
+    }
+    for (const VarDef& row : Inits().table()) {
+        Inits().SetDefault(row.id);
+    }
+}
+
+} // namespace kelvra

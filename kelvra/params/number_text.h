@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kelvra {
+
+// Converts a number text as typed or stored: the first space-delimited token must be a
+// whole decimal number ([+-]?(digits[.digits]|.digits)([eE][+-]?digits)?), '.' as the
+// decimal point whatever the locale; the rest of the text is ignored. Returns 0 on success,
+// 1 on failure (value 0.0): empty text, 30 characters or more, no token, not a number,
+// or a number too large for a double.
+int ParseNumber(std::string_view text, double& value);
+
+// The "%.*lf" rule of the files and edit fields: fixed notation, '.' as the decimal point,
+// no grouping, correctly rounded; a negative number of decimals means six.
+std::string FormatFixed(double value, int decimals);
+
+// Appends the same text to out without allocating when out has room (for the CSV writer).
+void AppendFixed(std::string& out, double value, int decimals);
+
+// Truncation toward zero that stays defined for any double (NaN gives 0, values beyond the
+// range of int32 give its ends).
+std::int32_t TruncateToInt32(double value);
+
+// Number of characters (code points) of a UTF-8 text.
+std::size_t Utf8Length(std::string_view text);
+
+// The first maxChars characters of a UTF-8 text.
+std::string Utf8Prefix(std::string_view text, std::size_t maxChars);
+
+} // namespace kelvra

@@ -1,0 +1,519 @@
+#include "kelvra/params/strings.h"
+
+#include "platform/core/message_sink.h"
+
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
+namespace kelvra {
+
+std::int32_t LanguageIndex = 0;
+
+namespace {
+
+constexpr const char* kErrorText = "** Error **";
+constexpr std::size_t kLanguageCount = 3; // German, English, Spanish
+
+constexpr bool startsCharacter(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U;
+}
+
+// One row of a fixed-width block. The width counts Windows-1252 bytes including the terminating
+// zero, so a row holds at most Width - 1 characters and a longer text is cut there. The text
+// itself is stored as UTF-8, where a Windows-1252 character takes up to three bytes.
+template <std::size_t Width> struct Field {
+    static_assert(Width > 1);
+    static constexpr std::size_t kMaxCharacters = Width - 1;
+
+    char text[3 * kMaxCharacters + 1] = {};
+
+    // Implicit so that the tables below read as plain lists of literals.
+    constexpr Field(const char* source) {
+        std::size_t characters = 0;
+        for (std::size_t i = 0; source[i] != '\0'; ++i) {
+            if (startsCharacter(source[i])) {
+                if (characters == kMaxCharacters) {
+                    break;
+                }
+                ++characters;
+            }
+            text[i] = source[i];
+        }
+    }
+};
+
+static_assert(std::string_view(Field<4>("höher").text) == "höh");
+static_assert(std::string_view(Field<3>("ab").text) == "ab");
+static_assert(std::string_view(Field<3>("abc").text) == "ab");
+static_assert(std::string_view(Field<2>("°C").text) == "°");
+
+// The text of id in a block whose rows carry consecutive ids from firstId; null outside it.
+template <std::size_t Width, std::size_t Rows>
+const char* findRow(const Field<Width> (&rows)[Rows][kLanguageCount], std::uint32_t firstId,
+                    std::uint32_t id, std::size_t language) {
+    if (id < firstId || id - firstId >= Rows) {
+        return nullptr;
+    }
+    return rows[id - firstId][language].text;
+}
+
+// Each block lists its row count, and Field has no default, so a missing row does not compile.
+
+// Tap-change direction words of the regulator display. Rows 3 and 4 repeat rows 1 and 2
+// so that the low four bits of the display states 17 to 20 index them directly.
+constexpr Field<10> kDirectionWords[5][kLanguageCount] = {
+    // 0
+    {"Init...", "init...", "Inicio..."},
+    // 1
+    {"höher", "increase", "Subir"},
+    // 2
+    {"tiefer", "decrease", "Bajar"},
+    // 3
+    {"höher", "increase", "Subir"},
+    // 4
+    {"tiefer", "decrease", "Bajar"},
+};
+
+// Tap position and its percentage in the transformer window. The caller prints the
+// percent sign before ")" literally.
+constexpr Field<30> kTapPositionFormat[1][kLanguageCount] = {
+    // 0
+    {"Stufe: %2d\n(=%3.1lf%)", "Tap Pos.: %2d\n(=%3.1lf%)", "Pos. Conm.: %2d\n(=%3.1lf%)"},
+};
+
+// General messages: files, limits, timers, memory, numbers, transformer count.
+constexpr Field<100> kGeneralMessages[13][kLanguageCount] = {
+    // 1000
+    {"Wert für %s ist zu klein", "Value for %s is too small", "Valor para %s es demasiado pequeño"},
+    // 1001
+    {"Wert für %s ist zu groß", "Value for %s is too large", "Valor para %s es demasiado grande"},
+    // 1002
+    {"Fehler beim Schreiben der CFG-Datei", "Error writing the CFG-file",
+     "Error escribiendo el fichero CFG"},
+    // 1003
+    {"Fehler in CFG-Datei (%s=%s)\nes werden Standardwerte verwendet",
+     "Error in CFG-file (%s=%s)\ndefault values are used",
+     "Error en fichero CFG (%s=%s)\n se usan valores por defecto"},
+    // 1004
+    {"Fehler in CFG-Datei: Eintrag \"%s= \"nicht gefunden\nes werden Standardwerte verwendet",
+     "Error in CFG-file: keyword \"%s= \"not found\ndefault values are used",
+     "Error en el fichero CFG: clave\"%s= \"no encontrada se usan valores por defecto"},
+    // 1005
+    {"Fehler beim Schreiben der INI-Datei", "Error writing the INI-file",
+     "Error escribiendo el fichero INI"},
+    // 1006
+    {"Fehler in INI-Datei (%s=%s)\nes werden Standardwerte verwendet",
+     "Error in INI-file (%s=%s)\ndefault values are used",
+     "Error en fichero INI (%s=%s)\n se usan valores por defecto"},
+    // 1007
+    {"Fehler in INI-Datei: Eintrag \"%s= \"nicht gefunden\nes werden Standardwerte verwendet",
+     "Error in INI-file: keyword \"%s= \"not found\ndefault values are used",
+     "Error en el fichero INI: clave\"%s= \"no encontrada se usan valores por defecto"},
+    // 1008
+    {"Zu viele Uhren/Timer aktiv", "Too many clocks/timers running",
+     "Demasiados relojes/contadores corriendo"},
+    // 1009
+    {"Zu wenig Speicherplatz", "Memory out of space", "Memoria sobrepasada"},
+    // 1010
+    {"Der eingegebene Wert muß eine Zahl sein", "The entered value should be a number",
+     "El valor introducido debe ser un número"},
+    // 1011
+    {"Programm kann nur einmal gestartet werden", "Program can be started only once at a time",
+     "El programa solo puede ser arrancado una vez"},
+    // 1012
+    {"nur maximal 10 Trafos erlaubt !", "only 10 transformers allowed !",
+     "Permitidos solo 10 transformadores"},
+};
+
+// Display names of parameter-set variables, quotes included so that a message shows the
+// name in quotes. Row 122 is unused; row 121 is never shown.
+constexpr Field<30> kVariableNames[24][kLanguageCount] = {
+    // 100
+    {"\"Vimbus Adresse\"", "\"Vimbus adress\"", "\"Dirección Vimbus\""},
+    // 101
+    {"\"Sollwert\"", "\"setpoint\"", "\"Consigna\""},
+    // 102
+    {"\"zul. Regelabw.\"", "\"max. deviation\"", "\"Desviación máxima\""},
+    // 103
+    {"\"Zeitfaktor\"", "\"timefactor\"", "\"Factor de tiempo\""},
+    // 104
+    {"\"Nennleistung\"", "\"nom. power\"", "\"Potencia nominal\""},
+    // 105
+    {"\"Steilheit\"", "\"boost ratio\"", "\"Relación de elevación\""},
+    // 106
+    {"\"Begrenzung\"", "\"limit\"", "\"Límite\""},
+    // 107
+    {"\"Leitungswiderstand\"", "\"line resistance\"", "\"Resistencia de línea\""},
+    // 108
+    {"\"Leitungsreaktanz\"", "\"line reactance\"", "\"Impedancia de línea\""},
+    // 109
+    {"\"zul. Ikr\"", "\"max. Icirc\"", "\"Máxima Icirc\""},
+    // 110
+    {"\"Zeitverhalten\"", "\"time behavior\"", "\"Comportamiento del tiempo\""},
+    // 111
+    {"\"Stromeinfluß\"", "\"current influence\"", "\"Influencia de corriente\""},
+    // 112
+    {"\"Parallelprogramm\"", "\"parallel program\"", "\"Programa de paralelo\""},
+    // 113
+    {"\"knI\"", "\"knI\"", "\"knI\""},
+    // 114
+    {"\"cos(p)\"", "\"cos(p)\"", "\"cos(p)\""},
+    // 115
+    {"\"Trafo-Stufensprung\"", "\"transformer-step\"", "\"Paso del conmutador\""},
+    // 116
+    {"\"Nennleistung\"", "\"nominal power\"", "\"Potencia nominal\""},
+    // 117
+    {"\"ohmscher Widerstand\"", "\"internal resistance (R)\"", "\"Resistencia interna\""},
+    // 118
+    {"\"induktiver Widerstand\"", "\"internal reactance (X)\"", "\"Impedancia interna\""},
+    // 119
+    {"\"Trafo-Anzahl\"", "\"Number of Transformers\"", "\"Número de transformadores\""},
+    // 120
+    {"\"Nennspannung\"", "\"Nom. Voltage\"", "\"Tensión nominal\""},
+    // 121
+    {"\"Version\"", "\"Version\"", "\"Version\""},
+    // 122
+    {"", "", ""},
+    // 123
+    {"\"Sprache\"", "\"Language\"", "\"Idioma\""},
+};
+
+// Verdicts of the configuration supervisor.
+constexpr Field<100> kSupervisorMessages[5][kLanguageCount] = {
+    // 2000
+    {"Keine Fehler feststellbar", "no errors found", "No se han encontrado errores"},
+    // 2001
+    {"VANTOR %c:>\nzul. Regelabweichung ist zu klein", "VANTOR %c:>\nmax. deviation is too small",
+     "VANTOR %c:>\nMax. desviación es demasiado pequeña"},
+    // 2002
+    {"Die Kurzschlußspannungen der Trafos \nunterscheiden sich um mehr als 20%",
+     "the shortcut voltages of the transformers \ndiffers more than 20%",
+     "La tensión en cortocircuito de los transformadores \ndifiere mas del 20%"},
+    // 2003
+    {"Die Kurzschlußspannunge der Trafos \nunterscheiden sich in der Phase um mehr als 20°",
+     "the shortcut voltages of the transformers \ndiffers more than 20° in phase",
+     "La tensión en cortocircuito de los transformadores \ndifiere mas de 20° en fase"},
+    // 2004
+    {"VANTOR %c:> (%s)\nDer zul. Ikr ist zu klein", "VANTOR %c:> (%s)\nmax. Icirc is too small",
+     "VANTOR %c:> (%s)\nMax. intensidad de cortocircuito demasiado pequeña"},
+};
+
+// Labels of dialog fields and panels.
+constexpr Field<30> kFieldLabels[54][kLanguageCount] = {
+    // 3000
+    {"none", "none", "Nada"},
+    // 3001
+    {"Sollwert:", "Setpoint:", "Consigna:"},
+    // 3002
+    {"zul. Regelabw.:", "Max. deviation:", "Desviación máx.:"},
+    // 3003
+    {"Zeitverhalten:", "Time behavior:", "Tipo regulación:"},
+    // 3004
+    {"Zeitfaktor:", "Timefactor:", "Factor de tiempo:"},
+    // 3005
+    {"Stromeinfluß:", "Current-influence:", "Efecto corriente:"},
+    // 3006
+    {"Parallel-Programm:", "Parallel-program:", "Prog. paralelo:"},
+    // 3007
+    {"Trafo-Nennleistung:", "Nom. power:", "Potencia nominal:"},
+    // 3008
+    {"knI:", "knI:", "Conversión (knI):"},
+    // 3009
+    {"Meßbereich:", "Input range:", "Rango de entrada:"},
+    // 3010
+    {"1A", "1A", "1A"},
+    // 3011
+    {"5A", "5A", "5A"},
+    // 3012
+    {"Meßbereich", "Input range", "Rango de entrada:"},
+    // 3013
+    {"Vimbus Adresse", "Vimbus adress", "Dirección Vimbus:"},
+    // 3014
+    {"Steilheit bei In:", "Boost ratio at In:", "Elevación (I=In):"},
+    // 3015
+    {"Begrenzung:", "Limit:", "Límite"},
+    // 3016
+    {"R:", "R:", "R:"},
+    // 3017
+    {"X:", "X:", "X:"},
+    // 3018
+    {"zul. Ikr:", "Max. Icirc:", "Max. Icirc:"},
+    // 3019
+    {"Steilheit (Ikr=In/10):", "Infl. (Icirc=In/10):", "Efecto (Icirc=In/10):"},
+    // 3020
+    {"Begrenzung:", "Limit:", "Límite:"},
+    // 3021
+    {"zul. Ikr:", "Max. Icirc:", "Max. Icirc:"},
+    // 3022
+    {"Steilheit (Ikr=In/10):", "Infl. (Icirc=In/10):", "Efecto (Icirc=In/10):"},
+    // 3023
+    {"Begrenzung:", "Limit:", "Límite:"},
+    // 3024
+    {"zul. Ikr:", "Max. Icirc:", "Max. Icirc:"},
+    // 3025
+    {"Steilheit (Ikr=In/10):", "Infl. (Icirc=In/10):", "Efecto (Icirc=In/10):"},
+    // 3026
+    {"Begrenzung:", "Limit:", "Límite:"},
+    // 3027
+    {"zul. Ikr:", "Max. Icirc:", "Max. Icirc:"},
+    // 3028
+    {"Steilheit (Ikr=In/10):", "Infl. (Icirc=In/10):", "Efecto (Icirc=In/10):"},
+    // 3029
+    {"Begrenzung:", "Limit:", "Límite:"},
+    // 3030
+    {"cos(p) im Netz:", "cos(p) (Net):", "cos(p) (Red)"},
+    // 3031
+    {"ind", "ind", "ind"},
+    // 3032
+    {"cap", "cap", "cap"},
+    // 3033
+    {"none", "none", "Nada"},
+    // 3034
+    {"Stufensprung:", "Tap change:", "Paso del conm."},
+    // 3035
+    {"Nennleistung:", "Nom. power:", "Potencia nom."},
+    // 3036
+    {"Kurzschlusswiderstand:", "Short circuit impedance:", "Resistencia interna:"},
+    // 3037
+    {"***", "***", "???"},
+    // 3038
+    {"Normal-Form", "Regular form", "Coord. rectangulares"},
+    // 3039
+    {"Polar-Form", "Polar form", "Coord. polares"},
+    // 3040
+    {"Betrag", "Magnitude", "Magnitud"},
+    // 3041
+    {"deutsch", "German", "Alemán"},
+    // 3042
+    {"englisch", "English", "Inglés"},
+    // 3043
+    {"spanisch", "Spanish", "Español"},
+    // 3044
+    {"Nennstrom[A]", "Nom. current: [A]", "Corr. nom.: [A]"},
+    // 3045
+    {"Leitung: [Ohm]", "Line: [Ohm]", "Línea: [Ohm]"},
+    // 3046
+    {"R:", "R:", "R:"},
+    // 3047
+    {"X:", "X:", "X:"},
+    // 3048
+    {"Iw:", "I act.:", "Iact:"},
+    // 3049
+    {"Ib:", "I react.:", "Ireact:"},
+    // 3050
+    {"none", "none", "Nada"},
+    // 3051
+    {"none", "none", "Nada"},
+    // 3052
+    {"none", "none", "Nada"},
+    // 3053
+    {"Nennspannung:", "Nom. voltage:", "Tensión nominal:"},
+};
+
+// Dialog captions and display titles.
+constexpr Field<30> kCaptions[14][kLanguageCount] = {
+    // 4000
+    {"Alle VANTORs:", "All VANTORs:", "Todos los VANTORs:"},
+    // 4001
+    {"Alle Trafos:", "All Transformers:", "Todos los trafos:"},
+    // 4002
+    {"Alle IT-Anzeigen:", "All IT-Displays:", "Todos los indicadores IT:"},
+    // 4003
+    {"Trafo Parameter:", "Transformer Parameters:", "Parámetros de trafos:"},
+    // 4004
+    {"Anzeige-Modus:", "Display-Mode:", "Modo indicación:"},
+    // 4005
+    {"Sprache:", "Language:", "Idioma:"},
+    // 4006
+    {"Nennspannung:", "Nom. Voltage:", "Tensión nominal:"},
+    // 4007
+    {"Unetz", "U(net)", "U (red)"},
+    // 4008
+    {"Uv", "U(load)", "U (carga)"},
+    // 4009
+    {"Iv", "I(load)", "I (carga)"},
+    // 4010
+    {"Hand:", "Manu:", "Manual:"},
+    // 4011
+    {"Grundkonfiguration:", "Basic Configuration:", "Configuración básica:"},
+    // 4012
+    {"Parametrierung:", "Parameters:", "Parámetros:"},
+    // 4013
+    {"Stromwandler:", "Current Transformer:", "Trafo de corriente:"},
+};
+
+// Message-box captions and questions; rows 5006 and 5007 are unused.
+constexpr Field<100> kMessageBoxTexts[9][kLanguageCount] = {
+    // 5000
+    {"Frage:", "Question:", "Pregunta:"},
+    // 5001
+    {"Warning:", "Warning:", "Atención:"},
+    // 5002
+    {"Info:", "Info:", "Info:"},
+    // 5003
+    {"Stop:", "Stop:", "Parar"},
+    // 5004
+    {"Soll der Parameter \"Trafo-Nennleistung\"\nin alle Regler übernommen werden ?",
+     "Is the parameter \"nominal-power\"\nto be tranferred in all VANTORs ?",
+     "¿El parámetro \"potencia nominal\"\n es para transferir a todos los VANTORs?"},
+    // 5005
+    {"Soll der Parameter \"Trafo-Nennleistung\"\nin den Regler %s> übernommen werden ?",
+     "Is the parameter \"nominal-power\"\nto be tranferred in VANTOR %s ?",
+     "¿El parámetro \"potencia nominal\"\n es para transferir al VANTOR %s?"},
+    // 5006
+    {"", "", ""},
+    // 5007
+    {"", "", ""},
+    // 5008
+    {"Sie können nicht alle Regler\n gleichzeitig zum Master erklären",
+     "You can't switch all regulators\nto master-mode at the same time",
+     "Todos los reguladores no pueden ser conmutados \na modo maestro al mismo tiempo"},
+};
+
+// Installation texts. The simulator never shows them; they keep the table complete.
+constexpr Field<255> kInstallationTexts[11][kLanguageCount] = {
+    // 6000
+    {"Kelvra® Hilfe", "Kelvra® Help", "Ayuda del Kelvra®"},
+    // 6001
+    {"Aus unbekannten Gründen kann die Gruppe nicht\nerzeugt werden. (Läuft der "
+     "Windows-ProgramManager?)\n\nSie können das Kelvra®-Icon selbst erzeugen (Datei | Neu)\noder "
+     "die Installation nochmals starten.",
+     "Unfortunately the group can't be created\n(Is the ProgramManager running ?)\n\nYou can "
+     "create the Kelvra® icon yourself (File | New)\nor you can start the setup program again.",
+     "Desafortunadamente no puede ser creado el grupo(¿Esta ejecutándose el "
+     "\"ProgramManager\"?)\n\nPuede crear el icono del Kelvra® usted mismo (Fichero/Nuevo)o puede "
+     "arrancar el programa de instalación de nuevo"},
+    // 6002
+    {"Keine Verbindung zu ProgramManager!", "No connection with the ProgramManager!",
+     "No hay conexión con el \"ProgramManager\""},
+    // 6003
+    {"Installation wurde abgebrochen!", "Installation cancelled!", "Instalación cancelada"},
+    // 6004
+    {"Pfad \"%s\" ist bereits vorhanden,\nevtl. werden Dateien überschrieben\n\nInstallation "
+     "fortsetzen ?",
+     "Path \"%s\" already exists,\nfiles may be overwritten\n\nContinue installation ?",
+     "La ruta \"%s\" ya existe\nLos ficheros pueden sobreescribirse\n\n¿Continuar instalación?"},
+    // 6005
+    {"Pfad %s konnte nicht erstellt werden\nKelvra® ist nicht vollständig installiert !",
+     "Path %s couldn't be created\nKelvra® is installed uncompletely !",
+     "La ruta %s no puede crearse\nEl Kelvra® se ha instalado de forma incompleta"},
+    // 6006
+    {"Datei %s nicht gefunden\nKelvra® konnte nicht vollständig \ninstalliert werden!",
+     "File %s not found\nKelvra® maybe installed uncompletely !",
+     "No se encuentra el fichero %s\nEl Kelvra® puede instalarse de forma incompleta"},
+    // 6007
+    {"Soll eine Programmgruppe für\nKelvra® eingerichtet werden ?",
+     "Do you want to create \na program group for Kelvra® ?",
+     "¿Quiere crear\nun grupo de programas para el Kelvra®?"},
+    // 6008
+    {"Kelvra® ist nun betriebsbereit!", "Kelvra® is now ready for use !",
+     "El Kelvra® esta ahora preparando para ser usado"},
+    // 6009
+    {"Vantor ist nun betriebsbereit!", "Vantor is now ready for use !",
+     "El Vantor esta ahora preparando para ser usado"},
+    // 6010
+    {"Quarin ist nun betriebsbereit!", "Quarin is now ready for use !",
+     "El Quarin esta ahora preparando para ser usado"},
+};
+
+// Button texts and copy messages of the installer.
+constexpr Field<100> kButtonAndCopyTexts[10][kLanguageCount] = {
+    // 7000
+    {"OK", "OK", "OK"},
+    // 7001
+    {"Abbruch", "Cancel", "Cancelar"},
+    // 7002
+    {"Hilfe", "Help", "Ayuda"},
+    // 7003
+    {"Kopiere Dateien", "Copying Files", "Copiando ficheros"},
+    // 7004
+    {"Bitte geben Sie das", "Please enter the", "Por favor introduzca la"},
+    // 7005
+    {"Zielverzeichnis ein:", "destination path:", "ruta de destino"},
+    // 7006
+    {"Quelldatei \"%s\" kann nicht geöffnet werden", "Source file \"%s\" can't be opened",
+     "El fichero fuente \"%s\" no puede abrirse"},
+    // 7007
+    {"Zieldatei \"%s\" kann nicht erstellt werden", "Destination file \"%s\" can't be created",
+     "El fichero destino \"%s\" no puede crearse"},
+    // 7008
+    {"Bitte Pfad wählen", "Please select a path", "Por favor elija una ruta"},
+    // 7009
+    {"Download der Firmware... (%s)", "Download of the firmware... (%)",
+     "Copiando ficheros... (%s)"},
+};
+
+// Special texts: file-dialog filter descriptions and a few regulator labels.
+constexpr const char* kSpecialTexts[7][kLanguageCount] = {
+    // 0
+    {"Kelvra - Konfigurationdateien", "Kelvra - configuration files",
+     "Kelvra - Ficheros de configuración"},
+    // 1
+    {"Alle Dateien", "all files", "Todos los ficheros"},
+    // 2
+    {"dU*t = konst", "dU*t = const", "dU*t = const"},
+    // 3
+    {"<keiner>", "<none>", "<ninguno>"},
+    // 4
+    {"<keines>", "<none>", "<ninguno>"},
+    // 5
+    {"(Schein-)Strom:", "(App.-) Curr.:", "Corriente:"},
+    // 6
+    {"d I:", "d I:", "d I:"},
+};
+
+} // namespace
+
+const char* GetString(std::uint32_t id, std::uint32_t group) {
+    if (LanguageIndex < 0 || static_cast<std::size_t>(LanguageIndex) >= kLanguageCount) {
+        showInternalError("GetString:", "strID not defined");
+        return kErrorText;
+    }
+    const auto language = static_cast<std::size_t>(LanguageIndex);
+
+    const char* text = nullptr;
+    switch (group) {
+    case 0:
+        text = findRow(kDirectionWords, 0, id, language);
+        break;
+    case 1:
+        // One format serves every tap position, whatever id the caller passes.
+        text = kTapPositionFormat[0][language].text;
+        break;
+    case 2:
+        text = findRow(kGeneralMessages, 1000, id, language);
+        break;
+    case 3:
+        text = findRow(kVariableNames, 100, id, language);
+        break;
+    case 4:
+        text = findRow(kSupervisorMessages, 2000, id, language);
+        break;
+    case 5:
+        if (id < std::size(kSpecialTexts)) {
+            text = kSpecialTexts[id][language];
+        }
+        break;
+    case 6:
+        text = findRow(kFieldLabels, 3000, id, language);
+        break;
+    case 7:
+        text = findRow(kCaptions, 4000, id, language);
+        break;
+    case 8:
+        text = findRow(kMessageBoxTexts, 5000, id, language);
+        break;
+    case 9:
+        text = findRow(kInstallationTexts, 6000, id, language);
+        break;
+    case 10:
+        text = findRow(kButtonAndCopyTexts, 7000, id, language);
+        break;
+    default:
+        break;
+    }
+    return text != nullptr ? text : kErrorText;
+}
+
+} // namespace kelvra

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "kelvra/network/command_target.h"
+#include "kelvra/params/parameter_set.h"
+#include "kelvra/regulator/parallel_programs.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kelvra {
+
+// Variable ids of a regulator's parameter set, named after their keys.
+inline constexpr std::uint32_t kVarRegKennung = 501;
+inline constexpr std::uint32_t kVarRegSollwert = 301;
+inline constexpr std::uint32_t kVarRegRegelabw = 302;
+inline constexpr std::uint32_t kVarRegZeitfaktor = 304;
+inline constexpr std::uint32_t kVarRegPNenn = 309;
+inline constexpr std::uint32_t kVarRegISteilheit = 1001;
+inline constexpr std::uint32_t kVarRegILimit = 1002;
+inline constexpr std::uint32_t kVarRegLDC_R = 1005;
+inline constexpr std::uint32_t kVarRegLDC_X = 1006;
+inline constexpr std::uint32_t kVarRegIkrDI = 2001;
+inline constexpr std::uint32_t kVarRegBgDI = 2003;
+inline constexpr std::uint32_t kVarRegIkrDS = 2021;
+inline constexpr std::uint32_t kVarRegBgDS = 2023;
+inline constexpr std::uint32_t kVarRegIkrDIsin = 2031;
+inline constexpr std::uint32_t kVarRegBgDIsin = 2033;
+inline constexpr std::uint32_t kVarRegStDcos = 2041;
+inline constexpr std::uint32_t kVarRegBgDcos = 2043;
+inline constexpr std::uint32_t kVarRegNetzCos = 2044;
+inline constexpr std::uint32_t kVarRegIAngle = 2047;
+inline constexpr std::uint32_t kVarRegZeitverhalten = 303;
+inline constexpr std::uint32_t kVarRegStromPrg = 305;
+inline constexpr std::uint32_t kVarRegParaPrg = 306;
+inline constexpr std::uint32_t kVarRegknI = 401;
+inline constexpr std::uint32_t kVarRegIRange = 404;
+
+// Display states of a regulator, as its panel and text line show them.
+inline constexpr int kDisplayCreated = 16;
+inline constexpr int kDisplayRaise = 17;
+inline constexpr int kDisplayLower = 18;
+inline constexpr int kDisplayRaiseUnderVoltage = 19;
+inline constexpr int kDisplayLowerOverVoltage = 20;
+inline constexpr int kDisplayOutsideBand = 21;
+inline constexpr int kDisplayInsideBand = 22;
+
+// Time behaviours (variable 303) and kinds of current influence (variable 305).
+inline constexpr int kTimeDutKonst = 0;
+inline constexpr int kTimeLintor = 1;
+inline constexpr int kTimeLinear = 2;
+inline constexpr int kInfluenceNone = 0;
+inline constexpr int kInfluenceApparent = 1;
+inline constexpr int kInfluenceActive = 2;
+inline constexpr int kInfluenceReactive = 3;
+inline constexpr int kInfluenceLdc = 4;
+
+// The mode name of a parallel program 0..6 without any message; nullptr for other values.
+const char* GetModeNameText(int mode);
+
+// One simulated Vantor regulator: its settings as a parameter set, the state its control
+// algorithm keeps between one-second steps, and its place in the exchange channel. It is
+// owned by its regulator window, which passes its index (0..9) and itself.
+class clVantor final : public ParameterSet {
+public:
+    clVantor(int index, CommandTarget* window);
+    ~clVantor() override;
+
+    // The range check of the parameter-set mechanism under the regulator's name for it.
+    int VarCheck(std::uint32_t id, double& value, int showMessage) {
+        return CheckVar(id, value, showMessage);
+    }
+    // Empty (not null) for an id that is not in the table, after the box.
+    const char* GetVarName(std::uint32_t id) override;
+    std::uint32_t GetVarFrac(std::uint32_t id) override;
+    int SetVar(std::uint32_t id, double value) override;
+    int GetVar(std::uint32_t id, double& value) override;
+    int ReadVar(MessageOwner owner, std::uint32_t id, const std::string& path) override;
+    // Reads every row, whatever fails on the way; always 0.
+    int ReadAll(MessageOwner owner, const std::string& path) override;
+
+    // The mode name of a parallel program 0..6; any other value shows a box and gives "".
+    const char* GetModeName(int mode);
+    const std::string& GetName() const { return m_name; }
+    void SetName(const std::string& name);
+
+    // The control algorithm, driven by the regulator window.
+    void Cycle();
+    void ControlStep();
+    void StepAfterCommand();
+    void Raise();
+    void Lower();
+    void SetManual();
+    void SetAuto();
+    void SetSlave();
+    void SetNone();
+    void SetMaster();
+    void LoadNominalVoltage();
+
+    // The line of text under the panel.
+    std::string DisplayText() const;
+    // The correction X (V of the 100 V secondary, upward limited) that the current influence
+    // or line-drop compensation subtracts from the deviation at the measured voltage; 0 for
+    // no influence or an unknown kind.
+    double currentInfluence(double voltage) const;
+
+    int index() const { return m_index; }
+    CommandTarget* window() const { return m_window; }
+    int displayState() const { return m_displayState; }
+    int parallelProgram() const { return m_parallelProgram; }
+    bool isAutomatic() const { return m_automatic != 0; }
+    double delayIntegrator() const { return m_delayIntegrator; }
+    bool outsideBand() const { return m_outsideBand != 0; }
+    bool overVoltageLatch() const { return m_overVoltageLatch != 0; }
+    bool underVoltageLatch() const { return m_underVoltageLatch != 0; }
+    bool commandLatch() const { return m_commandLatch != 0; }
+    bool raiseRequestPending() const { return m_raiseRequest != 0; }
+    bool lowerRequestPending() const { return m_lowerRequest != 0; }
+    // V of the network per V of the 100 V secondary.
+    double voltageTransformerFactor() const { return m_voltageTransformerFactor; }
+    double ratedSecondaryCurrent() const { return m_ratedSecondarySelector == 1 ? 5.0 : 1.0; }
+
+protected:
+    void reportUnknownId(Operation operation) override;
+    std::string formatValue(std::uint32_t id, double value) override;
+
+private:
+    // The stored word of an enumerated variable's value; nullptr for a value without one.
+    static const char* storedWord(std::uint32_t id, std::int32_t value);
+    static bool isEnumeration(std::uint32_t id);
+    // The slot of a circulating-current coefficient or limit variable, or -1.
+    static int coefficientSlot(std::uint32_t id);
+    static int limitSlot(std::uint32_t id);
+
+    // Display state 21 or 22 by the outside-band flag; ends the command latch.
+    void showBandState();
+    ParallelSettings parallelSettings() const;
+    // Integrates a = |x| by the time behaviour into the delay integrator.
+    void integrate(double a);
+
+    CommandTarget* m_window = nullptr;
+    std::string m_name;
+    std::int32_t m_automatic = 1;
+    std::int32_t m_ratedSecondarySelector = 0;
+    std::int32_t m_timeBehaviour = kTimeLintor;
+    double m_permissibleDeviation = 0.6; // %
+    double m_timeFactor = 1.0;
+    double m_setpoint = 100.0;      // %
+    double m_steepness = 5.0;       // % per rated secondary current
+    double m_influenceLimit = 10.0; // %
+    double m_voltageTransformerFactor = 200.0;
+    double m_knI = 1000.0;
+    double m_lineResistance = 0.0;                                             // Ω
+    double m_lineReactance = 0.0;                                              // Ω
+    std::array<double, kCirculatingMethods> m_coefficient{5.0, 5.0, 5.0, 5.0}; // 100 / 20 A
+    std::array<double, kCirculatingMethods> m_parallelLimit{5.0, 5.0, 5.0, 5.0};
+    double m_networkPowerFactor = 1.0;
+    double m_networkCurrentAngle = 0.0; // rad
+    std::int32_t m_currentInfluence = kInfluenceNone;
+    std::int32_t m_parallelProgram = kProgramNone;
+    double m_ratedPower = 1000000.0; // VA
+
+    std::uint8_t m_overVoltageLatch = 0;
+    std::uint8_t m_underVoltageLatch = 0;
+    std::int32_t m_raiseRequest = 0;
+    std::int32_t m_lowerRequest = 0;
+    std::int32_t m_outsideBand = 0;
+    std::int32_t m_commandLatch = 0;
+    std::int32_t m_displayState = kDisplayCreated;
+    std::int32_t m_previousProgram = kProgramNone;
+    int m_index = 0;
+    double m_delayIntegrator = 0.0;
+};
+
+} // namespace kelvra

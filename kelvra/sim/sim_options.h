@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvra::sim {
+
+// One scheduled action of --at.
+struct Action {
+    enum class Kind {
+        Load,
+        Line,
+        Nominal,
+        Trafo,
+        Reg,
+        Raise,
+        Lower,
+        Manual,
+        Auto,
+        Add,
+        Remove,
+        Open,
+        Save
+    };
+    std::int64_t timeMs = 0;
+    Kind kind = Kind::Add;
+    int unit = 0;
+    std::uint32_t varId = 0;
+    std::string first;  // load/line first value, VALUE of trafo/reg, FILE of open/save
+    std::string second; // load/line second value
+    double number = 0;  // nominal voltage in V
+};
+
+struct Options {
+    int units = 3;
+    std::optional<std::string> config;
+    double seconds = 60;
+    std::optional<std::pair<std::string, std::string>> load;
+    std::optional<std::pair<std::string, std::string>> line;
+    int language = 1;
+    std::vector<Action> actions;
+    std::optional<std::string> csv;
+    bool printStrings = false;
+};
+
+// Parses the command line (without the program name). On failure returns false and sets
+// error to a one-line message naming the option.
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+
+} // namespace kelvra::sim

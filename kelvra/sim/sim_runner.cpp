@@ -1,0 +1,243 @@
+#include "kelvra/sim/sim_runner.h"
+
+#include "kelvra/network/channel.h"
+#include "kelvra/network/network.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/number_text.h"
+#include "kelvra/params/strings.h"
+#include "kelvra/shell/main_window.h"
+#include "kelvra/shell/utils.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace kelvra::sim {
+
+namespace {
+
+void appendInt(std::string& out, long long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void appendReal(std::string& out, double value) {
+    AppendFixed(out, value, 6);
+}
+
+// A dialog field: the typed text is read like an edit field, checked with a message and stored.
+template <typename Set>
+void setFromDialogText(Set& set, std::uint32_t id, const std::string& text) {
+    double value = 0.0;
+    ReadNumberField(nullptr, text, value);
+    set.VarCheck(id, value, 1);
+    set.SetVar(id, value);
+}
+
+void typeIntoPanel(NetPanel& panel, const std::string& first, const std::string& second) {
+    panel.editField(NetPanel::Value1, first);
+    panel.editField(NetPanel::Value2, second);
+    panel.model().Apply();
+}
+
+} // namespace
+
+std::string CsvHeader() {
+    std::string header = "t_ms,units,unetz,uv,iv,sv_state,sv_code";
+    for (int k = 0; k < 10; ++k) {
+        const std::string n = std::to_string(k);
+        for (const char* column : {"tap_", "pct_", "u_", "i_", "phi_", "state_", "prog_"}) {
+            header += ',';
+            header += column;
+            header += n;
+        }
+    }
+    return header;
+}
+
+void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation) {
+    MainWindowModel& main = simulation.mainWindow();
+    appendInt(out, tMs);
+    out += ',';
+    appendInt(out, Globals().trafoCount());
+    double magnitude = 0.0;
+    double angle = 0.0;
+    out += ',';
+    GET_UNETZ_POL(0, magnitude, angle);
+    appendReal(out, magnitude);
+    out += ',';
+    GET_UV_POL(0, magnitude, angle);
+    appendReal(out, magnitude);
+    out += ',';
+    GET_IV_POL(0, magnitude, angle);
+    appendReal(out, magnitude);
+    clSuperVisor& supervisor = main.supervisorWindow().supervisor();
+    out += ',';
+    appendInt(out, supervisor.state());
+    out += ',';
+    appendInt(out, supervisor.resultCode());
+    for (int k = 0; k < 10; ++k) {
+        TrafoWindowModel* trafo = main.trafoWindow(k);
+        VantorWindowModel* vantor = main.vantorWindow(k);
+        if (trafo == nullptr || vantor == nullptr) {
+            out += ",,,,,,,";
+            continue;
+        }
+        out += ',';
+        appendInt(out, trafo->trafo().tapPosition());
+        out += ',';
+        appendReal(out, trafo->trafo().voltagePercentage());
+        double u = 0.0;
+        GET_VOLTAGE(k, u);
+        out += ',';
+        appendReal(out, u);
+        double i = 0.0;
+        double phi = 0.0;
+        GET_CURRENT(k, i, phi);
+        out += ',';
+        appendReal(out, i);
+        out += ',';
+        appendReal(out, phi);
+        out += ',';
+        appendInt(out, vantor->vantor().displayState());
+        out += ',';
+        appendInt(out, vantor->vantor().parallelProgram());
+    }
+    out += '\n';
+}
+
+void PerformAction(const Action& action, Simulation& simulation) {
+    MainWindowModel& main = simulation.mainWindow();
+    switch (action.kind) {
+    case Action::Kind::Load:
+        typeIntoPanel(simulation.loadPanel(), action.first, action.second);
+        break;
+    case Action::Kind::Line:
+        typeIntoPanel(simulation.linePanel(), action.first, action.second);
+        break;
+    case Action::Kind::Nominal: {
+        double volts = action.number;
+        if (Globals().CheckVar(kVarNennspannung, volts, 1) == 0) {
+            Globals().SetVar(kVarNennspannung, volts);
+        }
+        main.nominalVoltageChanged();
+        break;
+    }
+    case Action::Kind::Trafo:
+        if (TrafoWindowModel* trafo = main.trafoWindow(action.unit)) {
+            setFromDialogText(trafo->trafo(), action.varId, action.first);
+        }
+        break;
+    case Action::Kind::Reg:
+        if (VantorWindowModel* vantor = main.vantorWindow(action.unit)) {
+            setFromDialogText(vantor->vantor(), action.varId, action.first);
+        }
+        break;
+    case Action::Kind::Raise:
+    case Action::Kind::Lower:
+    case Action::Kind::Manual:
+    case Action::Kind::Auto:
+        if (VantorWindowModel* vantor = main.vantorWindow(action.unit)) {
+            const int code = action.kind == Action::Kind::Raise    ? Cmd::Raise
+                             : action.kind == Action::Kind::Lower  ? Cmd::Lower
+                             : action.kind == Action::Kind::Manual ? Cmd::Manual
+                                                                   : Cmd::Auto;
+            simulation.kernel().post(*vantor, code);
+        }
+        break;
+    case Action::Kind::Add:
+        main.addUnit();
+        break;
+    case Action::Kind::Remove:
+        main.removeUnit();
+        break;
+    case Action::Kind::Open:
+        main.open(action.first);
+        break;
+    case Action::Kind::Save:
+        main.save(action.first);
+        break;
+    }
+}
+
+void Run(const Options& options, std::FILE* out) {
+    LanguageIndex = options.language;
+    Simulation simulation(options.units);
+    EventKernel& kernel = simulation.kernel();
+    MainWindowModel& main = simulation.mainWindow();
+
+    std::string buffer = CsvHeader();
+    buffer += '\n';
+    const auto flushIfFull = [&](bool force) {
+        if (force || buffer.size() > (1u << 16)) {
+            std::fwrite(buffer.data(), 1, buffer.size(), out);
+            buffer.clear();
+        }
+    };
+
+    if (options.config) {
+        main.open(*options.config);
+        kernel.drainPosted();
+    }
+    if (options.load) {
+        typeIntoPanel(simulation.loadPanel(), options.load->first, options.load->second);
+        kernel.drainPosted();
+    }
+    if (options.line) {
+        typeIntoPanel(simulation.linePanel(), options.line->first, options.line->second);
+        kernel.drainPosted();
+    }
+
+    // Actions in time order, keeping the command-line order within one instant.
+    std::vector<Action> actions = options.actions;
+    std::stable_sort(actions.begin(), actions.end(),
+                     [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
+    std::size_t nextAction = 0;
+
+    const double limitMs = options.seconds * 1000.0;
+    std::int64_t t = 0;
+    bool first = true;
+    for (;;) {
+        if (!first) {
+            std::optional<std::int64_t> next = kernel.nextDue();
+            if (nextAction < actions.size() && (!next || actions[nextAction].timeMs < *next)) {
+                next = actions[nextAction].timeMs;
+            }
+            if (!next) {
+                break;
+            }
+            t = *next;
+        }
+        if (static_cast<double>(t) > limitMs) {
+            break;
+        }
+        kernel.setNow(t);
+        bool happened = first; // the creation of the main window happens at t = 0
+        first = false;
+        while (nextAction < actions.size() && actions[nextAction].timeMs == t) {
+            PerformAction(actions[nextAction], simulation);
+            kernel.drainPosted();
+            ++nextAction;
+            happened = true;
+        }
+        const long ticksBefore = main.tickCount();
+        if (kernel.runDueTimers() > 0) {
+            happened = true;
+        }
+        if (happened) {
+            for (int i = 0; i < 3; ++i) {
+                simulation.idleStep();
+            }
+        }
+        if (main.tickCount() != ticksBefore) {
+            AppendCsvRow(buffer, t, simulation);
+            flushIfFull(false);
+        }
+    }
+    flushIfFull(true);
+    std::fflush(out);
+}
+
+} // namespace kelvra::sim

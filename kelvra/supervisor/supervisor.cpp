@@ -1,0 +1,247 @@
+#include "kelvra/supervisor/supervisor.h"
+
+#include "kelvra/network/complex.h"
+#include "kelvra/network/network.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/number_text.h"
+#include "kelvra/params/strings.h"
+#include "kelvra/params/ui_texts.h"
+#include "kelvra/regulator/vantor.h"
+#include "kelvra/regulator/vantor_window.h"
+#include "kelvra/shell/utils.h"
+#include "kelvra/trafo/trafo.h"
+#include "kelvra/trafo/trafo_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvra {
+
+namespace {
+
+constexpr double kTwentyDegrees = 0.3490658503988659;
+
+double trafoVar(int i, std::uint32_t id) {
+    double value = 0.0;
+    TrafoTable()[static_cast<std::size_t>(i)]->GetVar(id, value);
+    return value;
+}
+
+double vantorVar(int i, std::uint32_t id) {
+    double value = 0.0;
+    VantorTable()[static_cast<std::size_t>(i)]->GetVar(id, value);
+    return value;
+}
+
+bool unitPresent(int i) {
+    return TrafoTable()[static_cast<std::size_t>(i)] != nullptr &&
+           VantorTable()[static_cast<std::size_t>(i)] != nullptr;
+}
+
+} // namespace
+
+bool clSuperVisor::checkDeviationAgainstTapStep(int units) {
+    for (int i = 0; i < units; ++i) {
+        if (trafoVar(i, kVarStufensprung) * 0.6 > vantorVar(i, 302)) {
+            m_state = Violated;
+            m_resultCode = 1;
+            m_unitIndex = i;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool clSuperVisor::checkShortCircuitImpedances(int units) {
+    double smallestSize = 1e12;
+    double largestSize = 0.0;
+    double smallestAngle = 1e12;
+    double largestAngle = 0.0;
+    for (int i = 0; i < units; ++i) {
+        const double ri = trafoVar(i, kVarRi);
+        const double xi = trafoVar(i, kVarXi);
+        // Proportional to the short-circuit voltage at a common nominal voltage.
+        const double size = std::sqrt(ri * ri + xi * xi) * trafoVar(i, kVarTrafoNennleistung);
+        const double angle = Angle(ri, xi);
+        smallestSize = std::min(smallestSize, size);
+        largestSize = std::max(largestSize, size);
+        smallestAngle = std::min(smallestAngle, angle);
+        largestAngle = std::max(largestAngle, angle);
+        if (0.8 * largestSize > smallestSize) {
+            m_state = Violated;
+            m_resultCode = 2;
+            return false;
+        }
+        if (std::fabs(largestAngle - smallestAngle) > kTwentyDegrees) {
+            m_state = Violated;
+            m_resultCode = 3;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool clSuperVisor::checkCirculatingCurrent(int units) {
+    const double nominal = Globals().nominalVoltage();
+    for (int i = 0; i < units; ++i) {
+        const int p = TruncateToInt32(vantorVar(i, 306));
+        double z = 1e7;
+        double limit = 1000.0;
+        double re = 0.0;
+        double im = 0.0;
+        switch (p) {
+        case 3:
+        case 131:
+            GET_ZV(0, re, im);
+            z = Magnitude({std::max(re, 1e-6), std::max(im, 1e-6)});
+            limit = vantorVar(i, 2001);
+            break;
+        case 4:
+            GET_ZKR(0, i, re, im);
+            z = im;
+            limit = vantorVar(i, 2021);
+            break;
+        case 5:
+            GET_ZKR(0, i, re, im);
+            z = im;
+            limit = vantorVar(i, 2031);
+            break;
+        case 6:
+            GET_ZKR(0, i, re, im);
+            z = im;
+            limit = vantorVar(i, 2041);
+            break;
+        default:
+            break;
+        }
+        // The circulating current that one tap step of difference would drive.
+        const double current = (trafoVar(i, kVarStufensprung) / 100.0) * nominal / z;
+        if (current * 0.6 > limit) {
+            m_state = Violated;
+            m_resultCode = 4;
+            m_unitIndex = i;
+            m_parallelProgram = p;
+            return false;
+        }
+    }
+    return true;
+}
+
+void clSuperVisor::Check(bool& flashStarted) {
+    if (!unitPresent(0)) {
+        return;
+    }
+    flashStarted = false;
+    m_previousState = m_state;
+    // Never look past the units that exist, whatever TrafoAnz says for a moment.
+    int units = std::clamp(Globals().trafoCount(), 0, 10);
+    for (int i = 0; i < units; ++i) {
+        if (!unitPresent(i)) {
+            units = i;
+            break;
+        }
+    }
+    bool passed = true;
+    switch (m_nextCheck) {
+    case 0:
+        passed = checkDeviationAgainstTapStep(units);
+        break;
+    case 1:
+        passed = checkShortCircuitImpedances(units);
+        break;
+    default:
+        passed = checkCirculatingCurrent(units);
+        break;
+    }
+    if (!passed) {
+        return;
+    }
+    m_nextCheck = m_nextCheck >= 2 ? 0 : m_nextCheck + 1;
+    m_state = AtRest;
+    m_resultCode = 0;
+    for (int i = 0; i < units; ++i) {
+        if (VantorTable()[static_cast<std::size_t>(i)]->displayState() != 22) {
+            m_state = Unrest;
+        }
+    }
+    if (m_state == AtRest && m_previousState == Unrest) {
+        m_flash = 1;
+        m_repaint = 1;
+        flashStarted = true;
+    }
+}
+
+bool clSuperVisor::NeedsRepaint() {
+    if (m_repaint == 1) {
+        m_repaint = 0;
+        return true;
+    }
+    return m_state != m_previousState;
+}
+
+void clSuperVisor::EndFlash() {
+    m_flash = 0;
+    m_repaint = 1;
+}
+
+int clSuperVisor::FaceBitmap() const {
+    switch (m_state) {
+    case AtRest:
+        return m_flash == 1 ? 158 : 157;
+    case Violated:
+        return 156;
+    default:
+        return 157;
+    }
+}
+
+std::string clSuperVisor::VerdictText() const {
+    const char* text = GetString(static_cast<std::uint32_t>(2000 + m_resultCode), 4);
+    const std::string letter(1, static_cast<char>('A' + m_unitIndex));
+    if (m_resultCode == 1) {
+        return FormatText(text, {letter});
+    }
+    if (m_resultCode == 4) {
+        const char* mode = modeNameText(m_parallelProgram & 0x0F);
+        return FormatText(text, {letter, mode != nullptr ? mode : ""});
+    }
+    return text; // shown exactly as stored, percent sign included
+}
+
+SuperVisorWindowModel::SuperVisorWindowModel(EventKernel& kernel)
+    : m_kernel(kernel), m_supervisor(std::make_unique<clSuperVisor>()) {}
+
+SuperVisorWindowModel::~SuperVisorWindowModel() {
+    m_kernel.killTimer(*this, kFlashTimerId);
+    m_kernel.forgetPosted(*this);
+}
+
+int SuperVisorWindowModel::command(int code, const void*) {
+    if (code != CMD_CHECK) {
+        return 0;
+    }
+    bool flashStarted = false;
+    m_supervisor->Check(flashStarted);
+    if (m_supervisor->NeedsRepaint()) {
+        requestRepaint();
+    }
+    if (flashStarted) {
+        m_kernel.setTimer(*this, kFlashTimerId, 1000, false, TimerPriority::SupervisorFlash);
+    }
+    return 0;
+}
+
+void SuperVisorWindowModel::timer(int) {
+    m_supervisor->EndFlash();
+    if (m_supervisor->NeedsRepaint()) {
+        requestRepaint();
+    }
+    m_kernel.killTimer(*this, kFlashTimerId);
+}
+
+void SuperVisorWindowModel::click() {
+    showMessage({"Supervisor", m_supervisor->VerdictText(), MessageIcon::Information,
+                 MessageButtons::Ok, this});
+}
+
+} // namespace kelvra

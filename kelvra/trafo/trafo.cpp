@@ -1,0 +1,188 @@
+#include "kelvra/trafo/trafo.h"
+
+#include "kelvra/network/channel.h"
+#include "kelvra/network/network.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/number_text.h"
+
+#include <string>
+
+namespace kelvra {
+
+namespace {
+
+constexpr VarDef kTrafoTable[] = {
+    {kVarStufensprung, 0.1, 1.0, 10.0, 2, 115, "Stufensprung"},
+    {kVarTrafoNennleistung, 1000, 1000000, 1000000000, 0, 116, "Nennleistung"},
+    {kVarRi, 0.01, 0.5, 50.0, 2, 117, "Ri"},
+    {kVarXi, 0.01, 5.0, 50.0, 2, 118, "Xi"},
+};
+
+} // namespace
+
+std::int32_t clTrafo::voltageDivisorFor(double nominalVoltage) {
+    return TruncateToInt32(nominalVoltage / 100.0);
+}
+
+clTrafo::clTrafo(int index)
+    : ParameterSet(kTrafoTable, ParameterFile::Configuration), m_index(index) {
+    // Index 9 gets ':' (the character after '9'), not "10".
+    setSection(std::string("Trafo ") + static_cast<char>('1' + index));
+    const double nominal = Globals().nominalVoltage();
+    m_sourceVoltage = nominal;
+    m_voltageDivisor = voltageDivisorFor(nominal);
+    SET_TRAFO_RES(0, m_index, m_ri, m_xi);
+    SET_TRAFO_EMK(0, m_index, m_sourceVoltage);
+}
+
+clTrafo::~clTrafo() {
+    // The slot becomes an open branch without a source, as if the transformer never existed.
+    SET_TRAFO_RES(0, m_index, 1e9, 1e9);
+    SET_TRAFO_EMK(0, m_index, 0.0);
+}
+
+void clTrafo::reportUnknownId(Operation operation) {
+    const char* caption = "";
+    const char* text = "VarID not defined";
+    switch (operation) {
+    case Operation::CheckVar:
+        caption = "clTrafo::VarCheck:";
+        text = "ValID not defined";
+        break;
+    case Operation::GetVarName:
+        caption = "clTrafo::GetVarName:";
+        break;
+    case Operation::GetIniName:
+        caption = "clTrafo::GetIniName:";
+        break;
+    case Operation::GetVarFrac:
+        caption = "clTrafo::GetVarFrac:";
+        break;
+    case Operation::SetVar:
+        caption = "clTrafo::SetVar:";
+        text = "NameID not defined";
+        break;
+    case Operation::GetVar:
+        caption = "clTrafo::GetVar:";
+        text = "NameID not defined";
+        break;
+    case Operation::SetDefault:
+        caption = "clTrafo::SetDefault:";
+        text = "ValID not defined";
+        break;
+    }
+    showInternalError(caption, text);
+}
+
+int clTrafo::SetVar(std::uint32_t id, double value) {
+    switch (id) {
+    case kVarStufensprung: {
+        m_stufensprung = value;
+        // Re-derive the tap from the percentage so the voltage moves as little as possible.
+        m_tapPosition = TruncateToInt32((m_voltagePercentage - 100.0) / m_stufensprung);
+        m_voltagePercentage = m_tapPosition * m_stufensprung + 100.0;
+        m_sourceVoltage = Globals().nominalVoltage() * m_voltagePercentage / 100.0;
+        break;
+    }
+    case kVarTrafoNennleistung:
+        m_nennleistung = value;
+        break;
+    case kVarRi:
+        m_ri = value;
+        break;
+    case kVarXi:
+        m_xi = value;
+        break;
+    default:
+        reportUnknownId(Operation::SetVar);
+        return 1;
+    }
+    PushToNetwork();
+    ExportMeasurements();
+    return 0;
+}
+
+int clTrafo::GetVar(std::uint32_t id, double& value) {
+    switch (id) {
+    case kVarStufensprung:
+        value = m_stufensprung;
+        return 0;
+    case kVarTrafoNennleistung:
+        value = m_nennleistung;
+        return 0;
+    case kVarRi:
+        value = m_ri;
+        return 0;
+    case kVarXi:
+        value = m_xi;
+        return 0;
+    default:
+        reportUnknownId(Operation::GetVar);
+        value = 0.0;
+        return 1;
+    }
+}
+
+void clTrafo::PushToNetwork() {
+    SET_TRAFO_RES(0, m_index, m_ri, m_xi);
+    SET_TRAFO_EMK(0, m_index, m_sourceVoltage);
+}
+
+void clTrafo::ExportMeasurements() {
+    double re = 0.0;
+    double im = 0.0;
+    GET_UT(0, m_index, re, im);
+    SET_VOLTAGE(m_index, re / m_voltageDivisor, im / m_voltageDivisor);
+    GET_IT(0, m_index, re, im);
+    SET_CURRENT(m_index, re / m_currentDivisor, im / m_currentDivisor);
+    SET_TAP_POS(m_index, m_voltagePercentage);
+}
+
+void clTrafo::TickStep() {
+    m_previousVoltagePercentage = m_voltagePercentage;
+    m_previousTapPosition = m_tapPosition;
+    if (IS_DEC(m_index) != 0) {
+        TapDown();
+    }
+    if (IS_INC(m_index) != 0) {
+        TapUp();
+    }
+}
+
+void clTrafo::TapUp() {
+    ++m_tapPosition;
+    m_voltagePercentage += m_stufensprung;
+    m_sourceVoltage = Globals().nominalVoltage() * m_voltagePercentage / 100.0;
+    SET_TRAFO_EMK(0, m_index, m_sourceVoltage);
+}
+
+void clTrafo::TapDown() {
+    --m_tapPosition;
+    m_voltagePercentage -= m_stufensprung;
+    m_sourceVoltage = Globals().nominalVoltage() * m_voltagePercentage / 100.0;
+    SET_TRAFO_EMK(0, m_index, m_sourceVoltage);
+}
+
+void clTrafo::Reset() {
+    m_voltagePercentage = m_previousVoltagePercentage = 100.0;
+    m_tapPosition = m_previousTapPosition = 0;
+    m_sourceVoltage = Globals().nominalVoltage();
+    SET_TRAFO_EMK(0, m_index, m_sourceVoltage);
+}
+
+void clTrafo::Reinit() {
+    // Requests made for the old voltage would be meaningless now.
+    IS_DEC(m_index);
+    IS_INC(m_index);
+    const double nominal = Globals().nominalVoltage();
+    m_sourceVoltage = nominal * m_voltagePercentage / 100.0;
+    m_voltageDivisor = voltageDivisorFor(nominal);
+    PushToNetwork();
+}
+
+bool clTrafo::HasChanged() const {
+    return m_voltagePercentage != m_previousVoltagePercentage ||
+           m_tapPosition != m_previousTapPosition;
+}
+
+} // namespace kelvra

@@ -1,0 +1,576 @@
+#include "platform/core/profile_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvra {
+
+namespace {
+
+// Code points of the bytes 0x80..0x9F. The five bytes that Windows-1252 leaves undefined map to
+// the C1 control with the same number, as the Windows conversion does, so that every byte
+// survives a round trip through UTF-8.
+constexpr std::array<char32_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr char kUnmappable = '?';
+
+char32_t codePointOf1252(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F) {
+        return kHighControls[byte - 0x80];
+    }
+    return byte;
+}
+
+std::optional<unsigned char> byteOf1252(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+        return static_cast<unsigned char>(cp);
+    }
+    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+        if (kHighControls[i] == cp) {
+            return static_cast<unsigned char>(0x80 + i);
+        }
+    }
+    return std::nullopt;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Length of the well-formed UTF-8 sequence at s[i] and its code point, or 0 when the bytes there
+// do not start one (overlong forms, surrogates and values above U+10FFFF are not well formed).
+std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byteAt(i);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = byteAt(i + k);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// CR is trimmed as well so that a stray CR before the line break never ends up in a value.
+bool isTrimmed(char c) {
+    return isBlank(c) || c == '\r';
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && isTrimmed(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isTrimmed(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return foldAscii(x) == foldAscii(y);
+           });
+}
+
+// One physical line of the file. `text` is what the parser looks at: the bytes before the line
+// break, cut at the first NUL (a NUL ends the line for the reader; the writer still keeps every
+// byte of it).
+struct Line {
+    std::size_t begin = 0;
+    std::size_t end = 0; // just after the line break, or the end of the file
+    std::string_view text;
+    std::string_view ending; // "\r\n", "\n" or empty for the last line
+};
+
+class LineScanner {
+public:
+    explicit LineScanner(std::string_view bytes) : m_bytes(bytes) {}
+
+    bool next(Line& line) {
+        if (m_pos >= m_bytes.size()) {
+            return false;
+        }
+        line.begin = m_pos;
+        const std::size_t lf = m_bytes.find('\n', m_pos);
+        std::size_t contentEnd = 0;
+        if (lf == std::string_view::npos) {
+            contentEnd = m_bytes.size();
+            line.end = m_bytes.size();
+            line.ending = {};
+        } else {
+            line.end = lf + 1;
+            contentEnd = lf;
+            if (contentEnd > m_pos && m_bytes[contentEnd - 1] == '\r') {
+                --contentEnd;
+            }
+            line.ending = m_bytes.substr(contentEnd, line.end - contentEnd);
+        }
+        std::string_view text = m_bytes.substr(m_pos, contentEnd - m_pos);
+        const void* nul = std::memchr(text.data(), '\0', text.size());
+        if (nul != nullptr) {
+            text = text.substr(
+                0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+        }
+        line.text = text;
+        m_pos = line.end;
+        return true;
+    }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+};
+
+// The name of a section header line, or nothing when the line is not a header. A header without
+// its closing bracket names everything after the opening one.
+std::optional<std::string_view> sectionName(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && isBlank(text[first])) {
+        ++first;
+    }
+    if (first == text.size() || text[first] != '[') {
+        return std::nullopt;
+    }
+    std::string_view inside = text.substr(first + 1);
+    const std::size_t close = inside.find(']');
+    if (close != std::string_view::npos) {
+        inside = inside.substr(0, close);
+    }
+    return trim(inside);
+}
+
+struct KeyLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+std::optional<KeyLine> keyLine(std::string_view text) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return KeyLine{trim(text.substr(0, eq)), trim(text.substr(eq + 1))};
+}
+
+// Where section/key stand in a file, as far as the reader and the writer need to know.
+struct Location {
+    bool sectionFound = false;
+    std::optional<Line> keyLine;
+    std::string_view value;
+    // Last line of the section (its header included) that holds more than blanks: a new key goes
+    // right after it.
+    Line lastFilledLine;
+};
+
+Location locate(std::string_view bytes, std::string_view section, std::string_view key) {
+    Location where;
+    LineScanner scanner(bytes);
+    Line line;
+    while (scanner.next(line)) {
+        const std::optional<std::string_view> name = sectionName(line.text);
+        if (!where.sectionFound) {
+            if (name && equalsIgnoringCase(*name, section)) {
+                where.sectionFound = true;
+                where.lastFilledLine = line;
+            }
+            continue;
+        }
+        if (name) {
+            break; // only the first section of that name counts
+        }
+        if (!trim(line.text).empty()) {
+            where.lastFilledLine = line;
+        }
+        const std::optional<KeyLine> entry = keyLine(line.text);
+        if (entry && equalsIgnoringCase(entry->key, key)) {
+            where.keyLine = line;
+            where.value = entry->value;
+            break;
+        }
+    }
+    return where;
+}
+
+std::string_view stripQuotes(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    int get() const { return m_fd; }
+    void reset(int fd) {
+        close();
+        m_fd = fd;
+    }
+    // Closes now so that the caller learns about a failed close (late write errors on some
+    // file systems show up there).
+    bool close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+enum class ReadStatus { Ok, Absent, Failed };
+
+// Reads a whole regular file. Anything that is not a regular file counts as unreadable, so that
+// a directory or a device given as profile path never blocks or floods the reader.
+ReadStatus readWholeFile(const std::string& path, std::string& bytes, struct stat& info) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        return errno == ENOENT ? ReadStatus::Absent : ReadStatus::Failed;
+    }
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return ReadStatus::Failed;
+    }
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::array<char, 1 << 16> chunk{};
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk.data(), chunk.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return ReadStatus::Failed;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    return ReadStatus::Ok;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+// The temporary file beside the target; removed again unless it was renamed into place.
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        m_fd.close();
+        if (!m_path.empty()) {
+            ::unlink(m_path.c_str());
+        }
+    }
+
+    // Created with mode 0666 and O_EXCL instead of mkstemp so that a new profile file gets the
+    // permissions the umask allows, like any other file the user creates.
+    bool create(const std::string& target) {
+        static constexpr std::string_view kAlphabet =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        thread_local std::mt19937 random{std::random_device{}()};
+        std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string candidate = target + ".tmp";
+            for (int i = 0; i < 6; ++i) {
+                candidate += kAlphabet[pick(random)];
+            }
+            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                m_fd.reset(fd);
+                m_path = std::move(candidate);
+                return true;
+            }
+            if (errno != EEXIST) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    int fd() const { return m_fd.get(); }
+    bool close() { return m_fd.close(); }
+
+    bool renameTo(const std::string& target) {
+        if (::rename(m_path.c_str(), target.c_str()) != 0) {
+            return false;
+        }
+        m_path.clear();
+        return true;
+    }
+
+private:
+    FileDescriptor m_fd;
+    std::string m_path;
+};
+
+// Names and values that would change the structure of the file when written (a line break, a
+// bracket closing the header early, an '=' moving the key/value split, a key that reads back as
+// a header) are refused rather than written in a form that could not be read back.
+bool isWritable(std::string_view section, std::string_view key, std::string_view value) {
+    const auto hasLineBreakOrNul = [](std::string_view text) {
+        return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+    };
+    if (hasLineBreakOrNul(section) || hasLineBreakOrNul(key) || hasLineBreakOrNul(value)) {
+        return false;
+    }
+    if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos) {
+        return false;
+    }
+    return key.empty() || key.front() != '[';
+}
+
+std::string updatedContent(std::string_view bytes, std::string_view section, std::string_view key,
+                           std::string_view value) {
+    std::string entry;
+    entry.reserve(key.size() + 1 + value.size() + 2);
+    entry.append(key).append("=").append(value);
+
+    const Location where = locate(bytes, section, key);
+    std::string out;
+    out.reserve(bytes.size() + section.size() + entry.size() + 8);
+    if (where.keyLine) {
+        const Line& line = *where.keyLine;
+        out.append(bytes.substr(0, line.begin));
+        out.append(entry);
+        out.append(line.ending.empty() ? std::string_view("\r\n") : line.ending);
+        out.append(bytes.substr(line.end));
+    } else if (where.sectionFound) {
+        const Line& line = where.lastFilledLine;
+        out.append(bytes.substr(0, line.end));
+        if (line.ending.empty()) {
+            out.append("\r\n");
+        }
+        out.append(entry).append("\r\n");
+        out.append(bytes.substr(line.end));
+    } else {
+        out.append(bytes);
+        if (!bytes.empty() && bytes.back() != '\n') {
+            out.append("\r\n");
+        }
+        out.append("[").append(section).append("]\r\n");
+        out.append(entry).append("\r\n");
+    }
+    return out;
+}
+
+// Writing through a symbolic link updates the file it points to; renaming over the link itself
+// would silently turn it into a separate copy.
+std::optional<std::string> resolveTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        return std::nullopt;
+    }
+    if (!fs::is_symlink(status)) {
+        return path;
+    }
+    const fs::path resolved = fs::weakly_canonical(fs::path(path), ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    return resolved.string();
+}
+
+// Makes the rename itself durable. Best effort: some file systems refuse fsync on directories,
+// and the new content is already safely on disk by then.
+void syncDirectoryOf(const std::string& target) {
+    const std::filesystem::path parent = std::filesystem::path(target).parent_path();
+    const std::filesystem::path directory = parent.empty() ? std::filesystem::path(".") : parent;
+    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) {
+        ::fsync(fd.get());
+    }
+}
+
+bool replaceProfile(const std::string& path, std::string_view section, std::string_view key,
+                    std::string_view value) {
+    if (path.empty()) {
+        return false;
+    }
+    const std::optional<std::string> target = resolveTarget(path);
+    if (!target) {
+        return false;
+    }
+    std::string bytes;
+    struct stat info {};
+    const ReadStatus status = readWholeFile(*target, bytes, info);
+    if (status == ReadStatus::Failed) {
+        return false;
+    }
+    const bool exists = status == ReadStatus::Ok;
+    // The rename would succeed on a file the user may not write (the directory decides), but a
+    // read-only profile must stay as it is.
+    if (exists && ::access(target->c_str(), W_OK) != 0) {
+        return false;
+    }
+
+    const std::string content = updatedContent(bytes, section, key, value);
+
+    TemporaryFile temporary;
+    if (!temporary.create(*target)) {
+        return false;
+    }
+    if (exists && ::fchmod(temporary.fd(), info.st_mode & 07777) != 0) {
+        return false;
+    }
+    if (!writeAll(temporary.fd(), content) || ::fsync(temporary.fd()) != 0 || !temporary.close() ||
+        !temporary.renameTo(*target)) {
+        return false;
+    }
+    syncDirectoryOf(*target);
+    return true;
+}
+
+} // namespace
+
+std::string windows1252ToUtf8(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (char c : bytes) {
+        appendUtf8(out, codePointOf1252(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string utf8ToWindows1252(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t cp = 0;
+        const std::size_t length = decodeUtf8(utf8, i, cp);
+        if (length == 0) {
+            out += kUnmappable;
+            ++i;
+            continue;
+        }
+        const std::optional<unsigned char> byte = byteOf1252(cp);
+        out += byte ? static_cast<char>(*byte) : kUnmappable;
+        i += length;
+    }
+    return out;
+}
+
+std::string getProfileString(const std::string& path, const std::string& section,
+                             const std::string& key, const std::string& defaultValue,
+                             std::size_t maxChars) {
+    try {
+        std::string bytes;
+        struct stat info {};
+        if (readWholeFile(path, bytes, info) != ReadStatus::Ok) {
+            return defaultValue;
+        }
+        const std::string wantedSection(trim(utf8ToWindows1252(section)));
+        const std::string wantedKey(trim(utf8ToWindows1252(key)));
+        const Location where = locate(bytes, wantedSection, wantedKey);
+        if (!where.keyLine) {
+            return defaultValue;
+        }
+        // One byte is one character in Windows-1252, so the limit applies before decoding.
+        std::string_view value = stripQuotes(where.value);
+        value = value.substr(0, std::min(value.size(), maxChars));
+        return windows1252ToUtf8(std::string(value));
+    } catch (const std::exception&) {
+        return defaultValue;
+    }
+}
+
+bool writeProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
+    try {
+        // Names are matched trimmed on reading, so they are written trimmed too; the key keeps the
+        // caller's spelling even where it replaces a key spelled differently in the file.
+        const std::string section1252(trim(utf8ToWindows1252(section)));
+        const std::string key1252(trim(utf8ToWindows1252(key)));
+        const std::string value1252 = utf8ToWindows1252(value);
+        if (!isWritable(section1252, key1252, value1252)) {
+            return false;
+        }
+        return replaceProfile(path, section1252, key1252, value1252);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace kelvra

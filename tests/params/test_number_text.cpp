@@ -1,0 +1,101 @@
+#include "kelvra/params/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+
+namespace kelvra {
+namespace {
+
+TEST(ParseNumber, AcceptsTheFirstTokenWhenItIsAWholeNumber) {
+    struct Case {
+        const char* text;
+        int status;
+        double value;
+    } cases[] = {
+        {"20000", 0, 20000},
+        {"20000 V", 0, 20000},
+        {"20 000", 0, 20},
+        {"2e4", 0, 20000},
+        {"  -1.5e-1 junk", 0, -0.15},
+        {"+.5", 0, 0.5},
+        {"12 abc", 0, 12},
+        {"1E+2", 0, 100},
+        {"1e-400", 0, 0},
+        {"1,5", 1, 0},
+        {"", 1, 0},
+        {"   ", 1, 0},
+        {"12.", 1, 0},
+        {".", 1, 0},
+        {"-", 1, 0},
+        {"1e", 1, 0},
+        {"inf", 1, 0},
+        {"nan", 1, 0},
+        {"0x10", 1, 0},
+        {"12\t", 1, 0},
+        {"abc 12", 1, 0},
+        {"1e400", 1, 0},
+        {"123456789012345678901234567890", 1, 0},
+        {"12345678901234567890123456789", 0, 12345678901234567890123456789.0},
+        {"Error", 1, 0},
+    };
+    for (const Case& c : cases) {
+        double value = 99;
+        EXPECT_EQ(ParseNumber(c.text, value), c.status) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(ParseNumber, IgnoresTheLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old != nullptr ? old : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no German locale on this machine";
+    }
+    double value = 0;
+    EXPECT_EQ(ParseNumber("2.5", value), 0);
+    EXPECT_EQ(value, 2.5);
+    EXPECT_EQ(FormatFixed(2.5, 2), "2.50");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(FormatFixed, FollowsTheFixedNotationRule) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        {3.0, 0, "3"},
+        {20000, 0, "20000"},
+        {0.451, 1, "0.5"},
+        {2.5, 2, "2.50"},
+        {12.7, 0, "13"},
+        {-0.25, 1, "-0.2"}, // exact tie rounds to even, as printf does
+        {0.000001, 0, "0"},
+        {0.000001, -1, "0.000001"},
+        {1.0 / 3.0, 6, "0.333333"},
+        {1e9, 0, "1000000000"},
+        {std::nan(""), 2, "nan"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected) << c.value;
+    }
+}
+
+TEST(Utf8Text, LengthAndPrefixCountCharacters) {
+    EXPECT_EQ(Utf8Length("Größe"), 5u);
+    EXPECT_EQ(Utf8Prefix("Größe", 3), "Grö");
+    EXPECT_EQ(Utf8Prefix("ab", 5), "ab");
+}
+
+TEST(TruncateToInt32, StaysDefinedEverywhere) {
+    EXPECT_EQ(TruncateToInt32(1.7), 1);
+    EXPECT_EQ(TruncateToInt32(-1.7), -1);
+    EXPECT_EQ(TruncateToInt32(std::nan("")), 0);
+    EXPECT_EQ(TruncateToInt32(1e300), 2147483647);
+    EXPECT_EQ(TruncateToInt32(-1e300), -2147483647 - 1);
+}
+
+} // namespace
+} // namespace kelvra

@@ -1,0 +1,228 @@
+#include "kelvra/params/globals.h"
+
+#include "kelvra/params/strings.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvra {
+namespace {
+
+class ParameterSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobalSettings();
+        LanguageIndex = 1;
+    }
+    void TearDown() override {
+        ResetGlobalSettings();
+        LanguageIndex = 0;
+    }
+    double global(std::uint32_t id) {
+        double value = -1;
+        Globals().GetVar(id, value);
+        return value;
+    }
+    double init(std::uint32_t id) {
+        double value = -1;
+        Inits().GetVar(id, value);
+        return value;
+    }
+    test::RecordingSink sink;
+    test::TempDir dir;
+};
+
+TEST_F(ParameterSetTest, DefaultsAndSections) {
+    EXPECT_EQ(global(kVarTrafoAnz), 3);
+    EXPECT_EQ(global(kVarNennspannung), 20000);
+    EXPECT_EQ(global(kVarVersion), 200);
+    EXPECT_EQ(init(kVarLanguage), 1);
+    EXPECT_EQ(init(kVarHelpSystem), 0);
+    EXPECT_EQ(Globals().section(), "Global Settings");
+    EXPECT_EQ(Inits().section(), "Internals");
+    EXPECT_STREQ(Globals().GetIniName(kVarNennspannung), "Nennspannung");
+    EXPECT_STREQ(Globals().GetVarName(kVarTrafoAnz), "\"Number of Transformers\"");
+    EXPECT_EQ(Globals().GetVarFrac(kVarTrafoAnz), 0u);
+}
+
+TEST_F(ParameterSetTest, CheckVarClampsAndReports) {
+    struct Case {
+        double in;
+        int result;
+        double out;
+        const char* message;
+    } cases[] = {
+        {1, 0, 1, nullptr},
+        {10, 0, 10, nullptr},
+        {0.5, 2, 1, "Value for \"Number of Transformers\" is too small"},
+        {11, 3, 10, "Value for \"Number of Transformers\" is too large"},
+    };
+    for (const Case& c : cases) {
+        sink.clear();
+        double value = c.in;
+        EXPECT_EQ(Globals().CheckVar(kVarTrafoAnz, value, 1), c.result);
+        EXPECT_EQ(value, c.out);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(sink.messages.empty());
+        } else {
+            ASSERT_EQ(sink.messages.size(), 1u);
+            EXPECT_EQ(sink.messages[0].text, c.message);
+            EXPECT_EQ(sink.messages[0].icon, MessageIcon::Exclamation);
+            EXPECT_EQ(sink.messages[0].owner, nullptr);
+        }
+    }
+    sink.clear();
+    double value = 0.5;
+    EXPECT_EQ(Globals().CheckVar(kVarTrafoAnz, value, 0), 2);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(ParameterSetTest, UnknownIdsShowTheClassBox) {
+    double value = 5;
+    EXPECT_EQ(Globals().CheckVar(99, value, 1), 1);
+    EXPECT_EQ(Globals().GetVarName(99), nullptr);
+    EXPECT_EQ(Globals().GetIniName(99), nullptr);
+    EXPECT_EQ(Globals().GetVarFrac(99), 0u);
+    EXPECT_EQ(Globals().SetVar(99, 1), 1);
+    EXPECT_EQ(Globals().GetVar(99, value), 1);
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(Globals().SetDefault(99), 1);
+    EXPECT_EQ(Inits().SetVar(7, 1), 1);
+    const std::pair<const char*, const char*> expected[] = {
+        {"clGlobals::CheckVar:", "ValID not defined"},
+        {"clGlobals::GetVarName:", "NameID not defined"},
+        {"clGlobals::GetIniName:", "NameID not defined"},
+        {"clGlobals::GetVarFrac:", "NameID not defined"},
+        {"clGlobals::SetVar:", "NameID not defined"},
+        {"clGlobals::GetVar:", "NameID not defined"},
+        {"clGlobals::SetDefault:", "NameID not defined"},
+        {"clInits::SetVar:", "NameID not defined"},
+    };
+    ASSERT_EQ(sink.messages.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(sink.messages[i].caption, expected[i].first);
+        EXPECT_EQ(sink.messages[i].text, expected[i].second);
+        EXPECT_EQ(sink.messages[i].icon, MessageIcon::Exclamation);
+    }
+}
+
+TEST_F(ParameterSetTest, InitsTruncateTowardZero) {
+    Inits().SetVar(kVarLanguage, 1.7);
+    EXPECT_EQ(init(kVarLanguage), 1);
+    Inits().SetVar(kVarLanguage, -0.9);
+    EXPECT_EQ(init(kVarLanguage), 0);
+}
+
+TEST_F(ParameterSetTest, ReadingGlobalValues) {
+    struct Case {
+        const char* line;
+        double expected;
+        const char* message;
+    } cases[] = {
+        {"Nennspannung=20000 V", 20000, nullptr},
+        {"Nennspannung=20 000", 400, nullptr},
+        {"Nennspannung=2e4", 20000, nullptr},
+        {"Nennspannung=1,5", 20000,
+         "Error in CFG-file (Nennspannung=1,5)\ndefault values are used"},
+        {"Nennspannung=123456789012345678901234567890", 20000,
+         "Error in CFG-file (Nennspannung=123456789012345678901234567890)\ndefault values are "
+         "used"},
+        {"Nennspannung=Error", 11000,
+         "Error in CFG-file: keyword \"Nennspannung= \"not found\ndefault values are used"},
+        {"Nennspannung=900000", 720000, nullptr},
+    };
+    for (const Case& c : cases) {
+        sink.clear();
+        Globals().SetVar(kVarNennspannung, 11000);
+        const std::string path = dir.file("globals.cfg");
+        test::writeBytes(path, std::string("[Global Settings]\r\n") + c.line + "\r\n");
+        const int result = Globals().ReadVar(nullptr, kVarNennspannung, path);
+        EXPECT_EQ(result, c.message == nullptr ? 0 : 1) << c.line;
+        EXPECT_EQ(global(kVarNennspannung), c.expected) << c.line;
+        if (c.message == nullptr) {
+            EXPECT_TRUE(sink.messages.empty()) << c.line;
+        } else {
+            ASSERT_EQ(sink.messages.size(), 1u) << c.line;
+            EXPECT_EQ(sink.messages[0].text, c.message);
+        }
+    }
+}
+
+TEST_F(ParameterSetTest, ReadAllStopsAtTheFirstMissingKey) {
+    const std::string path = dir.file("partial.cfg");
+    test::writeBytes(path, "[Global Settings]\r\nNennspannung=10000\r\nVersion=300\r\n");
+    EXPECT_EQ(Globals().ReadAll(nullptr, path), 1);
+    EXPECT_EQ(global(kVarTrafoAnz), 3);
+    EXPECT_EQ(global(kVarNennspannung), 20000); // not read after the missing TrafoAnz
+    EXPECT_EQ(global(kVarVersion), 200);
+    ASSERT_EQ(sink.messages.size(), 1u);
+
+    test::writeBytes(path, "[global settings]\r\nTRAFOANZ=15\r\nNennspannung = 10000 \r\n"
+                           "Version=204\r\n");
+    sink.clear();
+    EXPECT_EQ(Globals().ReadAll(nullptr, path), 0);
+    EXPECT_EQ(global(kVarTrafoAnz), 10);
+    EXPECT_EQ(global(kVarNennspannung), 10000);
+    EXPECT_EQ(global(kVarVersion), 204);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(ParameterSetTest, SettingsFileAtFirstStartAndLanguageRules) {
+    LanguageIndex = 0; // start-up messages are German
+    const std::string path = dir.file("KELVRA.INI");
+    EXPECT_EQ(Inits().ReadAll(nullptr, path), 1);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "Fehler in INI-Datei: Eintrag \"Language= \"nicht gefunden\n"
+                                     "es werden Standardwerte verwendet");
+    EXPECT_EQ(init(kVarLanguage), 1);
+
+    struct Case {
+        const char* value;
+        double language;
+    } cases[] = {{"1.7", 1}, {"2.9", 2}, {"-1", 0}, {"0", 0}};
+    for (const Case& c : cases) {
+        test::writeBytes(path,
+                         std::string("[Internals]\nLanguage=") + c.value + "\nHelpSystem=1\n");
+        sink.clear();
+        EXPECT_EQ(Inits().ReadAll(nullptr, path), 0);
+        EXPECT_EQ(init(kVarLanguage), c.language) << c.value;
+        EXPECT_EQ(init(kVarHelpSystem), 1);
+        EXPECT_TRUE(sink.messages.empty());
+    }
+}
+
+TEST_F(ParameterSetTest, WriteAllThenReadAllRoundTrips) {
+    const std::string path = dir.file("round.cfg");
+    Globals().SetVar(kVarTrafoAnz, 7);
+    Globals().SetVar(kVarNennspannung, 110000);
+    Globals().SetVar(kVarVersion, 204);
+    EXPECT_EQ(Globals().WriteAll(nullptr, path), 0);
+    EXPECT_EQ(test::readBytes(path),
+              "[Global Settings]\r\nTrafoAnz=7\r\nNennspannung=110000\r\nVersion=204\r\n");
+    ResetGlobalSettings();
+    EXPECT_EQ(Globals().ReadAll(nullptr, path), 0);
+    EXPECT_EQ(global(kVarTrafoAnz), 7);
+    EXPECT_EQ(global(kVarNennspannung), 110000);
+
+    const std::string ini = dir.file("KELVRA.INI");
+    Inits().SetVar(kVarLanguage, 2);
+    EXPECT_EQ(Inits().WriteAll(nullptr, ini), 0);
+    EXPECT_EQ(test::readBytes(ini), "[Internals]\r\nLanguage=2\r\nHelpSystem=0\r\n");
+}
+
+TEST_F(ParameterSetTest, UnwritableFilesGiveTheirMessage) {
+    int owner = 0;
+    const std::string badPath = dir.file("missing-folder/x.cfg");
+    EXPECT_EQ(Globals().WriteAll(&owner, badPath), 1);
+    ASSERT_EQ(sink.messages.size(), 1u); // stops after the first failure
+    EXPECT_EQ(sink.messages[0].text, "Error writing the CFG-file");
+    EXPECT_EQ(sink.messages[0].owner, &owner);
+    sink.clear();
+    EXPECT_EQ(Inits().WriteAll(nullptr, badPath), 1);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "Error writing the INI-file");
+}
+
+} // namespace
+} // namespace kelvra

@@ -1,0 +1,360 @@
+// Whole-simulator scenarios on the virtual clock: the windows' behaviour without windows.
+#include "kelvra/shell/main_window.h"
+
+#include "kelvra/network/channel.h"
+#include "kelvra/network/network.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/strings.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvra {
+namespace {
+
+class SimulationTest : public ::testing::Test {
+protected:
+    void SetUp() override { LanguageIndex = 1; }
+    void TearDown() override { ResetGlobalSettings(); }
+
+    static int tap(Simulation& s, int i) {
+        return s.mainWindow().trafoWindow(i)->trafo().tapPosition();
+    }
+    static clVantor& reg(Simulation& s, int i) { return s.mainWindow().vantorWindow(i)->vantor(); }
+    static double measuredVoltage(int i) {
+        double u = 0;
+        GET_VOLTAGE(i, u);
+        return u;
+    }
+    static void setLoad(Simulation& s, const char* iw, const char* ib) {
+        s.loadPanel().editField(NetPanel::Value1, iw);
+        s.loadPanel().editField(NetPanel::Value2, ib);
+    }
+    // Runs step by step and returns the first instant at which unit i's tap differs from `from`.
+    static EventKernel::Ms runUntilTapMoves(Simulation& s, int i, int from, EventKernel::Ms limit) {
+        while (s.kernel().now() < limit) {
+            s.runUntil(*s.kernel().nextDue());
+            if (tap(s, i) != from) {
+                return s.kernel().now();
+            }
+        }
+        return -1;
+    }
+    test::RecordingSink sink;
+};
+
+TEST_F(SimulationTest, StartsWithStaggeredRegulatorsAndSteadyVoltage) {
+    Simulation s(3);
+    EXPECT_EQ(s.mainWindow().unitCount(), 3);
+    double version = 0;
+    Globals().GetVar(kVarVersion, version);
+    EXPECT_EQ(version, 204);
+    s.runUntil(10000);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tap(s, i), 0);
+        EXPECT_NEAR(measuredVoltage(i), 100.0, 0.01);
+        EXPECT_EQ(reg(s, i).displayState(), 22);
+    }
+    EXPECT_EQ(s.mainWindow().tickCount(), 12); // 800 ms ticks up to 10 s
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(SimulationTest, LoadStepMakesTheRegulatorRaiseAfterItsDelay) {
+    Simulation s(1);
+    s.runUntil(2000);
+    setLoad(s, "100", "-100"); // lagging load: the busbar voltage sags by a few percent
+    s.runUntil(2800);          // the next tick publishes the sagging voltage
+    const double u = measuredVoltage(0);
+    ASSERT_LT(u, 99.0);
+    // Lintor: T grows by ((a + 1) / 2) * a / 30 per one-second step.
+    const double a = std::fabs((u - 100.0) / 0.6);
+    const double increment = (a + 1) / 2 * a / 30;
+    const int steps = static_cast<int>(std::ceil(1.0 / increment - 1e-12));
+    // Steps at 3000, 4000, ...; the request is executed by the next 800 ms tick.
+    const EventKernel::Ms requestAt = 2000 + 1000 * steps;
+    const EventKernel::Ms moved = runUntilTapMoves(s, 0, 0, 60000);
+    ASSERT_GT(moved, 0);
+    EXPECT_GT(moved, requestAt);
+    EXPECT_LE(moved, requestAt + 800);
+    EXPECT_EQ(tap(s, 0), 1);
+    s.runUntil(120000);
+    EXPECT_GT(tap(s, 0), 1);
+    EXPECT_NEAR(measuredVoltage(0), 100.0, 0.6);
+    EXPECT_EQ(reg(s, 0).displayState(), 22);
+}
+
+TEST_F(SimulationTest, ParallelUnitsInDeltaIConvergeToASmallCirculatingCurrent) {
+    Simulation s(3);
+    const double xi[] = {5.0, 5.5, 6.0};
+    for (int i = 0; i < 3; ++i) {
+        s.mainWindow().trafoWindow(i)->trafo().SetVar(kVarXi, xi[i]);
+        reg(s, i).SetVar(306, 3);
+    }
+    s.kernel().drainPosted();
+    // Drive the taps apart by hand before letting the regulators work.
+    for (int k = 0; k < 2; ++k) {
+        s.mainWindow().trafoWindow(0)->trafo().TapUp();
+        s.mainWindow().trafoWindow(2)->trafo().TapDown();
+    }
+    setLoad(s, "50", "-250");
+    // How far each unit's current is from its share of the total, as d I judges it.
+    const auto worstDeviation = [] {
+        double magnitudes[3];
+        double sum = 0;
+        for (int i = 0; i < 3; ++i) {
+            double re = 0, im = 0;
+            GET_IT(0, i, re, im);
+            magnitudes[i] = Magnitude({re, im});
+            sum += magnitudes[i];
+        }
+        double worst = 0;
+        for (double m : magnitudes) {
+            worst = std::max(worst, std::fabs(m - sum / 3));
+        }
+        return worst;
+    };
+    s.runUntil(1000);
+    const double before = worstDeviation();
+    ASSERT_GT(before, 40.0);
+    s.runUntil(600000);
+    EXPECT_LT(worstDeviation(), 20.0); // the permissible circulating current of the defaults
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(reg(s, i).parallelProgram(), 3);
+        EXPECT_EQ(reg(s, i).displayState(), 22);
+    }
+    EXPECT_LE(std::abs(tap(s, 0) - tap(s, 2)), 1);
+    EXPECT_NEAR(measuredVoltage(1), 100.0, 0.6);
+}
+
+TEST_F(SimulationTest, SlavesFollowTheirMaster) {
+    Simulation s(3);
+    reg(s, 1).SetVar(306, 2);
+    s.kernel().drainPosted();
+    EXPECT_EQ(reg(s, 1).parallelProgram(), 2);
+    EXPECT_EQ(reg(s, 0).parallelProgram(), 1);
+    EXPECT_EQ(reg(s, 2).parallelProgram(), 1);
+    setLoad(s, "100", "-100");
+    s.runUntil(120000);
+    EXPECT_GT(tap(s, 1), 0);
+    EXPECT_EQ(tap(s, 0), tap(s, 1));
+    EXPECT_EQ(tap(s, 2), tap(s, 1));
+
+    reg(s, 1).SetVar(306, 0);
+    s.kernel().drainPosted();
+    EXPECT_EQ(reg(s, 0).parallelProgram(), 0);
+    EXPECT_EQ(reg(s, 2).parallelProgram(), 0);
+}
+
+TEST_F(SimulationTest, ManualRaisePausesEveryRegulatorForOneSecond) {
+    Simulation s(2);
+    s.runUntil(5000);
+    VantorWindowModel& window = *s.mainWindow().vantorWindow(0);
+    s.kernel().post(window, Cmd::Manual);
+    s.kernel().drainPosted();
+    EXPECT_TRUE(window.manualDialogOpen());
+    EXPECT_FALSE(reg(s, 0).isAutomatic());
+    s.kernel().post(window, Cmd::Manual); // a second open does nothing
+    s.kernel().drainPosted();
+
+    s.kernel().post(window, Cmd::Raise);
+    s.kernel().drainPosted();
+    EXPECT_TRUE(CommandPause());
+    EXPECT_EQ(reg(s, 0).displayState(), 17);
+    const int otherState = reg(s, 1).displayState();
+    s.runUntil(5800); // the tick executes the raise
+    EXPECT_EQ(tap(s, 0), 1);
+    s.runUntil(5999);
+    EXPECT_TRUE(CommandPause());
+    EXPECT_EQ(reg(s, 1).displayState(), otherState);
+    s.runUntil(6000); // the command timer ends the pause
+    EXPECT_FALSE(CommandPause());
+}
+
+TEST_F(SimulationTest, ManualModeNeverRequestsByItself) {
+    Simulation s(1);
+    VantorWindowModel& window = *s.mainWindow().vantorWindow(0);
+    s.runUntil(2000);
+    s.kernel().post(window, Cmd::Manual);
+    s.kernel().drainPosted();
+    for (int press = 0; press < 3; ++press) {
+        s.kernel().post(window, Cmd::Raise);
+        s.kernel().drainPosted();
+        s.runUntil(s.kernel().now() + 1100);
+    }
+    EXPECT_EQ(tap(s, 0), 3);
+    s.runUntil(60000);
+    EXPECT_EQ(tap(s, 0), 3);
+    EXPECT_EQ(reg(s, 0).displayState(), 21);
+    EXPECT_EQ(reg(s, 0).delayIntegrator(), 0.0);
+
+    s.kernel().post(window, Cmd::Auto);
+    s.kernel().drainPosted();
+    EXPECT_FALSE(window.manualDialogOpen());
+    EXPECT_TRUE(reg(s, 0).isAutomatic());
+    s.runUntil(120000);
+    EXPECT_EQ(tap(s, 0), 0);
+    EXPECT_EQ(reg(s, 0).displayState(), 22);
+}
+
+TEST_F(SimulationTest, SupervisorReportsRepeatsAndRecoversWithAFlash) {
+    Simulation s(3);
+    SuperVisorWindowModel& supervisor = s.mainWindow().supervisorWindow();
+    s.runUntil(10000);
+    EXPECT_EQ(supervisor.supervisor().state(), clSuperVisor::AtRest);
+
+    double deviation = 0.5;
+    reg(s, 1).SetVar(302, deviation);
+    for (int i = 0; i < 3; ++i) { // at most one rotation until the deviation check runs
+        s.idleStep();
+    }
+    for (int i = 0; i < 6; ++i) {
+        s.idleStep();
+        EXPECT_EQ(supervisor.supervisor().state(), clSuperVisor::Violated);
+        EXPECT_EQ(supervisor.supervisor().resultCode(), 1);
+        EXPECT_EQ(supervisor.supervisor().nextCheck(), 0);
+    }
+    supervisor.click();
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "VANTOR B:>\nmax. deviation is too small");
+    EXPECT_EQ(sink.messages[0].caption, "Supervisor");
+
+    reg(s, 1).SetVar(302, 0.6);
+    // Unrest: a regulator outside its band.
+    setLoad(s, "100", "-100");
+    s.runUntil(12000);
+    EXPECT_EQ(supervisor.supervisor().state(), clSuperVisor::Unrest);
+    EventKernel::Ms flashAt = -1;
+    while (s.kernel().now() < 200000) {
+        s.runUntil(*s.kernel().nextDue());
+        if (supervisor.supervisor().flash() == 1) {
+            flashAt = s.kernel().now();
+            break;
+        }
+    }
+    ASSERT_GT(flashAt, 0);
+    EXPECT_EQ(supervisor.supervisor().FaceBitmap(), 158);
+    s.runUntil(flashAt + 999);
+    EXPECT_EQ(supervisor.supervisor().flash(), 1);
+    s.runUntil(flashAt + 1000);
+    EXPECT_EQ(supervisor.supervisor().flash(), 0);
+    EXPECT_EQ(supervisor.supervisor().FaceBitmap(), 157);
+}
+
+TEST_F(SimulationTest, UnitsAreAddedAndRemovedWhileRunning) {
+    Simulation s(3);
+    s.runUntil(3000);
+    s.mainWindow().addUnit();
+    EXPECT_EQ(s.mainWindow().unitCount(), 4);
+    EXPECT_EQ(s.mainWindow().contentHeightDlu(), 240);
+    ASSERT_NE(s.mainWindow().vantorWindow(3), nullptr);
+    EXPECT_EQ(GET_PRESENT(3), 1);
+    // The new regulator's first step comes one second after it was added.
+    EXPECT_EQ(reg(s, 3).displayState(), 16);
+    s.runUntil(3999);
+    EXPECT_EQ(reg(s, 3).displayState(), 16);
+    s.runUntil(4000);
+    EXPECT_EQ(reg(s, 3).displayState(), 22);
+
+    for (int i = 0; i < 6; ++i) {
+        s.mainWindow().addUnit();
+    }
+    EXPECT_EQ(s.mainWindow().unitCount(), 10);
+    s.mainWindow().addUnit();
+    EXPECT_EQ(s.mainWindow().unitCount(), 10);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "only 10 transformers allowed !");
+
+    for (int i = 0; i < 12; ++i) {
+        s.mainWindow().removeUnit();
+    }
+    EXPECT_EQ(s.mainWindow().unitCount(), 1);
+    EXPECT_EQ(s.mainWindow().contentHeightDlu(), 190);
+    EXPECT_EQ(GET_PRESENT(1), 0);
+    s.runUntil(30000);
+    EXPECT_NEAR(measuredVoltage(0), 100.0, 0.01);
+}
+
+TEST_F(SimulationTest, RemovingAUnitInItsCommandPauseEndsThePause) {
+    Simulation s(2);
+    s.runUntil(2000);
+    s.kernel().post(*s.mainWindow().vantorWindow(1), Cmd::Raise);
+    s.kernel().drainPosted();
+    EXPECT_TRUE(CommandPause());
+    s.mainWindow().removeUnit();
+    EXPECT_FALSE(CommandPause());
+    s.runUntil(5000);
+    EXPECT_EQ(reg(s, 0).displayState(), 22);
+}
+
+TEST_F(SimulationTest, NominalVoltageChangeKeepsTheVoltageInPercent) {
+    Simulation s(2);
+    setLoad(s, "50", "0");
+    s.runUntil(5000);
+    Globals().SetVar(kVarNennspannung, 10000);
+    s.mainWindow().nominalVoltageChanged();
+    s.runUntil(10000);
+    double unetz = 0, angle = 0;
+    GET_UNETZ_POL(0, unetz, angle);
+    EXPECT_NEAR(unetz, 10000, 60);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(measuredVoltage(i), 100.0, 0.3);
+        EXPECT_EQ(reg(s, i).voltageTransformerFactor(), 100);
+    }
+    // A unit added after the change measures with the new factor too.
+    s.mainWindow().addUnit();
+    EXPECT_EQ(reg(s, 2).voltageTransformerFactor(), 100);
+}
+
+TEST_F(SimulationTest, SaveThenOpenRestoresTheConfiguration) {
+    test::TempDir dir;
+    const std::string path = dir.file("plant.cfg");
+    {
+        Simulation s(3);
+        s.mainWindow().addUnit();
+        s.mainWindow().addUnit();
+        Globals().SetVar(kVarNennspannung, 110000);
+        reg(s, 4).SetVar(301, 103.5);
+        reg(s, 2).SetVar(306, 3);
+        s.mainWindow().trafoWindow(4)->trafo().SetVar(kVarRi, 0.75);
+        s.mainWindow().save(path);
+        EXPECT_TRUE(sink.messages.empty());
+    }
+    ResetGlobalSettings();
+    Simulation s(3);
+    s.runUntil(1000);
+    s.mainWindow().open(path);
+    EXPECT_TRUE(sink.messages.empty()) << sink.messages[0].text;
+    EXPECT_EQ(s.mainWindow().unitCount(), 5);
+    EXPECT_EQ(Globals().nominalVoltage(), 110000);
+    double value = 0;
+    reg(s, 4).GetVar(301, value);
+    EXPECT_EQ(value, 103.5);
+    EXPECT_EQ(reg(s, 2).parallelProgram(), 3);
+    s.mainWindow().trafoWindow(4)->trafo().GetVar(kVarRi, value);
+    EXPECT_EQ(value, 0.75);
+    EXPECT_EQ(reg(s, 0).voltageTransformerFactor(), 1100);
+
+    // A file with fewer units removes the surplus ones before any unit reads its section.
+    test::writeBytes(path, "[Global Settings]\r\nTrafoAnz=1\r\n");
+    s.mainWindow().open(path);
+    EXPECT_EQ(s.mainWindow().unitCount(), 1);
+}
+
+TEST_F(SimulationTest, OpeningAFileWithoutUnitCountKeepsTheUnits) {
+    test::TempDir dir;
+    const std::string path = dir.file("empty.cfg");
+    test::writeBytes(path, "");
+    Simulation s(4);
+    s.mainWindow().open(path);
+    EXPECT_EQ(s.mainWindow().unitCount(), 4);
+    ASSERT_FALSE(sink.messages.empty());
+    EXPECT_EQ(sink.messages[0].text,
+              "Error in CFG-file: keyword \"TrafoAnz= \"not found\ndefault values are used");
+}
+
+} // namespace
+} // namespace kelvra
