@@ -134,6 +134,81 @@ int ParseNumber(std::string_view text, double& value) {
     return 0;
 }
 
+namespace {
+
+// The common case of moderate values without std::to_chars: scale to an integer and round.
+// The product v * 10^d is off the exact decimal value by at most half an ulp of the product;
+// whenever its fraction is farther than one ulp from one half, rounding the product gives
+// the correctly rounded result. Near a tie the exact conversion decides. Returns false when
+// it did not write anything.
+bool appendFixedFast(std::string& out, double value, int decimals) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static constexpr long long kIntPowers[] = {1,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
+    if (decimals < 0 || decimals > 9) {
+        return false;
+    }
+    const double magnitude = std::fabs(value);
+    const double scaled = magnitude * kPowers[decimals];
+    if (!(scaled < 1e15)) {
+        return false;
+    }
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    // Twice the ulp of the product, bounded from above without asking libm.
+    const double twoUlps = scaled * 4.5e-16 + 1e-300;
+    if (std::fabs(fraction - 0.5) <= twoUlps) {
+        return false;
+    }
+    const long long n = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930"
+        "31323334353637383940414243444546474849505152535455565758596061"
+        "6263646566676869707172737475767778798081828384858687888990919293"
+        "949596979899";
+    char buffer[40];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    unsigned long long integerPart = static_cast<unsigned long long>(n / kIntPowers[decimals]);
+    unsigned long long fractionPart = static_cast<unsigned long long>(n % kIntPowers[decimals]);
+    int digits = decimals;
+    for (; digits >= 2; digits -= 2) {
+        const auto pair = static_cast<std::size_t>(fractionPart % 100) * 2;
+        p -= 2;
+        p[0] = kPairs[pair];
+        p[1] = kPairs[pair + 1];
+        fractionPart /= 100;
+    }
+    if (digits == 1) {
+        *--p = static_cast<char>('0' + fractionPart % 10);
+    }
+    if (decimals > 0) {
+        *--p = '.';
+    }
+    while (integerPart >= 100) {
+        const auto pair = static_cast<std::size_t>(integerPart % 100) * 2;
+        p -= 2;
+        p[0] = kPairs[pair];
+        p[1] = kPairs[pair + 1];
+        integerPart /= 100;
+    }
+    if (integerPart >= 10) {
+        const auto pair = static_cast<std::size_t>(integerPart) * 2;
+        p -= 2;
+        p[0] = kPairs[pair];
+        p[1] = kPairs[pair + 1];
+    } else {
+        *--p = static_cast<char>('0' + integerPart);
+    }
+    if (std::signbit(value)) {
+        *--p = '-'; // printf keeps the sign of a negative value that rounds to zero
+    }
+    out.append(p, end);
+    return true;
+}
+
+} // namespace
+
 void AppendFixed(std::string& out, double value, int decimals) {
     if (decimals < 0) {
         decimals = 6;
@@ -144,6 +219,9 @@ void AppendFixed(std::string& out, double value, int decimals) {
     }
     if (std::isinf(value)) {
         out += value < 0 ? "-inf" : "inf";
+        return;
+    }
+    if (appendFixedFast(out, value, decimals)) {
         return;
     }
     std::array<char, 400> buffer;

@@ -279,6 +279,11 @@ int clVantor::SetVar(std::uint32_t id, double value) {
     return 0;
 }
 
+double clVantor::permissibleCirculatingCurrent(int method) const {
+    return 100.0 / std::max(m_coefficient[static_cast<std::size_t>(method)],
+                            kSmallestCirculatingCurrent);
+}
+
 int clVantor::GetVar(std::uint32_t id, double& value) {
     if (find(id) == nullptr) {
         reportUnknownId(Operation::GetVar);

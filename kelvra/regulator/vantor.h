@@ -119,6 +119,10 @@ public:
     // V of the network per V of the 100 V secondary.
     double voltageTransformerFactor() const { return m_voltageTransformerFactor; }
     double ratedSecondaryCurrent() const { return m_ratedSecondarySelector == 1 ? 5.0 : 1.0; }
+    // Direct reads for the supervisor, which looks at every unit on every idle step: the same
+    // values as GetVar(302) and GetVar of 2001, 2021, 2031, 2041 (method 0..3).
+    double permissibleDeviation() const { return m_permissibleDeviation; }
+    double permissibleCirculatingCurrent(int method) const;
 
 protected:
     void reportUnknownId(Operation operation) override;

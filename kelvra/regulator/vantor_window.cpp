@@ -4,9 +4,13 @@
 
 namespace kelvra {
 
+namespace {
+// Plain storage (no function-local static): the idle checks read it many times a second.
+std::array<clVantor*, 10> g_table{};
+} // namespace
+
 std::array<clVantor*, 10>& VantorTable() {
-    static std::array<clVantor*, 10> table{};
-    return table;
+    return g_table;
 }
 
 bool& CommandPause() {

@@ -21,16 +21,11 @@ namespace {
 
 constexpr double kTwentyDegrees = 0.3490658503988659;
 
-double trafoVar(int i, std::uint32_t id) {
-    double value = 0.0;
-    TrafoTable()[static_cast<std::size_t>(i)]->GetVar(id, value);
-    return value;
+const clTrafo& trafo(int i) {
+    return *TrafoTable()[static_cast<std::size_t>(i)];
 }
-
-double vantorVar(int i, std::uint32_t id) {
-    double value = 0.0;
-    VantorTable()[static_cast<std::size_t>(i)]->GetVar(id, value);
-    return value;
+const clVantor& vantor(int i) {
+    return *VantorTable()[static_cast<std::size_t>(i)];
 }
 
 bool unitPresent(int i) {
@@ -42,7 +37,7 @@ bool unitPresent(int i) {
 
 bool clSuperVisor::checkDeviationAgainstTapStep(int units) {
     for (int i = 0; i < units; ++i) {
-        if (trafoVar(i, kVarStufensprung) * 0.6 > vantorVar(i, 302)) {
+        if (trafo(i).tapStep() * 0.6 > vantor(i).permissibleDeviation()) {
             m_state = Violated;
             m_resultCode = 1;
             m_unitIndex = i;
@@ -58,11 +53,8 @@ bool clSuperVisor::checkShortCircuitImpedances(int units) {
     double smallestAngle = 1e12;
     double largestAngle = 0.0;
     for (int i = 0; i < units; ++i) {
-        const double ri = trafoVar(i, kVarRi);
-        const double xi = trafoVar(i, kVarXi);
-        // Proportional to the short-circuit voltage at a common nominal voltage.
-        const double size = std::sqrt(ri * ri + xi * xi) * trafoVar(i, kVarTrafoNennleistung);
-        const double angle = Angle(ri, xi);
+        const double size = trafo(i).shortCircuitSize();
+        const double angle = trafo(i).shortCircuitAngle();
         smallestSize = std::min(smallestSize, size);
         largestSize = std::max(largestSize, size);
         smallestAngle = std::min(smallestAngle, angle);
@@ -84,7 +76,7 @@ bool clSuperVisor::checkShortCircuitImpedances(int units) {
 bool clSuperVisor::checkCirculatingCurrent(int units) {
     const double nominal = Globals().nominalVoltage();
     for (int i = 0; i < units; ++i) {
-        const int p = TruncateToInt32(vantorVar(i, 306));
+        const int p = vantor(i).parallelProgram();
         double z = 1e7;
         double limit = 1000.0;
         double re = 0.0;
@@ -94,28 +86,28 @@ bool clSuperVisor::checkCirculatingCurrent(int units) {
         case 131:
             GET_ZV(0, re, im);
             z = Magnitude({std::max(re, 1e-6), std::max(im, 1e-6)});
-            limit = vantorVar(i, 2001);
+            limit = vantor(i).permissibleCirculatingCurrent(0);
             break;
         case 4:
             GET_ZKR(0, i, re, im);
             z = im;
-            limit = vantorVar(i, 2021);
+            limit = vantor(i).permissibleCirculatingCurrent(1);
             break;
         case 5:
             GET_ZKR(0, i, re, im);
             z = im;
-            limit = vantorVar(i, 2031);
+            limit = vantor(i).permissibleCirculatingCurrent(2);
             break;
         case 6:
             GET_ZKR(0, i, re, im);
             z = im;
-            limit = vantorVar(i, 2041);
+            limit = vantor(i).permissibleCirculatingCurrent(3);
             break;
         default:
             break;
         }
         // The circulating current that one tap step of difference would drive.
-        const double current = (trafoVar(i, kVarStufensprung) / 100.0) * nominal / z;
+        const double current = (trafo(i).tapStep() / 100.0) * nominal / z;
         if (current * 0.6 > limit) {
             m_state = Violated;
             m_resultCode = 4;

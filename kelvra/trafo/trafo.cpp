@@ -1,10 +1,12 @@
 #include "kelvra/trafo/trafo.h"
 
 #include "kelvra/network/channel.h"
+#include "kelvra/network/complex.h"
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
 
+#include <cmath>
 #include <string>
 
 namespace kelvra {
@@ -31,6 +33,7 @@ clTrafo::clTrafo(int index)
     const double nominal = Globals().nominalVoltage();
     m_sourceVoltage = nominal;
     m_voltageDivisor = voltageDivisorFor(nominal);
+    updateShortCircuitFigures();
     SET_TRAFO_RES(0, m_index, m_ri, m_xi);
     SET_TRAFO_EMK(0, m_index, m_sourceVoltage);
 }
@@ -97,9 +100,15 @@ int clTrafo::SetVar(std::uint32_t id, double value) {
         reportUnknownId(Operation::SetVar);
         return 1;
     }
+    updateShortCircuitFigures();
     PushToNetwork();
     ExportMeasurements();
     return 0;
+}
+
+void clTrafo::updateShortCircuitFigures() {
+    m_shortCircuitSize = std::sqrt(m_ri * m_ri + m_xi * m_xi) * m_nennleistung;
+    m_shortCircuitAngle = Angle(m_ri, m_xi);
 }
 
 int clTrafo::GetVar(std::uint32_t id, double& value) {

@@ -39,12 +39,23 @@ public:
     double voltagePercentage() const { return m_voltagePercentage; }
     double sourceVoltage() const { return m_sourceVoltage; }
     std::int32_t voltageDivisor() const { return m_voltageDivisor; }
+    // Direct reads of the parameters for the supervisor's idle checks.
+    double tapStep() const { return m_stufensprung; }
+    double ratedPower() const { return m_nennleistung; }
+    double resistance() const { return m_ri; }
+    double reactance() const { return m_xi; }
+    // sqrt(Ri² + Xi²) · rated power (proportional to the short-circuit voltage at a common
+    // nominal voltage) and the angle of Ri + jXi; kept up to date by SetVar, so the idle
+    // checks need no square root or arc tangent.
+    double shortCircuitSize() const { return m_shortCircuitSize; }
+    double shortCircuitAngle() const { return m_shortCircuitAngle; }
 
 protected:
     void reportUnknownId(Operation operation) override;
 
 private:
     static std::int32_t voltageDivisorFor(double nominalVoltage);
+    void updateShortCircuitFigures();
 
     double m_ri = 0.5;
     double m_xi = 5.0;
@@ -58,6 +69,8 @@ private:
     std::int32_t m_voltageDivisor = 200;
     std::int32_t m_currentDivisor = 1000;
     int m_index = 0;
+    double m_shortCircuitSize = 0.0;
+    double m_shortCircuitAngle = 0.0;
 };
 
 } // namespace kelvra

@@ -7,9 +7,13 @@
 
 namespace kelvra {
 
+namespace {
+// Plain storage (no function-local static): the idle checks read it many times a second.
+std::array<clTrafo*, 10> g_table{};
+} // namespace
+
 std::array<clTrafo*, 10>& TrafoTable() {
-    static std::array<clTrafo*, 10> table{};
-    return table;
+    return g_table;
 }
 
 TrafoWindowModel::TrafoWindowModel(int index)

@@ -4,6 +4,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
 
 namespace kelvra {
 namespace {
@@ -80,6 +83,30 @@ TEST(FormatFixed, FollowsTheFixedNotationRule) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected) << c.value;
+    }
+}
+
+// The formatter takes a shortcut for moderate values; it must agree with printf everywhere,
+// ties and values just beside them included.
+TEST(FormatFixed, AgreesWithPrintfOnManyValues) {
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-12, 16);
+    std::vector<double> values = {0.0,       -0.0, 0.5,   1.5,    2.5,  -2.5,           0.125,
+                                  0.0000005, 1e-7, -1e-9, 99.995, 1e15, 123456.7890125, 0.1 + 0.2,
+                                  1e9 - 0.5};
+    for (int i = 0; i < 200000; ++i) {
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    }
+    for (int i = 0; i < 2000; ++i) { // exact ties at several decimals
+        values.push_back((2 * i + 1) / 128.0);
+    }
+    char expected[512];
+    for (double v : values) {
+        for (int decimals : {0, 1, 2, 6}) {
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, v);
+            ASSERT_EQ(FormatFixed(v, decimals), expected) << v << " with " << decimals;
+        }
     }
 }
 

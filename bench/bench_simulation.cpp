@@ -1,0 +1,41 @@
+#include "kelvra/shell/main_window.h"
+#include "kelvra/sim/sim_options.h"
+#include "kelvra/sim/sim_runner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+// One 800 ms tick of ten units: transformer steps, solve, export, display updates.
+static void BM_TickTenUnits(benchmark::State& state) {
+    kelvra::Simulation simulation(10);
+    simulation.loadPanel().editField(kelvra::NetPanel::Value1, "300");
+    simulation.loadPanel().editField(kelvra::NetPanel::Value2, "-150");
+    auto& main = simulation.mainWindow();
+    for (auto _ : state) {
+        main.timer(kelvra::MainWindowModel::kTickTimerId);
+    }
+}
+BENCHMARK(BM_TickTenUnits);
+
+// A simulated day of ten units in d I, with the whole virtual-clock run and the CSV written to
+// /dev/null, exactly as kelvra-sim does it.
+static void BM_SimulatedDayTenUnitsDeltaI(benchmark::State& state) {
+    std::vector<std::string> args = {"--units", "10", "--seconds", "86400", "--load", "300,-150"};
+    for (int i = 0; i < 10; ++i) {
+        args.push_back("--at");
+        args.push_back("0:reg=" + std::to_string(i) + ":306=3");
+    }
+    kelvra::sim::Options options;
+    std::string error;
+    if (!kelvra::sim::ParseOptions(args, options, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    for (auto _ : state) {
+        kelvra::sim::Run(options, sink);
+    }
+    std::fclose(sink);
+}
+BENCHMARK(BM_SimulatedDayTenUnitsDeltaI)->Unit(benchmark::kMillisecond)->Iterations(3);
