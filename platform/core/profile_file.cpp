@@ -452,17 +452,6 @@ std::optional<std::string> resolveTarget(const std::string& path) {
     return resolved.string();
 }
 
-// Makes the rename itself durable. Best effort: some file systems refuse fsync on directories,
-// and the new content is already safely on disk by then.
-void syncDirectoryOf(const std::string& target) {
-    const std::filesystem::path parent = std::filesystem::path(target).parent_path();
-    const std::filesystem::path directory = parent.empty() ? std::filesystem::path(".") : parent;
-    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) {
-        ::fsync(fd.get());
-    }
-}
-
 bool replaceProfile(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view value) {
     if (path.empty()) {
@@ -494,11 +483,13 @@ bool replaceProfile(const std::string& path, std::string_view section, std::stri
     if (exists && ::fchmod(temporary.fd(), info.st_mode & 07777) != 0) {
         return false;
     }
-    if (!writeAll(temporary.fd(), content) || ::fsync(temporary.fd()) != 0 || !temporary.close() ||
-        !temporary.renameTo(*target)) {
+    // The whole new content is written and closed before the rename makes it the file, so a
+    // crash of the program leaves the old file or the new one, never a partial one. No fsync:
+    // a Save writes a hundred keys one by one, and waiting for the disk each time made it take
+    // seconds; ext4 and the like flush a file that replaces another by rename anyway.
+    if (!writeAll(temporary.fd(), content) || !temporary.close() || !temporary.renameTo(*target)) {
         return false;
     }
-    syncDirectoryOf(*target);
     return true;
 }
 

@@ -1,0 +1,196 @@
+// kelvra-sim as its users run it: options, errors and the CSV it writes.
+#include "kelvra/sim/sim_options.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace kelvra {
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+};
+
+// Runs kelvra-sim with the given arguments (already shell-safe), standard error to errFile.
+RunResult runSim(const std::string& args, const std::string& errFile) {
+    const std::string command = std::string(KELVRA_SIM_PATH) + " " + args + " 2>" + errFile;
+    RunResult result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.out.append(buffer, n);
+    }
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, ',')) {
+        out.push_back(field);
+    }
+    if (!line.empty() && line.back() == ',') {
+        out.emplace_back();
+    }
+    return out;
+}
+
+TEST(SimOptions, BadArgumentsAreRefused) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--units"},
+        {"--units", "0"},
+        {"--units", "11"},
+        {"--units", "2.5"},
+        {"--seconds", "-1"},
+        {"--seconds", "abc"},
+        {"--load", "100"},
+        {"--load", "1,2,3"},
+        {"--lang", "fr"},
+        {"--at", "5"},
+        {"--at", "x:add"},
+        {"--at", "1:jump"},
+        {"--at", "1:raise=10"},
+        {"--at", "1:trafo=10:11=2"},
+        {"--at", "1:trafo=1:abc=2"},
+        {"--at", "1:nominal=20kV"},
+        {"--at", "-1:add"},
+        {"--frobnicate"},
+    };
+    for (const auto& args : bad) {
+        sim::Options options;
+        std::string error;
+        EXPECT_FALSE(sim::ParseOptions(args, options, error)) << args[0];
+        EXPECT_NE(error.find(args[0]), std::string::npos) << error;
+    }
+}
+
+TEST(SimOptions, GoodArgumentsAreTaken) {
+    sim::Options options;
+    std::string error;
+    ASSERT_TRUE(sim::ParseOptions({"--units", "4", "--units", "5", "--at", "1.0005:add", "--at",
+                                   "0.25:reg=3:2044=0.8", "--load", "x,5", "--lang", "es"},
+                                  options, error))
+        << error;
+    EXPECT_EQ(options.units, 5); // a repeated option keeps its last value
+    ASSERT_EQ(options.actions.size(), 2u);
+    EXPECT_EQ(options.actions[0].timeMs, 1001); // rounded half up
+    EXPECT_EQ(options.actions[1].timeMs, 250);
+    EXPECT_EQ(options.actions[1].unit, 3);
+    EXPECT_EQ(options.actions[1].varId, 2044u);
+    EXPECT_EQ(options.actions[1].first, "0.8");
+    EXPECT_EQ(options.load->first, "x"); // typed text, judged when it is typed
+    EXPECT_EQ(options.language, 2);
+}
+
+TEST(SimProgram, WritesOneRowPerTickWithEmptyColumnsForMissingUnits) {
+    test::TempDir dir;
+    const RunResult run = runSim("--units 2 --seconds 4", dir.file("err"));
+    ASSERT_EQ(run.status, 0);
+    const auto rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 6u); // header and ticks at 800 .. 4000 ms
+    const auto header = fields(rows[0]);
+    ASSERT_EQ(header.size(), 77u);
+    EXPECT_EQ(header[0], "t_ms");
+    EXPECT_EQ(header[7], "tap_0");
+    EXPECT_EQ(header[76], "prog_9");
+    const auto last = fields(rows[5]);
+    ASSERT_EQ(last.size(), 77u);
+    EXPECT_EQ(last[0], "4000");
+    EXPECT_EQ(last[1], "2");
+    EXPECT_EQ(last[8], "100.000000");
+    EXPECT_EQ(last[12], "22");
+    EXPECT_EQ(last[21], ""); // unit 2 does not exist
+    EXPECT_EQ(test::readBytes(dir.file("err")), "");
+}
+
+TEST(SimProgram, ActionsChangeThePlantAndMessagesGoToStandardError) {
+    test::TempDir dir;
+    const std::string csv = dir.file("out.csv");
+    const RunResult run =
+        runSim("--units 1 --seconds 120 --lang de --at 5:load=100,-100 --at 6:trafo=0:12=10 "
+               "--at 7:add --at 8:nominal=100 --csv " +
+                   csv,
+               dir.file("err"));
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    const auto rows = lines(test::readBytes(csv));
+    ASSERT_EQ(rows.size(), 151u);
+    const auto last = fields(rows.back());
+    EXPECT_EQ(last[1], "2");
+    EXPECT_GT(std::stoi(last[7]), 0); // the regulator raised against the lagging load
+    EXPECT_EQ(test::readBytes(dir.file("err")),
+              "[Kelvra® 2.10] Wert für \"Nennleistung\" ist zu klein\n"
+              "[Kelvra® 2.10] Wert für \"Nennspannung\" ist zu klein\n");
+}
+
+TEST(SimProgram, SaveThenOpenThroughTheCommandLine) {
+    test::TempDir dir;
+    const std::string cfg = dir.file("plant.cfg");
+    RunResult run =
+        runSim("--units 4 --seconds 1 --at 0:reg=2:301=104 --at 0.5:save=" + cfg, dir.file("err"));
+    ASSERT_EQ(run.status, 0);
+    run = runSim("--config " + cfg + " --seconds 60", dir.file("err2"));
+    ASSERT_EQ(run.status, 0);
+    const auto rows = lines(run.out);
+    const auto last = fields(rows.back());
+    EXPECT_EQ(last[1], "4");
+    EXPECT_GT(std::stod(last[2 + 5 + 2 * 7 + 2]), 101.0); // u_2 follows the 104 % setpoint
+    EXPECT_EQ(test::readBytes(dir.file("err2")), "");
+}
+
+TEST(SimProgram, ErrorsExitWithStatusTwo) {
+    test::TempDir dir;
+    struct Case {
+        const char* args;
+        const char* mentions;
+    } cases[] = {
+        {"--units 12", "--units"},
+        {"--load '1;2'", "--load"},
+        {"--csv /nonexistent-folder/x.csv", "--csv"},
+        {"--what", "--what"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = runSim(c.args, dir.file("err"));
+        EXPECT_EQ(run.status, 2) << c.args;
+        const std::string err = test::readBytes(dir.file("err"));
+        EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
+        EXPECT_EQ(lines(err).size(), 1u) << err;
+    }
+}
+
+TEST(SimProgram, PrintsTheTextCatalogue) {
+    test::TempDir dir;
+    const RunResult run = runSim("--strings", dir.file("err"));
+    ASSERT_EQ(run.status, 0);
+    const auto rows = lines(run.out);
+    EXPECT_EQ(rows.front(), "0\t0\t0\tInit...");
+    EXPECT_NE(run.out.find("2\t1003\t1\tError in CFG-file (%s=%s)\\ndefault values are used\n"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace kelvra
