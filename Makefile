@@ -27,6 +27,10 @@ sanitize: deps
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure -j $(JOBS)
 
+# Starts Kelvra from its program folder (KELVRA.INI and HTMLHelp beside the executable).
+run: build
+	cd $(BUILD_DIR)/program && ./kelvra
+
 bench: build
 	for b in $(BUILD_DIR)/bench/bench_*; do $$b; done
 

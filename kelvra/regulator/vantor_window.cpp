@@ -4,15 +4,6 @@
 
 namespace kelvra {
 
-namespace {
-// Plain storage (no function-local static): the idle checks read it many times a second.
-std::array<clVantor*, 10> g_table{};
-} // namespace
-
-std::array<clVantor*, 10>& VantorTable() {
-    return g_table;
-}
-
 bool& CommandPause() {
     static bool pause = false;
     return pause;

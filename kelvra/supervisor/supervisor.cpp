@@ -75,6 +75,7 @@ bool clSuperVisor::checkShortCircuitImpedances(int units) {
 
 bool clSuperVisor::checkCirculatingCurrent(int units) {
     const double nominal = Globals().nominalVoltage();
+    double loadImpedance = -1.0; // the same for every unit in d I: computed when first needed
     for (int i = 0; i < units; ++i) {
         const int p = vantor(i).parallelProgram();
         double z = 1e7;
@@ -84,8 +85,11 @@ bool clSuperVisor::checkCirculatingCurrent(int units) {
         switch (p) {
         case 3:
         case 131:
-            GET_ZV(0, re, im);
-            z = Magnitude({std::max(re, 1e-6), std::max(im, 1e-6)});
+            if (loadImpedance < 0.0) {
+                GET_ZV(0, re, im);
+                loadImpedance = Magnitude({std::max(re, 1e-6), std::max(im, 1e-6)});
+            }
+            z = loadImpedance;
             limit = vantor(i).permissibleCirculatingCurrent(0);
             break;
         case 4:

@@ -7,15 +7,6 @@
 
 namespace kelvra {
 
-namespace {
-// Plain storage (no function-local static): the idle checks read it many times a second.
-std::array<clTrafo*, 10> g_table{};
-} // namespace
-
-std::array<clTrafo*, 10>& TrafoTable() {
-    return g_table;
-}
-
 TrafoWindowModel::TrafoWindowModel(int index)
     : m_index(index), m_trafo(std::make_unique<clTrafo>(index)) {
     TrafoTable()[static_cast<std::size_t>(index)] = m_trafo.get();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QMenu;
+
+namespace kelvra {
+
+class VantorWindowModel;
+
+// The miniature front panel of a regulator with the display symbol of its state. A click
+// opens the panel menu (Setup, Transformers, Manual).
+class VantorPanelWnd : public QWidget {
+    Q_OBJECT
+public:
+    VantorPanelWnd(VantorWindowModel& model, QWidget* parent);
+
+    // The image number of the display symbol for the current state.
+    int symbolImage() const;
+    // The panel menu of the current language; its actions send their ids to the regulator.
+    QMenu* buildMenu(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    VantorWindowModel& m_model;
+};
+
+// The symbol image for a display state: Slave first, then the capacitive "d I" state.
+int DisplaySymbolImage(int parallelProgram, int displayState);
+
+} // namespace kelvra

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelvra {
+
+// Where the running program lives: the folder of the executable, without a trailing separator,
+// and the settings file in it. Empty until start-up sets them.
+extern std::string ProgramDir;
+extern std::string IniPath;
+void SetProgramDir(const std::string& dir);
+
+// The HTML page of a help topic; "index.htm" for every number without a page of its own.
+const char* HelpPage(int topic);
+
+// The help folder below ProgramDir for the in-app viewer, which stands in for the help files:
+// help_de.hlp for German and any unknown language, help_uk.hlp for English and Spanish.
+std::string HelpViewerFolder(std::int32_t language);
+// The page the in-app viewer shows for a topic (0 = the contents).
+std::string HelpViewerPath(const std::string& programDir, std::int32_t language, int topic);
+
+// The browser's address of a topic: file:///ProgramDir/HTMLHelp/de/PAGE for German and
+// .../uk/PAGE for every other language. A leading "/" of an absolute folder is not doubled.
+std::string HelpBrowserAddress(const std::string& programDir, std::int32_t language, int topic);
+
+} // namespace kelvra

@@ -1,0 +1,6 @@
+// kelvra: the simulator with its windows.
+#include "kelvra/shell/application.h"
+
+int main(int argc, char** argv) {
+    return kelvra::RunKelvra(argc, argv);
+}

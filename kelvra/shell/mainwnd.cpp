@@ -1,0 +1,322 @@
+#include "kelvra/shell/mainwnd.h"
+
+#include "kelvra/controls/displaywnd.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/strings.h"
+#include "kelvra/params/ui_texts.h"
+#include "kelvra/regulator/vantorwnd.h"
+#include "kelvra/shell/aboutdlg.h"
+#include "kelvra/shell/dialogunits.h"
+#include "kelvra/shell/displaymodedlg.h"
+#include "kelvra/shell/helpwnd.h"
+#include "kelvra/shell/kerneldriver.h"
+#include "kelvra/shell/languagedlg.h"
+#include "kelvra/shell/main_window.h"
+#include "kelvra/shell/netpanelwnd.h"
+#include "kelvra/shell/nominalvoltagedlg.h"
+#include "kelvra/shell/scrollsurface.h"
+#include "kelvra/shell/trafodlg.h"
+#include "kelvra/supervisor/supervisorwnd.h"
+#include "kelvra/trafo/trafownd.h"
+#include "platform/qt/qt_message_sink.h"
+#include "platform/qt/resource_images.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace kelvra {
+
+namespace {
+constexpr int kContentWidthDlu = 340;
+constexpr int kUnitPitchDlu = 50;
+} // namespace
+
+MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
+    : QMainWindow(nullptr), m_simulation(simulation), m_driver(driver),
+      m_surface(new ScrollSurface(this)) {
+    setWindowTitle(QString::fromStdString(WindowTitle));
+    setWindowIcon(QIcon(ImagePath(QStringLiteral("ico_aaa"))));
+    setFont(DialogFont());
+    setCentralWidget(m_surface);
+    buildMenus();
+
+    MainWindowModel& model = m_simulation.mainWindow();
+    RegisterMessageOwner(&model, this);
+    if (QtMessageSink* sink = qtMessageSink()) {
+        sink->setFallbackParent(this);
+    }
+    SetHelpOwner(this);
+    const int units = model.unitCount();
+    for (int i = 0; i < units; ++i) {
+        createUnitViews(i);
+    }
+    const std::array<std::pair<int, QRect>, 3> network{{
+        {10, dluRect(194, 75, 70, 20)},
+        {12, dluRect(267, 50, 70, 20)},
+        {11, dluRect(267, 75, 70, 20)},
+    }};
+    for (const auto& [id, geometry] : network) {
+        auto* display = new DisplayWnd(model.networkDisplay(id), m_surface->content());
+        display->setGeometry(geometry);
+        connect(display, &DisplayWnd::modeDialogRequested, this, &MainWnd::openDisplayModeDialog);
+        m_networkDisplays[static_cast<std::size_t>(id - 10)] = display;
+    }
+    m_supervisor = new SuperVisorWnd(model.supervisorWindow(), this);
+    model.setHooks({[this](int i) { createUnitViews(i); }, [this](int i) { destroyUnitViews(i); }});
+
+    m_loadPanel = new NetPanelWnd(m_simulation.loadPanel(), m_surface->content());
+    m_linePanel = new NetPanelWnd(m_simulation.linePanel(), m_surface->content());
+    updateContentSize();
+    move(5, 5);
+    resize(dluX(352), dluY(222));
+}
+
+MainWnd::~MainWnd() {
+    MainWindowModel& model = m_simulation.mainWindow();
+    model.setHooks({});
+    UnregisterMessageOwner(&model);
+    if (QtMessageSink* sink = qtMessageSink()) {
+        sink->setFallbackParent(nullptr);
+    }
+}
+
+void MainWnd::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    for (const Menu& menu : mainMenu()) {
+        QMenu* m = bar->addMenu(QString::fromUtf8(menu.title));
+        for (const MenuItem& item : menu.items) {
+            if (item.id == kMenuSeparator) {
+                m->addSeparator();
+                continue;
+            }
+            QAction* action = m->addAction(QString::fromUtf8(item.text));
+            action->setData(item.id);
+            const int id = item.id;
+            connect(action, &QAction::triggered, this, [this, id] { command(id); });
+        }
+    }
+}
+
+void MainWnd::createUnitViews(int i) {
+    MainWindowModel& model = m_simulation.mainWindow();
+    const auto slot = static_cast<std::size_t>(i);
+    QWidget* content = m_surface->content();
+    auto* trafo = new TrafoWnd(*model.trafoWindow(i), content);
+    trafo->setGeometry(dluRect(60, 22 + kUnitPitchDlu * i, 50, 43));
+    connect(trafo, &TrafoWnd::parametersRequested, this,
+            [this, trafo](int unit) { openTrafoDialog(unit, trafo); });
+    auto* vantor = new VantorWnd(*model.vantorWindow(i), m_simulation.kernel(), content);
+    vantor->setGeometry(dluRect(10, 20 + kUnitPitchDlu * i, 50, 45));
+    auto* display = new DisplayWnd(*model.unitDisplay(i), content);
+    display->setGeometry(dluRect(120, 15 + kUnitPitchDlu * i, 60, 20));
+    connect(display, &DisplayWnd::modeDialogRequested, this, &MainWnd::openDisplayModeDialog);
+    m_trafos[slot] = trafo;
+    m_vantors[slot] = vantor;
+    m_displays[slot] = display;
+    for (QWidget* w : {static_cast<QWidget*>(trafo), static_cast<QWidget*>(vantor),
+                       static_cast<QWidget*>(display)}) {
+        w->show();
+    }
+}
+
+void MainWnd::destroyUnitViews(int i) {
+    const auto slot = static_cast<std::size_t>(i);
+    delete m_displays[slot];
+    delete m_vantors[slot];
+    delete m_trafos[slot];
+    m_displays[slot] = nullptr;
+    m_vantors[slot] = nullptr;
+    m_trafos[slot] = nullptr;
+}
+
+void MainWnd::updateContentSize() {
+    m_surface->setContentSize(
+        QSize(dluX(kContentWidthDlu), dluY(m_simulation.mainWindow().contentHeightDlu())));
+}
+
+int MainWnd::runModal(QDialog& dialog) {
+    if (m_runModal) {
+        return m_runModal(dialog);
+    }
+    return dialog.exec();
+}
+
+QString MainWnd::chooseFile(bool save) {
+    QFileDialog dialog(this);
+    dialog.setNameFilters({QStringLiteral("%1 (*.cfg)").arg(QString::fromUtf8(GetString(0, 5))),
+                           QStringLiteral("%1 (*)").arg(QString::fromUtf8(GetString(1, 5)))});
+    dialog.setDefaultSuffix(QStringLiteral("cfg"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.selectFile(QStringLiteral("noname.cfg"));
+    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+void MainWnd::openTrafoDialog(int parameter, TrafoWnd* from) {
+    TrafoDlg dialog(static_cast<std::uint16_t>(parameter),
+                    from != nullptr ? static_cast<QWidget*>(from) : this);
+    if (dialog.available()) {
+        runModal(dialog);
+    }
+    if (from != nullptr) {
+        from->model().dialogClosed();
+    }
+    userChanged();
+}
+
+void MainWnd::openDisplayModeDialog(DisplayWnd* display) {
+    DisplayModeDlg dialog(display->model().display(), display);
+    if (dialog.available()) {
+        runModal(dialog);
+    }
+    display->model().dialogClosed();
+    userChanged();
+}
+
+void MainWnd::command(int id) {
+    MainWindowModel& model = m_simulation.mainWindow();
+    switch (id) {
+    case MenuCmd::Open: {
+        const QString path = chooseFile(false);
+        if (!path.isEmpty()) {
+            const std::string file = path.toStdString();
+            model.open(file);
+            updateContentSize();
+        }
+        break;
+    }
+    case MenuCmd::Save:
+    case MenuCmd::SaveAs: {
+        const QString path = chooseFile(true);
+        if (!path.isEmpty()) {
+            model.save(path.toStdString());
+        }
+        break;
+    }
+    case MenuCmd::Exit:
+        close();
+        break;
+    case MenuCmd::Regulators:
+        // The regulator configuration dialog belongs to the regulator dialogs; until it
+        // exists the regulators only repaint, as they do after it.
+        model.regulatorsConfigured();
+        break;
+    case MenuCmd::Transformers:
+        openTrafoDialog(64, nullptr);
+        break;
+    case MenuCmd::NominalVoltage: {
+        NominalVoltageDlg dialog(this);
+        if (dialog.available()) {
+            runModal(dialog);
+        }
+        model.nominalVoltageChanged();
+        break;
+    }
+    case MenuCmd::AddUnit:
+        addUnit();
+        break;
+    case MenuCmd::RemoveUnit:
+        removeUnit();
+        break;
+    case MenuCmd::Language: {
+        LanguageDlg dialog(this);
+        if (dialog.available()) {
+            runModal(dialog);
+        }
+        buildMenus();
+        Inits().SetVar(kVarLanguage, LanguageIndex);
+        m_loadPanel->relabel();
+        m_linePanel->relabel();
+        m_surface->content()->update();
+        for (DisplayWnd* d : m_networkDisplays) {
+            d->update();
+        }
+        for (int i = 0; i < 10; ++i) {
+            if (m_trafos[static_cast<std::size_t>(i)] != nullptr) {
+                m_trafos[static_cast<std::size_t>(i)]->update();
+                m_vantors[static_cast<std::size_t>(i)]->update();
+            }
+        }
+        break;
+    }
+    case MenuCmd::HelpIndex:
+        ShowHelp(this, 0);
+        break;
+    case MenuCmd::About: {
+        AboutDlg dialog(this);
+        runModal(dialog);
+        break;
+    }
+    default:
+        break;
+    }
+    userChanged();
+}
+
+void MainWnd::addUnit() {
+    MainWindowModel& model = m_simulation.mainWindow();
+    const int before = model.unitCount();
+    const int rangeBefore = m_surface->verticalScrollBar()->maximum();
+    model.addUnit();
+    if (model.unitCount() == before) {
+        return;
+    }
+    updateContentSize();
+    if (model.unitCount() > 3) {
+        m_surface->verticalScrollBar()->setValue(rangeBefore);
+    }
+}
+
+void MainWnd::removeUnit() {
+    MainWindowModel& model = m_simulation.mainWindow();
+    const int before = model.unitCount();
+    if (before <= 1) {
+        return;
+    }
+    model.removeUnit();
+    if (model.unitCount() >= 3) {
+        m_surface->scrollToBottom();
+    }
+    updateContentSize();
+}
+
+void MainWnd::userChanged() {
+    if (m_driver != nullptr) {
+        m_driver->userChanged();
+    }
+}
+
+void MainWnd::placeSupervisor() {
+    const QPoint client = mapToGlobal(QPoint(0, 0));
+    m_supervisor->move(client + QPoint(dluX(280), dluY(10)));
+}
+
+QPixmap MainWnd::grabWithSupervisor() {
+    QPixmap shot = grab();
+    QPainter p(&shot);
+    const QPoint at(dluX(280), dluY(10) + menuBar()->height());
+    const int title = 18; // px of a plain caption bar drawn in place of the window frame's
+    p.fillRect(QRect(at, QSize(m_supervisor->width() + 2, title + m_supervisor->height() + 1)),
+               QColor(64, 64, 64));
+    p.setPen(Qt::white);
+    p.setFont(DialogFont());
+    p.drawText(QRect(at.x() + 4, at.y(), m_supervisor->width(), title),
+               Qt::AlignVCenter | Qt::AlignLeft, m_supervisor->windowTitle());
+    p.drawPixmap(at + QPoint(1, title), m_supervisor->grab());
+    return shot;
+}
+
+void MainWnd::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::quit();
+}
+
+} // namespace kelvra

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class QDialog;
+
+namespace kelvra {
+
+class DisplayWnd;
+class KernelDriver;
+class NetPanelWnd;
+class ScrollSurface;
+class Simulation;
+class SuperVisorWnd;
+class TrafoWnd;
+class VantorWnd;
+
+// The simulator's desktop: the menu bar of the current language, the row of unit windows,
+// the network displays, the supervisor and the two network panels on a scrollable surface.
+class MainWnd : public QMainWindow {
+    Q_OBJECT
+public:
+    // How a modal dialog is run (exec() by default) and how a file is chosen; tests replace
+    // both so that no modal loop is entered.
+    using ModalRunner = std::function<int(QDialog&)>;
+    using FileChooser = std::function<QString(QDialog&)>;
+
+    MainWnd(Simulation& simulation, KernelDriver* driver);
+    ~MainWnd() override;
+
+    void setModalRunner(ModalRunner runner) { m_runModal = std::move(runner); }
+
+    // A menu command by its id (301 ... 909).
+    void command(int id);
+
+    ScrollSurface* surface() { return m_surface; }
+    TrafoWnd* trafoWnd(int i) { return m_trafos[static_cast<std::size_t>(i)]; }
+    VantorWnd* vantorWnd(int i) { return m_vantors[static_cast<std::size_t>(i)]; }
+    DisplayWnd* unitDisplay(int i) { return m_displays[static_cast<std::size_t>(i)]; }
+    DisplayWnd* networkDisplay(int id) {
+        return m_networkDisplays[static_cast<std::size_t>(id - 10)];
+    }
+    SuperVisorWnd* supervisorWnd() { return m_supervisor; }
+    NetPanelWnd* loadPanel() { return m_loadPanel; }
+    NetPanelWnd* linePanel() { return m_linePanel; }
+    Simulation& simulation() { return m_simulation; }
+
+    // The main window with the supervisor drawn where it stands, as a user sees them.
+    QPixmap grabWithSupervisor();
+    // Places the supervisor window beside the main window's client area.
+    void placeSupervisor();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void createUnitViews(int i);
+    void destroyUnitViews(int i);
+    void updateContentSize();
+    int runModal(QDialog& dialog);
+    QString chooseFile(bool save);
+    void openTrafoDialog(int parameter, TrafoWnd* from);
+    void openDisplayModeDialog(DisplayWnd* display);
+    void addUnit();
+    void removeUnit();
+    void userChanged();
+
+    Simulation& m_simulation;
+    KernelDriver* m_driver;
+    ScrollSurface* m_surface;
+    std::array<TrafoWnd*, 10> m_trafos{};
+    std::array<VantorWnd*, 10> m_vantors{};
+    std::array<DisplayWnd*, 10> m_displays{};
+    std::array<DisplayWnd*, 3> m_networkDisplays{};
+    SuperVisorWnd* m_supervisor = nullptr;
+    NetPanelWnd* m_loadPanel = nullptr;
+    NetPanelWnd* m_linePanel = nullptr;
+    ModalRunner m_runModal;
+};
+
+} // namespace kelvra

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+namespace kelvra {
+
+class SuperVisorWindowModel;
+
+// The supervisor's face in a small window of its own, owned by the main window. A click
+// explains the verdict.
+class SuperVisorWnd : public QWidget {
+    Q_OBJECT
+public:
+    SuperVisorWnd(SuperVisorWindowModel& model, QWidget* owner);
+    ~SuperVisorWnd() override;
+
+    SuperVisorWindowModel& model() { return m_model; }
+    int faceImage() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    SuperVisorWindowModel& m_model;
+};
+
+} // namespace kelvra

@@ -1,0 +1,52 @@
+#include "kelvra/trafo/trafownd.h"
+
+#include "kelvra/trafo/trafo_window.h"
+#include "platform/qt/dialog_units.h"
+#include "platform/qt/qt_message_sink.h"
+#include "platform/qt/resource_images.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace kelvra {
+
+namespace {
+const QColor kGrey(128, 128, 128);
+constexpr int kTapChangerWidth = 100; // px, the picture's own size
+constexpr int kTapChangerHeight = 55;
+constexpr int kTextTop = 52; // px below the top, overlapping the picture's foot
+} // namespace
+
+TrafoWnd::TrafoWnd(TrafoWindowModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(ImageCursor(QStringLiteral("cur_spanner"), 4, 4));
+    setFont(DialogFont());
+    m_model.setRepaintHandler([this](WindowModel::Repaint) { update(); });
+    RegisterMessageOwner(&m_model, this);
+    RegisterMessageOwner(&m_model.trafo(), this);
+}
+
+TrafoWnd::~TrafoWnd() {
+    m_model.setRepaintHandler(nullptr);
+    UnregisterMessageOwner(&m_model);
+    UnregisterMessageOwner(&m_model.trafo());
+}
+
+void TrafoWnd::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), kGrey);
+    DrawImage(p, QStringLiteral("160"), (width() - kTapChangerWidth) / 2, 0, kTapChangerWidth,
+              kTapChangerHeight);
+    const QRect text(0, kTextTop, width(), height() - kTextTop);
+    p.fillRect(text, kGrey);
+    p.setPen(Qt::white);
+    p.drawText(text, Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(m_model.tapText()));
+}
+
+void TrafoWnd::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        emit parametersRequested(m_model.index());
+    }
+}
+
+} // namespace kelvra
