@@ -1,10 +1,10 @@
 #include "kelvra/params/strings.h"
 
 #include "platform/core/message_sink.h"
+#include "platform/core/text_table.h"
 
 #include <cstddef>
 #include <iterator>
-#include <string_view>
 
 namespace kelvra {
 
@@ -15,48 +15,7 @@ namespace {
 constexpr const char* kErrorText = "** Error **";
 constexpr std::size_t kLanguageCount = 3; // German, English, Spanish
 
-constexpr bool startsCharacter(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U;
-}
-
-// One row of a fixed-width block. The width counts Windows-1252 bytes including the terminating
-// zero, so a row holds at most Width - 1 characters and a longer text is cut there. The text
-// itself is stored as UTF-8, where a Windows-1252 character takes up to three bytes.
-template <std::size_t Width> struct Field {
-    static_assert(Width > 1);
-    static constexpr std::size_t kMaxCharacters = Width - 1;
-
-    char text[3 * kMaxCharacters + 1] = {};
-
-    // Implicit so that the tables below read as plain lists of literals.
-    constexpr Field(const char* source) {
-        std::size_t characters = 0;
-        for (std::size_t i = 0; source[i] != '\0'; ++i) {
-            if (startsCharacter(source[i])) {
-                if (characters == kMaxCharacters) {
-                    break;
-                }
-                ++characters;
-            }
-            text[i] = source[i];
-        }
-    }
-};
-
-static_assert(std::string_view(Field<4>("höher").text) == "höh");
-static_assert(std::string_view(Field<3>("ab").text) == "ab");
-static_assert(std::string_view(Field<3>("abc").text) == "ab");
-static_assert(std::string_view(Field<2>("°C").text) == "°");
-
-// The text of id in a block whose rows carry consecutive ids from firstId; null outside it.
-template <std::size_t Width, std::size_t Rows>
-const char* findRow(const Field<Width> (&rows)[Rows][kLanguageCount], std::uint32_t firstId,
-                    std::uint32_t id, std::size_t language) {
-    if (id < firstId || id - firstId >= Rows) {
-        return nullptr;
-    }
-    return rows[id - firstId][language].text;
-}
+template <std::size_t Width> using Field = TextField<Width>;
 
 // Each block lists its row count, and Field has no default, so a missing row does not compile.
 
@@ -475,20 +434,20 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
     const char* text = nullptr;
     switch (group) {
     case 0:
-        text = findRow(kDirectionWords, 0, id, language);
+        text = findTextRow(kDirectionWords, 0, id, language);
         break;
     case 1:
         // One format serves every tap position, whatever id the caller passes.
         text = kTapPositionFormat[0][language].text;
         break;
     case 2:
-        text = findRow(kGeneralMessages, 1000, id, language);
+        text = findTextRow(kGeneralMessages, 1000, id, language);
         break;
     case 3:
-        text = findRow(kVariableNames, 100, id, language);
+        text = findTextRow(kVariableNames, 100, id, language);
         break;
     case 4:
-        text = findRow(kSupervisorMessages, 2000, id, language);
+        text = findTextRow(kSupervisorMessages, 2000, id, language);
         break;
     case 5:
         if (id < std::size(kSpecialTexts)) {
@@ -496,19 +455,19 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         }
         break;
     case 6:
-        text = findRow(kFieldLabels, 3000, id, language);
+        text = findTextRow(kFieldLabels, 3000, id, language);
         break;
     case 7:
-        text = findRow(kCaptions, 4000, id, language);
+        text = findTextRow(kCaptions, 4000, id, language);
         break;
     case 8:
-        text = findRow(kMessageBoxTexts, 5000, id, language);
+        text = findTextRow(kMessageBoxTexts, 5000, id, language);
         break;
     case 9:
-        text = findRow(kInstallationTexts, 6000, id, language);
+        text = findTextRow(kInstallationTexts, 6000, id, language);
         break;
     case 10:
-        text = findRow(kButtonAndCopyTexts, 7000, id, language);
+        text = findTextRow(kButtonAndCopyTexts, 7000, id, language);
         break;
     default:
         break;

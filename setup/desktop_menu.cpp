@@ -1,0 +1,229 @@
+#include "setup/desktop_menu.h"
+
+#include "setup/messages.h"
+#include "setup/setup_texts.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace setup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A base folder from an XDG variable, which counts only when absolute, else HOME + fallback.
+std::string xdgFolder(const char* variable, const char* fallbackBelowHome) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/') {
+        return value;
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return (fs::path(home) / fallbackBelowHome).string();
+    }
+    return {};
+}
+
+// Escapes of a string value in a desktop file: a line break or a backslash would end or change
+// the value.
+std::string escapeValue(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case ' ':
+            // Leading blanks would be trimmed by readers.
+            out += i == 0 ? "\\s" : " ";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string escapeXml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Writes through a temporary file and a rename, so a reader never sees half a file.
+bool writeFileAtomically(const fs::path& path, const std::string& content) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error) {
+        return false;
+    }
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << content;
+        out.close();
+        if (!out) {
+            fs::remove(temporary, error);
+            return false;
+        }
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void DesktopMenu::open() {
+    m_dataHome = xdgFolder("XDG_DATA_HOME", ".local/share");
+    m_configHome = xdgFolder("XDG_CONFIG_HOME", ".config");
+    m_open = !m_dataHome.empty() && !m_configHome.empty();
+    if (!m_open) {
+        showError(GetString(6002, 9));
+    }
+}
+
+std::string DesktopMenu::fileNamePart(const std::string& text) {
+    // Desktop file ids allow letters, digits, '_', '-' and '.'; anything else, a '/' above all,
+    // must not reach a file name.
+    std::string out;
+    for (char c : text) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                             (c >= '0' && c <= '9') || c == '_' || c == '-';
+        out += allowed ? c : '_';
+    }
+    return out.empty() ? std::string("_") : out;
+}
+
+std::string DesktopMenu::execValue(const std::string& programPath) {
+    // Inside a quoted argument '"', '`', '$' and '\' need a backslash; '%' is a field code
+    // unless doubled.
+    std::string quoted = "\"";
+    for (char c : programPath) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (c == '%') {
+            quoted += "%%";
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += '"';
+    return escapeValue(quoted);
+}
+
+std::string DesktopMenu::desktopEntry(const std::string& itemName, const std::string& command) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=" +
+           escapeValue(itemName) +
+           "\n"
+           "Exec=" +
+           execValue(command) +
+           "\n"
+           "Icon=applications-science\n"
+           "Terminal=false\n"
+           "Categories=Education;Science;\n";
+}
+
+std::string DesktopMenu::directoryEntry(const std::string& groupName) {
+    return "[Desktop Entry]\n"
+           "Type=Directory\n"
+           "Name=" +
+           escapeValue(groupName) +
+           "\n"
+           "Icon=applications-science\n";
+}
+
+std::string DesktopMenu::mergeFile(const std::string& groupName, const std::string& directoryFile,
+                                   const std::string& desktopFile) {
+    return "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+           "<Menu>\n"
+           "  <Name>Applications</Name>\n"
+           "  <Menu>\n"
+           "    <Name>" +
+           escapeXml(groupName) +
+           "</Name>\n"
+           "    <Directory>" +
+           escapeXml(directoryFile) +
+           "</Directory>\n"
+           "    <Include>\n"
+           "      <Filename>" +
+           escapeXml(desktopFile) +
+           "</Filename>\n"
+           "    </Include>\n"
+           "  </Menu>\n"
+           "</Menu>\n";
+}
+
+int DesktopMenu::createGroup(const std::string& groupName, const std::string& programFile,
+                             const std::string& itemName, const std::string& destinationFolder) {
+    if (!m_open) {
+        showError(GetString(6001, 9));
+        return 0;
+    }
+    const std::string command = (fs::path(destinationFolder) / programFile).string();
+    const std::string group = fileNamePart(groupName);
+    const std::string desktopFile = group + "-" + fileNamePart(programFile) + ".desktop";
+    const std::string directoryFile = group + ".directory";
+
+    const std::vector<std::pair<fs::path, std::string>> files = {
+        {fs::path(m_dataHome) / "applications" / desktopFile, desktopEntry(itemName, command)},
+        {fs::path(m_dataHome) / "desktop-directories" / directoryFile, directoryEntry(groupName)},
+        {fs::path(m_configHome) / "menus" / "applications-merged" / (group + ".menu"),
+         mergeFile(groupName, directoryFile, desktopFile)},
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!writeFileAtomically(files[i].first, files[i].second)) {
+            // A menu that points at missing files would be worse than none.
+            std::error_code ignored;
+            for (std::size_t j = 0; j < i; ++j) {
+                fs::remove(files[j].first, ignored);
+            }
+            showError(GetString(6001, 9));
+            return 0;
+        }
+    }
+    return 1;
+}
+
+} // namespace setup

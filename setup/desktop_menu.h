@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+namespace setup {
+
+// Puts a program group with one item into the desktop's application menu, the freedesktop way:
+// a desktop entry, a directory entry naming the group, and a merge file that makes the group a
+// submenu holding the entry.
+class DesktopMenu {
+public:
+    // Resolves the user's data and configuration folders from XDG_DATA_HOME, XDG_CONFIG_HOME
+    // and HOME. Shows text 6002 when they cannot be resolved; later groups then fail.
+    void open();
+    bool isOpen() const { return m_open; }
+
+    // Writes the group's files for the program file in destinationFolder. 1 when they are all
+    // written; otherwise shows text 6001 and returns 0, leaving no file of the group behind.
+    int createGroup(const std::string& groupName, const std::string& programFile,
+                    const std::string& itemName, const std::string& destinationFolder);
+
+    const std::string& dataHome() const { return m_dataHome; }
+    const std::string& configHome() const { return m_configHome; }
+
+    // File names and contents; public so that their escaping can be checked on its own.
+    static std::string fileNamePart(const std::string& text);
+    static std::string desktopEntry(const std::string& itemName, const std::string& command);
+    static std::string directoryEntry(const std::string& groupName);
+    static std::string mergeFile(const std::string& groupName, const std::string& directoryFile,
+                                 const std::string& desktopFile);
+    // Exec value of a program path: quoted as one argument by the Desktop Entry rules, then
+    // escaped as a string value.
+    static std::string execValue(const std::string& programPath);
+
+private:
+    bool m_open = false;
+    std::string m_dataHome;
+    std::string m_configHome;
+};
+
+} // namespace setup

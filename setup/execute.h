@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace setup {
+
+// A copy job that the interpreter steps from its timer until it is done.
+class CExecute {
+public:
+    virtual ~CExecute() = default;
+
+    // 1 when the copy has started (or, for a job done in one go, has been done), 0 otherwise.
+    virtual int start(const std::string& source, const std::string& target) = 0;
+    // One unit of work.
+    virtual void step() = 0;
+    // Bytes copied since start.
+    virtual std::int64_t copiedBytes() const = 0;
+    virtual bool isDone() const = 0;
+    // True when the job stopped on an error after it had started; it has reported it already.
+    virtual bool hasFailed() const { return false; }
+    // Stops a running job and removes what it has not finished writing.
+    virtual void cancel() {}
+};
+
+} // namespace setup

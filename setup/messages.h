@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/core/message_sink.h"
+
+#include <string>
+
+namespace setup {
+
+// The installer's boxes carry the application title as caption.
+inline constexpr const char* kApplicationTitle = "Setup";
+
+// Puts argument in place of the first "%s" of format. The argument is inserted literally, so a
+// path or a script text containing '%' can never act as a format directive.
+std::string formatText(const std::string& format, const std::string& argument);
+
+void showInfo(const std::string& text);
+void showWarning(const std::string& text);
+void showError(const std::string& text);
+// A question box with Yes and No; true for Yes.
+bool askYesNo(const std::string& text);
+
+} // namespace setup

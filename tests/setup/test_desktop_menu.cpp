@@ -1,0 +1,135 @@
+#include "setup/desktop_menu.h"
+
+#include "desktop_validate.h"
+#include "scoped_env.h"
+#include "setup/setup_texts.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+using kelvra::test::readBytes;
+using kelvra::test::RecordingSink;
+using kelvra::test::TempDir;
+using kelvra::test::writeBytes;
+using test::ScopedEnv;
+
+TEST(DesktopEntryEscaping, ExecQuotesEveryPathAsOneArgument) {
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* exec;
+    };
+    const Case cases[] = {
+        {"plain", "/opt/Kelvra/kelvra", "\"/opt/Kelvra/kelvra\""},
+        {"blanks", "/opt/My Apps/kelvra", "\"/opt/My Apps/kelvra\""},
+        {"comma and brackets", "/opt/a,b (c) [d]/kelvra", "\"/opt/a,b (c) [d]/kelvra\""},
+        {"double quote", "/opt/say \"hi\"/kelvra", "\"/opt/say \\\\\"hi\\\\\"/kelvra\""},
+        {"dollar and backtick", "/opt/$HOME`x`/k", "\"/opt/\\\\$HOME\\\\`x\\\\`/k\""},
+        {"backslash", "/opt/a\\b/k", "\"/opt/a\\\\\\\\b/k\""},
+        {"percent is no field code", "/opt/100%/k", "\"/opt/100%%/k\""},
+        {"single quote and semicolon", "/opt/it's;x/k", "\"/opt/it's;x/k\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DesktopMenu::execValue(c.path), c.exec) << c.name;
+    }
+}
+
+TEST(DesktopEntryEscaping, FileNamesKeepToSafeCharacters) {
+    EXPECT_EQ(DesktopMenu::fileNamePart("Kelvra"), "Kelvra");
+    EXPECT_EQ(DesktopMenu::fileNamePart("../a b/c"), "___a_b_c");
+    EXPECT_EQ(DesktopMenu::fileNamePart(""), "_");
+}
+
+TEST(DesktopEntryEscaping, MergeFileEscapesXml) {
+    const std::string merge = DesktopMenu::mergeFile("A&B <x>", "A_B__x_.directory", "f.desktop");
+    EXPECT_NE(merge.find("<Name>A&amp;B &lt;x&gt;</Name>"), std::string::npos);
+    EXPECT_EQ(merge.find("A&B"), std::string::npos);
+}
+
+class DesktopMenuFiles : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScopedEnv data{"XDG_DATA_HOME", dir.file("data")};
+    ScopedEnv config{"XDG_CONFIG_HOME", dir.file("config")};
+    RecordingSink sink;
+    DesktopMenu menu;
+};
+
+TEST_F(DesktopMenuFiles, WritesValidEntryDirectoryAndMergeFile) {
+    if (!test::desktopValidatorAvailable()) {
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    }
+    menu.open();
+    ASSERT_TRUE(menu.isOpen());
+    const std::string destination = dir.file("Program \"Files\" (x86), $5 & 100%");
+    ASSERT_EQ(menu.createGroup("Kelvra", "kelvra", "Vantor Simulationsprogramm", destination), 1);
+    EXPECT_TRUE(sink.messages.empty());
+
+    const std::string entry = dir.file("data/applications/Kelvra-kelvra.desktop");
+    const std::string directory = dir.file("data/desktop-directories/Kelvra.directory");
+    const std::string merge = dir.file("config/menus/applications-merged/Kelvra.menu");
+    EXPECT_EQ(test::desktopValidatorComplaints(entry), "");
+    EXPECT_EQ(test::desktopValidatorComplaints(directory), "");
+
+    const std::string text = readBytes(entry);
+    EXPECT_NE(text.find("Name=Vantor Simulationsprogramm\n"), std::string::npos);
+    EXPECT_NE(text.find("Exec=" + DesktopMenu::execValue(destination + "/kelvra") + "\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("Categories=Education;Science;\n"), std::string::npos);
+    EXPECT_NE(readBytes(directory).find("Name=Kelvra\n"), std::string::npos);
+    const std::string menuText = readBytes(merge);
+    EXPECT_NE(menuText.find("<Filename>Kelvra-kelvra.desktop</Filename>"), std::string::npos);
+    EXPECT_NE(menuText.find("<Directory>Kelvra.directory</Directory>"), std::string::npos);
+}
+
+TEST_F(DesktopMenuFiles, FailedWriteShowsTextAndLeavesNoFile) {
+    setTextProduct(3);
+    writeBytes(dir.file("config"), "a file where the configuration folder should be");
+    menu.open();
+    ASSERT_TRUE(menu.isOpen());
+    EXPECT_EQ(menu.createGroup("Kelvra", "kelvra", "Vantor Simulation", "/opt/Kelvra"), 0);
+    ASSERT_EQ(sink.messages.size(), 1U);
+    EXPECT_EQ(sink.messages[0].text, GetString(6001, 9));
+    EXPECT_EQ(sink.messages[0].icon, kelvra::MessageIcon::Stop);
+    EXPECT_FALSE(fs::exists(dir.file("data/applications/Kelvra-kelvra.desktop")));
+    EXPECT_FALSE(fs::exists(dir.file("data/desktop-directories/Kelvra.directory")));
+    setTextProduct(0);
+}
+
+TEST(DesktopMenuOpen, FailsWithoutResolvableFolders) {
+    ScopedEnv data("XDG_DATA_HOME", "relative/data");
+    ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnv home("HOME", std::nullopt);
+    RecordingSink sink;
+    DesktopMenu menu;
+    menu.open();
+    EXPECT_FALSE(menu.isOpen());
+    ASSERT_EQ(sink.messages.size(), 1U);
+    EXPECT_EQ(sink.messages[0].text, "Keine Verbindung zu ProgramManager!");
+    sink.clear();
+    EXPECT_EQ(menu.createGroup("Kelvra", "kelvra", "Vantor", "/opt/Kelvra"), 0);
+    ASSERT_EQ(sink.messages.size(), 1U);
+    EXPECT_EQ(sink.messages[0].text, GetString(6001, 9));
+}
+
+TEST(DesktopMenuOpen, FallsBackToHome) {
+    ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+    ScopedEnv config("XDG_CONFIG_HOME", "");
+    ScopedEnv home("HOME", "/home/tester");
+    DesktopMenu menu;
+    menu.open();
+    EXPECT_TRUE(menu.isOpen());
+    EXPECT_EQ(menu.dataHome(), "/home/tester/.local/share");
+    EXPECT_EQ(menu.configHome(), "/home/tester/.config");
+}
+
+} // namespace
+} // namespace setup

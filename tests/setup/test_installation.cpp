@@ -1,0 +1,151 @@
+// A whole installation of Kelvra from a medium laid out by the test, as the built-in script
+// runs it, with the user's menu folders in temporary folders.
+#include "setup/script_interpreter.h"
+#include "setup/scripts.h"
+#include "setup/setup.h"
+
+#include "desktop_validate.h"
+#include "fake_frame.h"
+#include "scoped_env.h"
+#include "setup/setup_texts.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+using kelvra::test::readBytes;
+using kelvra::test::RecordingSink;
+using kelvra::test::TempDir;
+using kelvra::test::writeBytes;
+using test::FakeFrame;
+using test::ScopedEnv;
+
+struct InstallCase {
+    const char* name;
+    const char* language;
+    const char* destinationName; // below the test folder
+    const char* item;
+    const char* finished;
+};
+
+class KelvraInstallation : public ::testing::TestWithParam<InstallCase> {
+protected:
+    void SetUp() override {
+        // A program of several blocks, so that the copy takes more than one step.
+        std::string program(7321, '\0');
+        for (std::size_t i = 0; i < program.size(); ++i) {
+            program[i] = static_cast<char>(i * 31 % 251);
+        }
+        medium = dir.path() / "medium";
+        fs::create_directories(medium / "HTMLHelp/de/img");
+        fs::create_directories(medium / "HTMLHelp/uk");
+        writeBytes((medium / "kelvra").string(), program);
+        writeBytes((medium / "KELVRA.INI").string(), "[Inits]\r\nLanguage=0\r\n");
+        writeBytes((medium / "HTMLHelp/de/index.htm").string(), "<html>de</html>");
+        writeBytes((medium / "HTMLHelp/de/img/a.png").string(), "png");
+        writeBytes((medium / "HTMLHelp/uk/index.htm").string(), "<html>uk</html>");
+        writeBytes((medium / "setup").string(), "installer");
+        writeBytes((medium / "setup.ini").string(), std::string("[Inits]\r\nProgName=KELVRA\r\n"
+                                                                "Language=") +
+                                                        GetParam().language + "\r\n");
+    }
+    void TearDown() override {
+        setTextLanguage(0);
+        setTextProduct(0);
+    }
+
+    TempDir dir;
+    fs::path medium;
+    ScopedEnv data{"XDG_DATA_HOME", dir.file("xdg data")};
+    ScopedEnv config{"XDG_CONFIG_HOME", dir.file("xdg config")};
+    ScopedEnv programFiles{"programfiles", dir.file("programs")};
+    RecordingSink sink;
+    FakeFrame frame;
+};
+
+TEST_P(KelvraInstallation, InstallsFilesAndMenuEntry) {
+    const InstallCase& c = GetParam();
+    StartupState state = locateInstaller((medium / "setup").string(), "/");
+    ASSERT_TRUE(runStartup(state));
+    ASSERT_EQ(state.product, Kelvra);
+
+    const std::string destination = dir.file(c.destinationName);
+    frame.pathAnswer = destination;
+    ScriptInterpreter interpreter(
+        frame, [&state](std::size_t n) { return GetScriptLine(state.product, state.language, n); },
+        state.installerFolder);
+    interpreter.begin();
+    const int ticks = test::runToIdle(interpreter);
+    ASSERT_EQ(interpreter.state(), InterpreterState::Idle);
+
+    EXPECT_EQ(frame.offeredPaths, std::vector<std::string>{dir.file("programs/Kelvra")});
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{c.finished});
+    EXPECT_EQ(frame.quitCount, 1);
+    EXPECT_EQ(frame.progressShownCount, 1);
+    EXPECT_FALSE(frame.progressShown);
+    EXPECT_GE(ticks, 12) << "one line per tick at least";
+
+    for (const char* file : {"kelvra", "KELVRA.INI", "HTMLHelp/de/index.htm",
+                             "HTMLHelp/de/img/a.png", "HTMLHelp/uk/index.htm"}) {
+        EXPECT_EQ(readBytes(destination + "/" + file), readBytes((medium / file).string())) << file;
+    }
+    EXPECT_FALSE(fs::exists(destination + "/setup"));
+    EXPECT_EQ(interpreter.finishedBytes() + interpreter.currentBytes(),
+              static_cast<std::int64_t>(fs::file_size(medium / "kelvra") +
+                                        fs::file_size(medium / "KELVRA.INI")));
+
+    const std::string entry = dir.file("xdg data/applications/Kelvra-kelvra.desktop");
+    const std::string text = readBytes(entry);
+    EXPECT_NE(text.find(std::string("Name=") + c.item + "\n"), std::string::npos);
+    EXPECT_NE(text.find("Exec=" + DesktopMenu::execValue(destination + "/kelvra") + "\n"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(dir.file("xdg data/desktop-directories/Kelvra.directory")));
+    EXPECT_TRUE(fs::exists(dir.file("xdg config/menus/applications-merged/Kelvra.menu")));
+    if (test::desktopValidatorAvailable()) {
+        EXPECT_EQ(test::desktopValidatorComplaints(entry), "");
+        EXPECT_EQ(test::desktopValidatorComplaints(
+                      dir.file("xdg data/desktop-directories/Kelvra.directory")),
+                  "");
+    }
+}
+
+const InstallCase kInstallCases[] = {
+    {"German", "german", "Kelvra", "Vantor Simulationsprogramm",
+     "Setup beendet, Programm kann verwendet werden"},
+    {"EnglishIntoAwkwardFolder", "english", "My Apps, \"new\" (test) [x] $HOME 100%/Kelvra",
+     "Vantor Simulation", "Setup finished, program is ready to use"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, KelvraInstallation, ::testing::ValuesIn(kInstallCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Installation, NoProductMeansNoScript) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir.file("data"));
+    ScopedEnv config("XDG_CONFIG_HOME", dir.file("config"));
+    writeBytes(dir.file("setup.ini"), "[Inits]\nProgName=Nothing\nLanguage=german\n");
+    RecordingSink sink;
+    StartupState state = locateInstaller(dir.file("setup"), "/");
+    ASSERT_TRUE(runStartup(state));
+    FakeFrame frame;
+    ScriptInterpreter interpreter(
+        frame, [&state](std::size_t n) { return GetScriptLine(state.product, state.language, n); },
+        state.installerFolder);
+    interpreter.begin();
+    test::runToIdle(interpreter, 10);
+    EXPECT_EQ(interpreter.state(), InterpreterState::Idle);
+    EXPECT_EQ(sink.texts(), (std::vector<std::string>{"Syntax Error: line 1",
+                                                      "Installation wurde abgebrochen!"}));
+    EXPECT_EQ(frame.quitCount, 0);
+}
+
+} // namespace
+} // namespace setup

@@ -1,0 +1,150 @@
+#include "setup/scripts.h"
+
+#include "setup/string_tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace setup {
+namespace {
+
+std::vector<std::string> script(int product, int language) {
+    std::vector<std::string> lines;
+    for (std::size_t n = 0; const char* line = GetScriptLine(product, language, n); ++n) {
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+struct ScriptCase {
+    const char* name;
+    int product;
+    int language;
+    std::size_t lines;
+    const char* completeSize;
+    const char* destination; // the line setting the destination
+    const char* group;       // the CreateGroup line, or empty when the product makes none
+    const char* finished;    // the closing message
+};
+
+class BuiltInScripts : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(BuiltInScripts, HaveTheirLinesAndParse) {
+    const ScriptCase& c = GetParam();
+    const auto lines = script(c.product, c.language);
+    ASSERT_EQ(lines.size(), c.lines);
+    EXPECT_EQ(lines.front(), std::string("SetCompleteCopySize|") + c.completeSize);
+    EXPECT_EQ(lines[1], c.destination);
+    EXPECT_EQ(lines.back(), "exit");
+    EXPECT_EQ(lines[lines.size() - 2], std::string("ShowInfoMessage|") + c.finished);
+
+    std::vector<std::string> groups;
+    // Every line names a command the interpreter knows, with the arguments it needs.
+    const std::map<std::string, std::size_t> arguments = {
+        {"setcompletecopysize", 1}, {"setdestpath", 1},     {"setprogramdestpath", 1},
+        {"setharvexdestpath", 0},   {"askdestpath", 0},     {"showcopyprogress", 0},
+        {"hidecopyprogress", 0},    {"copyfile", 2},        {"copydir", 2},
+        {"creategroup", 3},         {"showinfomessage", 1}, {"exit", 0},
+    };
+    for (const std::string& line : lines) {
+        char buffer[256];
+        StringTokenizer tokenizer;
+        tokenizer.setBuffer(buffer, sizeof buffer);
+        ASSERT_TRUE(tokenizer.start(line.c_str(), "|"));
+        const std::string command = lower(tokenizer.next());
+        std::size_t count = 0;
+        while (tokenizer.next() != nullptr) {
+            ++count;
+        }
+        ASSERT_TRUE(arguments.contains(command)) << line;
+        EXPECT_GE(count, arguments.at(command)) << line;
+        if (command == "creategroup") {
+            groups.push_back(line);
+        }
+    }
+    if (c.group[0] == '\0') {
+        EXPECT_TRUE(groups.empty());
+    } else {
+        EXPECT_EQ(groups, std::vector<std::string>{c.group});
+    }
+}
+
+const ScriptCase kScriptCases[] = {
+    {"KelvraGerman", 3, 0, 12, SETUP_KELVRA_COPY_SIZE, "SetProgramDestPath|\\Kelvra",
+     "CreateGroup|Kelvra|kelvra|Vantor Simulationsprogramm",
+     "Setup beendet, Programm kann verwendet werden"},
+    {"KelvraEnglish", 3, 1, 12, SETUP_KELVRA_COPY_SIZE, "SetProgramDestPath|\\Kelvra",
+     "CreateGroup|Kelvra|kelvra|Vantor Simulation", "Setup finished, program is ready to use"},
+    {"KelvraSpanishUsesEnglish", 3, 2, 12, SETUP_KELVRA_COPY_SIZE, "SetProgramDestPath|\\Kelvra",
+     "CreateGroup|Kelvra|kelvra|Vantor Simulation", "Setup finished, program is ready to use"},
+    {"ArdmoGerman", 1, 0, 10, "430000", "SetProgramDestPath|\\Ardmo",
+     "CreateGroup|Ardmo|ardmo.exe|Ardmo Parametrierprogramm",
+     "Setup beendet, Programm kann verwendet werden"},
+    {"ArdmoEnglish", 1, 1, 10, "430000", "SetProgramDestPath|\\Ardmo",
+     "CreateGroup|Ardmo|ardmo.exe|Ardmo Setup Program", "Setup finished, program is ready to use"},
+    {"BelcorGerman", 2, 0, 17, "1559374", "SetProgramDestPath|\\Belcor",
+     "CreateGroup|Belcor|Belcor.exe|Belcor Schreibersoftware",
+     "Setup beendet, Programm kann verwendet werden"},
+    {"BelcorEnglish", 2, 1, 17, "1559374", "SetProgramDestPath|\\Belcor",
+     "CreateGroup|Belcor|Belcor.exe|Belcor Writer Software",
+     "Setup finished, program is ready to use"},
+    {"CydraGerman", 4, 0, 11, "1280000", "SetHarvexDestPath", "",
+     "Setup beendet, Programm kann verwendet werden"},
+    {"CydraEnglish", 4, 1, 11, "1280000", "SetHarvexDestPath", "",
+     "Setup finished, program is ready to use"},
+    {"DolvinGerman", 5, 0, 13, "1150000", "SetHarvexDestPath", "",
+     "Setup beendet, Programm kann verwendet werden"},
+    {"DolvinEnglish", 5, 1, 13, "1150000", "SetHarvexDestPath", "",
+     "Setup finished, program is ready to use"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Products, BuiltInScripts, ::testing::ValuesIn(kScriptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuiltInScripts, KelvraCopiesTheLinuxFilesOnly) {
+    for (int language : {0, 1}) {
+        const auto lines = script(3, language);
+        const std::vector<std::string> copies(lines.begin() + 4, lines.begin() + 8);
+        EXPECT_EQ(copies, (std::vector<std::string>{"CopyDir|HTMLHelp\\de\\*.*|HTMLHelp\\de",
+                                                    "CopyDir|HTMLHelp\\uk\\*.*|HTMLHelp\\uk",
+                                                    "CopyFile|KELVRA.INI|KELVRA.INI",
+                                                    "CopyFile|kelvra|kelvra"}));
+        EXPECT_EQ(lines[2], "AskDestPath");
+        EXPECT_EQ(lines[3], "ShowCopyProgress");
+        EXPECT_EQ(lines[8], "HideCopyProgress");
+    }
+}
+
+TEST(BuiltInScripts, BelcorAsksForDatabaseAccessWithARealLineBreak) {
+    EXPECT_EQ(script(2, 0)[2], "ShowInfoMessage|Damit Belcor verwendet werden kann, muß "
+                               "der\nDatenbankzugriff über ODBC Treiber eingerichtet sein!");
+    EXPECT_EQ(script(2, 1)[2],
+              "ShowInfoMessage|To use Belcor database access\nvia ODBC driver must be configured");
+}
+
+TEST(BuiltInScripts, DolvinCopiesItsBitmapIntoBothLanguageFolders) {
+    const auto lines = script(5, 1);
+    EXPECT_EQ(lines[6], "CopyFile|Dolvin.bmp|Deutsch\\Dolvin.bmp");
+    EXPECT_EQ(lines[7], "CopyFile|Dolvin.bmp|English\\Dolvin.bmp");
+}
+
+TEST(BuiltInScripts, OtherProductsAndLanguagesHaveNone) {
+    for (const auto& [product, language] :
+         std::vector<std::pair<int, int>>{{0, 0}, {6, 0}, {-1, 1}, {3, 3}, {3, -1}}) {
+        EXPECT_EQ(GetScriptLine(product, language, 0), nullptr) << product << "/" << language;
+    }
+}
+
+} // namespace
+} // namespace setup

@@ -1,0 +1,88 @@
+#include "setup/setup_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace setup {
+namespace {
+
+struct TextCase {
+    const char* name;
+    int product;
+    int language;
+    std::uint32_t id;
+    std::uint32_t group;
+    const char* expected;
+};
+
+class SetupTexts : public ::testing::TestWithParam<TextCase> {
+protected:
+    void TearDown() override {
+        setTextLanguage(0);
+        setTextProduct(0);
+    }
+};
+
+TEST_P(SetupTexts, LookUpByProductAndLanguage) {
+    const TextCase& c = GetParam();
+    setTextProduct(c.product);
+    setTextLanguage(c.language);
+    EXPECT_EQ(std::string(GetString(c.id, c.group)), c.expected);
+}
+
+const TextCase kTextCases[] = {
+    {"IniMissingGerman", 0, 0, 1005, 2, "Ini-File nicht gefunden, Programm kann nicht starten!"},
+    {"IniMissingEnglish", 0, 1, 1005, 2, "Ini-file not found, program cannot continue!"},
+    {"KeywordMissingGerman", 3, 0, 1008, 2,
+     "Fehler in INI-Datei: Eintrag \"%s= \"nicht gefunden\nes werden Standardwerte verwendet"},
+    {"KeywordMissingEnglish", 3, 1, 1008, 2,
+     "Error in INI-file: keyword \"%s= \"not found\ndefault values are used"},
+    {"SimulatorRowsMoveOneDown", 3, 1, 1013, 2, "only 10 transformers allowed !"},
+    {"GroupFailedKelvraGerman", 3, 0, 6001, 9,
+     "Aus unbekannten Gründen kann die Gruppe nicht\nerzeugt werden.\n\nSie können das "
+     "Kelvra-Icon selbst erzeugen\noder die Installation nochmals starten."},
+    {"GroupFailedKelvraEnglish", 3, 1, 6001, 9,
+     "Unfortunately the group can't be created\n\n\nYou can create the Kelvra icon "
+     "yourself\nor you can start the setup program again."},
+    {"GroupFailedCydra", 4, 1, 6001, 9,
+     "Unfortunately the group can't be created\n\n\nYou can create the Cydra icon "
+     "yourself\nor you can start the setup program again."},
+    {"GroupFailedDolvinNamesArdmo", 5, 0, 6001, 9,
+     "Aus unbekannten Gründen kann die Gruppe nicht\nerzeugt werden.\n\nSie können das "
+     "Ardmo-Icon selbst erzeugen\noder die Installation nochmals starten."},
+    {"NoShellGerman", 3, 0, 6002, 9, "Keine Verbindung zu ProgramManager!"},
+    {"CancelledGerman", 1, 0, 6003, 9, "Installation wurde abgebrochen!"},
+    {"CancelledEnglish", 2, 1, 6003, 9, "Installation cancelled!"},
+    {"PathExistsGerman", 3, 0, 6004, 9,
+     "Pfad \"%s\" ist bereits vorhanden,\nevtl. werden Dateien überschrieben\n\nInstallation "
+     "fortsetzen ?"},
+    {"PathExistsEnglish", 3, 1, 6004, 9,
+     "Path \"%s\" already exists,\nfiles may be overwritten\n\nContinue installation ?"},
+    {"CopyErrorKelvraGerman", 3, 0, 6006, 9,
+     "Fehler beim Datei-Transfer\nKelvra konnte nicht vollständig \ninstalliert werden!"},
+    {"CopyErrorBelcorNamesArdmo", 2, 1, 6006, 9,
+     "Error during filecopy\nArdmo maybe installed uncompletely !"},
+    {"CopyErrorNoProductNamesArdmo", 0, 1, 6006, 9,
+     "Error during filecopy\nArdmo maybe installed uncompletely !"},
+    {"CancelButtonGerman", 3, 0, 7001, 10, "Abbruch"},
+    {"CopyingEnglish", 3, 1, 7003, 10, "Copying Files..."},
+    {"EnterPathGerman", 3, 0, 7004, 10, "Bitte geben Sie das Zielverzeichnis ein:"},
+    {"PathCaptionGerman", 3, 0, 7005, 10, "Zielverzeichnis"},
+    {"PathCaptionEnglish", 3, 1, 7005, 10, "Destination path:"},
+    {"SourceFailedGerman", 3, 0, 7006, 10, "Quelldatei \"%s\" kann nicht geöffnet werden"},
+    {"TargetFailedEnglish", 3, 1, 7007, 10, "Destination file \"%s\" can't be created"},
+    {"FolderFailedGerman", 3, 0, 7008, 10, "Zielverzeichnis \"%s\" kann nicht erstellt werden"},
+    {"SelectPathGerman", 3, 0, 7009, 10, "Bitte Pfad wählen"},
+    {"SelectPathEnglish", 3, 1, 7009, 10, "Please select a path"},
+    {"IdBelowGroup", 3, 0, 999, 2, "** Error **"},
+    {"IdAboveGroup", 3, 0, 7011, 10, "** Error **"},
+    {"GroupAboveTen", 3, 0, 0, 11, "** Error **"},
+    {"UnknownLanguageFallsBackToGerman", 3, 7, 6003, 9, "Installation wurde abgebrochen!"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupTexts, ::testing::ValuesIn(kTextCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace setup
