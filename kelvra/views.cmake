@@ -16,7 +16,11 @@ add_library(kelvra_views STATIC
     ${PROJECT_SOURCE_DIR}/platform/qt/resource_images.cpp
     controls/bitbutton.cpp
     controls/displaywnd.cpp
+    regulator/ctdlg.cpp
     regulator/manualdlg.cpp
+    regulator/pagedlg.cpp
+    regulator/regulatordlg.cpp
+    regulator/setupdlg.cpp
     regulator/vantorpanelwnd.cpp
     regulator/vantorwnd.cpp
     shell/aboutdlg.cpp
@@ -59,4 +63,14 @@ target_include_directories(kelvra_gui_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(kelvra_gui_tests PRIVATE kelvra_views Qt6::Test)
 add_test(NAME kelvra_gui_tests COMMAND kelvra_gui_tests)
 set_tests_properties(kelvra_gui_tests PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVRA_PROGRAM_DIR=${KELVRA_PROGRAM_DIR}")
+
+# The regulator dialogs, driven without a modal loop.
+add_executable(kelvra_regulator_dialog_tests
+    ${PROJECT_SOURCE_DIR}/tests/gui/test_regulator_dialogs.cpp
+)
+target_include_directories(kelvra_regulator_dialog_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(kelvra_regulator_dialog_tests PRIVATE kelvra_views Qt6::Test)
+add_test(NAME kelvra_regulator_dialog_tests COMMAND kelvra_regulator_dialog_tests)
+set_tests_properties(kelvra_regulator_dialog_tests PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVRA_PROGRAM_DIR=${KELVRA_PROGRAM_DIR}")

@@ -1,8 +1,10 @@
 # Lays out Kelvra's installation medium: setup, setup.ini, kelvra, KELVRA.INI and both help
 # folders. Called by the target "medium" with
 #   -DMEDIUM=<folder> -DSETUP_PROGRAM=<file> -DKELVRA_PROGRAM=<file> -DKELVRA_INI=<file>
-#   -DHELP_DIR=<folder with de/ and uk/> -DANNOUNCED_SIZE=<bytes the script announces>
-foreach(required IN ITEMS MEDIUM SETUP_PROGRAM HELP_DIR)
+#   -DHELP_DIR=<folder with de/ and uk/>
+#   -DANNOUNCED_SIZE_HEADER=<the generated header with the figure setup was built with>
+cmake_minimum_required(VERSION 3.22)
+foreach(required IN ITEMS MEDIUM SETUP_PROGRAM HELP_DIR ANNOUNCED_SIZE_HEADER)
     if(NOT DEFINED ${required} OR "${${required}}" STREQUAL "")
         message(FATAL_ERROR "make_medium: ${required} is not set")
     endif()
@@ -15,6 +17,27 @@ endif()
 if("${KELVRA_INI}" STREQUAL "" OR NOT EXISTS "${KELVRA_INI}")
     message(FATAL_ERROR "make_medium: KELVRA.INI '${KELVRA_INI}' does not exist; configure with "
                         "-DKELVRA_MEDIUM_INI=<file>.")
+endif()
+if(NOT EXISTS "${SETUP_PROGRAM}")
+    message(FATAL_ERROR "make_medium: the installer '${SETUP_PROGRAM}' does not exist")
+endif()
+if(NOT EXISTS "${ANNOUNCED_SIZE_HEADER}")
+    message(FATAL_ERROR "make_medium: '${ANNOUNCED_SIZE_HEADER}' does not exist")
+endif()
+file(STRINGS "${ANNOUNCED_SIZE_HEADER}" announced_line
+     REGEX "#define SETUP_KELVRA_COPY_SIZE \"[0-9]+\"")
+if(NOT announced_line MATCHES "\"([0-9]+)\"")
+    message(FATAL_ERROR "make_medium: no copy size in '${ANNOUNCED_SIZE_HEADER}'")
+endif()
+set(announced "${CMAKE_MATCH_1}")
+# setup was built with the byte total of the single files it copies; a medium whose files add
+# up differently (a program rebuilt since) would end the progress bar short of or past 100 %.
+file(SIZE "${KELVRA_PROGRAM}" program_size)
+file(SIZE "${KELVRA_INI}" ini_size)
+math(EXPR total "${program_size} + ${ini_size}")
+if(NOT announced STREQUAL total)
+    message(FATAL_ERROR "make_medium: the install script announces ${announced} bytes, the "
+                        "program and KELVRA.INI hold ${total}; rebuild setup.")
 endif()
 foreach(language IN ITEMS de uk)
     if(NOT IS_DIRECTORY "${HELP_DIR}/${language}")
@@ -37,13 +60,4 @@ file(CHMOD "${MEDIUM}/setup" "${MEDIUM}/kelvra" PERMISSIONS OWNER_READ OWNER_WRI
 file(COPY "${HELP_DIR}/de" "${HELP_DIR}/uk" DESTINATION "${MEDIUM}/HTMLHelp")
 file(WRITE "${MEDIUM}/setup.ini" "[Inits]\r\nProgName=KELVRA\r\nLanguage=german\r\n")
 
-# The script announces the bytes of its single-file copies; say so when the figure is off.
-file(SIZE "${MEDIUM}/kelvra" program_size)
-file(SIZE "${MEDIUM}/KELVRA.INI" ini_size)
-math(EXPR total "${program_size} + ${ini_size}")
-if(DEFINED ANNOUNCED_SIZE AND NOT "${ANNOUNCED_SIZE}" STREQUAL "${total}")
-    message(WARNING "make_medium: the install script announces ${ANNOUNCED_SIZE} bytes, the "
-                    "medium holds ${total}; configure with -DSETUP_KELVRA_COPY_SIZE=${total} "
-                    "and rebuild setup so that the progress bar ends at 100 %.")
-endif()
 message(STATUS "Installation medium in ${MEDIUM} (${total} bytes of single files)")

@@ -1,13 +1,11 @@
 #include "setup/scripts.h"
 
+// The byte total of the single files the Kelvra script copies, measured by the build on the
+// files it puts on the medium.
+#include "setup/kelvra_copy_size.h"
+
 #include <iterator>
 #include <span>
-
-// The byte total of the single files the Kelvra script copies from the shipped medium; the build
-// passes the figure of the medium it lays out.
-#ifndef SETUP_KELVRA_COPY_SIZE
-#define SETUP_KELVRA_COPY_SIZE "950000"
-#endif
 
 namespace setup {
 

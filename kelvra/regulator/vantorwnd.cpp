@@ -1,6 +1,8 @@
 #include "kelvra/regulator/vantorwnd.h"
 
+#include "kelvra/regulator/ctdlg.h"
 #include "kelvra/regulator/manualdlg.h"
+#include "kelvra/regulator/setupdlg.h"
 #include "kelvra/regulator/vantor_window.h"
 #include "kelvra/regulator/vantorpanelwnd.h"
 #include "platform/qt/dialog_units.h"
@@ -28,8 +30,14 @@ VantorWnd::VantorWnd(VantorWindowModel& model, EventKernel& kernel, QWidget* par
         m_panel->update();
     });
     VantorWindowModel::DialogHost host;
-    host.openSetup = [this](int unit) { emit setupRequested(unit); };
-    host.openCurrentTransformer = [this](int unit) { emit currentTransformerRequested(unit); };
+    host.openSetup = [this](int unit) {
+        OpenSetupDialog(static_cast<std::uint16_t>(unit), this);
+        emit setupRequested(unit);
+    };
+    host.openCurrentTransformer = [this](int unit) {
+        OpenCurrentTransformerDialog(static_cast<std::uint16_t>(unit), this);
+        emit currentTransformerRequested(unit);
+    };
     host.openManual = [this](int) { openManual(); };
     host.closeManual = [this](int) { closeManual(); };
     m_model.setDialogHost(std::move(host));

@@ -72,7 +72,7 @@ int RunKelvra(int argc, char** argv) {
 
     const QFont font = DialogFont();
     QApplication::setFont(font);
-    setDialogBaseUnits(ComputeDialogBaseUnits(font));
+    setDialogBaseUnits(LayoutBaseUnits(font));
 
     auto simulation = std::make_unique<Simulation>(3);
     auto driver = std::make_unique<KernelDriver>(*simulation, nullptr);

@@ -7,6 +7,7 @@
 #include "kelvra/shell/helpwnd.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QRadioButton>
 
 namespace kelvra {
@@ -63,6 +64,18 @@ void LanguageDlg::done(int result) {
         m_available = false;
     }
     QDialog::done(result);
+}
+
+void LanguageDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        button(1);
+    } else if (event->key() == Qt::Key_Escape) {
+        button(2);
+    } else if (event->key() == Qt::Key_F1) {
+        button(3);
+    } else {
+        QDialog::keyPressEvent(event);
+    }
 }
 
 } // namespace kelvra

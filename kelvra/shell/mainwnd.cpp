@@ -4,6 +4,7 @@
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"
+#include "kelvra/regulator/setupdlg.h"
 #include "kelvra/regulator/vantorwnd.h"
 #include "kelvra/shell/aboutdlg.h"
 #include "kelvra/shell/dialogunits.h"
@@ -154,6 +155,9 @@ QString MainWnd::chooseFile(bool save) {
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.selectFile(QStringLiteral("noname.cfg"));
+    if (m_chooseFile) {
+        return m_chooseFile(dialog);
+    }
     if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
@@ -205,9 +209,9 @@ void MainWnd::command(int id) {
         close();
         break;
     case MenuCmd::Regulators:
-        // The regulator configuration dialog belongs to the regulator dialogs; until it
-        // exists the regulators only repaint, as they do after it.
+        OpenSetupDialog(kAllUnits, this, [this](QDialog& dialog) { return runModal(dialog); });
         model.regulatorsConfigured();
+        userChanged();
         break;
     case MenuCmd::Transformers:
         openTrafoDialog(64, nullptr);
@@ -295,22 +299,37 @@ void MainWnd::userChanged() {
 }
 
 void MainWnd::placeSupervisor() {
-    const QPoint client = mapToGlobal(QPoint(0, 0));
-    m_supervisor->move(client + QPoint(dluX(280), dluY(10)));
+    // A top-level window: its place is on the screen, not in the main window, so that it sits
+    // beside the main window's title and menu bars and leaves the displays below uncovered.
+    m_supervisor->move(dluX(280), dluY(10));
 }
 
 QPixmap MainWnd::grabWithSupervisor() {
-    QPixmap shot = grab();
+    // Both windows where they stand on the screen, each under a plain caption bar drawn in
+    // place of the window manager's frame.
+    constexpr int kCaption = 18; // px
+    const QPixmap main = grab();
+    const QPixmap face = m_supervisor->grab();
+    const QRect mainFrame(pos(), QSize(main.width() + 2, main.height() + kCaption + 1));
+    const QRect faceFrame(m_supervisor->pos(),
+                          QSize(face.width() + 2, face.height() + kCaption + 1));
+    const QRect area = mainFrame | faceFrame;
+    const qreal ratio = main.devicePixelRatio();
+    QPixmap shot(area.size() * ratio);
+    shot.setDevicePixelRatio(ratio);
+    shot.fill(QColor(0, 96, 128));
     QPainter p(&shot);
-    const QPoint at(dluX(280), dluY(10) + menuBar()->height());
-    const int title = 18; // px of a plain caption bar drawn in place of the window frame's
-    p.fillRect(QRect(at, QSize(m_supervisor->width() + 2, title + m_supervisor->height() + 1)),
-               QColor(64, 64, 64));
-    p.setPen(Qt::white);
     p.setFont(DialogFont());
-    p.drawText(QRect(at.x() + 4, at.y(), m_supervisor->width(), title),
-               Qt::AlignVCenter | Qt::AlignLeft, m_supervisor->windowTitle());
-    p.drawPixmap(at + QPoint(1, title), m_supervisor->grab());
+    const auto frame = [&p, &area](const QRect& at, const QPixmap& client, const QString& title) {
+        const QRect r = at.translated(-area.topLeft());
+        p.fillRect(r, QColor(64, 64, 64));
+        p.setPen(Qt::white);
+        p.drawText(QRect(r.x() + 4, r.y(), r.width() - 8, kCaption),
+                   Qt::AlignVCenter | Qt::AlignLeft, title);
+        p.drawPixmap(r.topLeft() + QPoint(1, kCaption), client);
+    };
+    frame(mainFrame, main, windowTitle());
+    frame(faceFrame, face, m_supervisor->windowTitle());
     return shot;
 }
 

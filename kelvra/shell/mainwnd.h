@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDialog;
+class QFileDialog;
 
 namespace kelvra {
 
@@ -24,15 +25,17 @@ class VantorWnd;
 class MainWnd : public QMainWindow {
     Q_OBJECT
 public:
-    // How a modal dialog is run (exec() by default) and how a file is chosen; tests replace
-    // both so that no modal loop is entered.
+    // How a modal dialog is run (exec() by default) and how a file is chosen from the
+    // prepared file dialog (an empty path: cancelled); tests replace both so that no modal
+    // loop is entered.
     using ModalRunner = std::function<int(QDialog&)>;
-    using FileChooser = std::function<QString(QDialog&)>;
+    using FileChooser = std::function<QString(QFileDialog&)>;
 
     MainWnd(Simulation& simulation, KernelDriver* driver);
     ~MainWnd() override;
 
     void setModalRunner(ModalRunner runner) { m_runModal = std::move(runner); }
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
     // A menu command by its id (301 ... 909).
     void command(int id);
@@ -51,7 +54,7 @@ public:
 
     // The main window with the supervisor drawn where it stands, as a user sees them.
     QPixmap grabWithSupervisor();
-    // Places the supervisor window beside the main window's client area.
+    // Places the supervisor window at its screen position, (280, 10) dialog units.
     void placeSupervisor();
 
 protected:
@@ -81,6 +84,7 @@ private:
     NetPanelWnd* m_loadPanel = nullptr;
     NetPanelWnd* m_linePanel = nullptr;
     ModalRunner m_runModal;
+    FileChooser m_chooseFile;
 };
 
 } // namespace kelvra

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvra {
@@ -19,6 +20,13 @@ DialogBaseUnits ComputeDialogBaseUnits(const QFont& font) {
     DialogBaseUnits units;
     units.x = static_cast<int>(std::lround(total / 52.0));
     units.y = static_cast<int>(std::lround(metrics.height()));
+    return units;
+}
+
+DialogBaseUnits LayoutBaseUnits(const QFont& font) {
+    DialogBaseUnits units = ComputeDialogBaseUnits(font);
+    units.x = std::max(units.x, kMinimumBaseUnitX);
+    units.y = std::max(units.y, kMinimumBaseUnitY);
     return units;
 }
 

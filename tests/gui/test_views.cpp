@@ -1,24 +1,36 @@
 // The views over the simulator: layout in dialog units, input reaching the right commands,
 // texts following the language, message boxes through a recording sink.
 #include "kelvra/controls/bitbutton.h"
+#include "kelvra/controls/display.h"
 #include "kelvra/controls/displaywnd.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/regulator/manualdlg.h"
+#include "kelvra/regulator/vantor.h"
+#include "kelvra/regulator/vantorpanelwnd.h"
 #include "kelvra/regulator/vantorwnd.h"
 #include "kelvra/shell/application.h"
 #include "kelvra/shell/dialogunits.h"
+#include "kelvra/shell/displaymodedlg.h"
+#include "kelvra/shell/help_topics.h"
+#include "kelvra/shell/helpwnd.h"
 #include "kelvra/shell/languagedlg.h"
 #include "kelvra/shell/main_window.h"
 #include "kelvra/shell/mainwnd.h"
 #include "kelvra/shell/netpanelwnd.h"
 #include "kelvra/shell/nominalvoltagedlg.h"
 #include "kelvra/shell/scrollsurface.h"
+#include "kelvra/shell/trafodlg.h"
+#include "kelvra/supervisor/supervisorwnd.h"
+#include "kelvra/trafo/trafo.h"
 #include "kelvra/trafo/trafownd.h"
 #include "platform/qt/focus_line_edit.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -26,6 +38,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
+
+#include <cmath>
 
 using namespace kelvra;
 
@@ -34,7 +49,8 @@ class ViewsTest : public QObject {
 private slots:
     void initTestCase() {
         InitKelvraResources();
-        setDialogBaseUnits({6, 12});
+        // The units the program lays out with, so that the tests see the same pixels.
+        setDialogBaseUnits(LayoutBaseUnits(DialogFont()));
     }
     void init() { LanguageIndex = 1; }
     void cleanup() { ResetGlobalSettings(); }
@@ -212,6 +228,487 @@ private slots:
         });
         wnd.command(701);
         QCOMPARE(Globals().nominalVoltage(), 15000.0);
+    }
+    // Small fonts are raised to the 8 × 16 the pictures need; larger fonts keep their own.
+    void layoutBaseUnits_data() {
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("8 points at 96 dpi") << 11 << true;
+        QTest::newRow("a large font") << 30 << false;
+    }
+    void layoutBaseUnits() {
+        QFETCH(int, pixels);
+        QFETCH(bool, raised);
+        QFont font = DialogFont();
+        font.setPixelSize(pixels);
+        const DialogBaseUnits own = ComputeDialogBaseUnits(font);
+        const DialogBaseUnits layout = LayoutBaseUnits(font);
+        if (raised) {
+            QVERIFY(own.x < 8 && own.y < 16);
+            QCOMPARE(layout.x, 8);
+            QCOMPARE(layout.y, 16);
+        } else {
+            QVERIFY(own.x > 8 && own.y > 16);
+            QCOMPARE(layout.x, own.x);
+            QCOMPARE(layout.y, own.y);
+        }
+    }
+
+    // The texts under the pictures need room below the pictures' fixed pixel sizes: two lines
+    // of the transformer text below 52 px, one regulator line below 66 px.
+    void textsFitTheirWindows_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("German") << 0;
+        QTest::newRow("English") << 1;
+        QTest::newRow("Spanish") << 2;
+    }
+    void textsFitTheirWindows() {
+        QFETCH(int, language);
+        LanguageIndex = language;
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        TrafoWnd* trafo = wnd.trafoWnd(0);
+        const QFontMetrics trafoFont(trafo->font());
+        const QStringList lines =
+            QString::fromStdString(sim.mainWindow().trafoWindow(0)->tapText()).split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(2 * trafoFont.height() <= trafo->height() - 52,
+                 qPrintable(QStringLiteral("%1 px for two lines of %2 px")
+                                .arg(trafo->height() - 52)
+                                .arg(trafoFont.height())));
+        for (const QString& line : lines) {
+            QVERIFY2(trafoFont.horizontalAdvance(line) <= trafo->width(), qPrintable(line));
+        }
+        VantorWnd* vantor = wnd.vantorWnd(0);
+        const QFontMetrics vantorFont(vantor->font());
+        QVERIFY(vantorFont.height() <= vantor->height() - 66);
+        QVERIFY(vantor->panel()->geometry().bottom() < 66);
+        for (int id : {10, 11, 12}) {
+            DisplayWnd* display = wnd.networkDisplay(id);
+            const QFontMetrics displayFont(display->font());
+            QVERIFY(displayFont.height() <= display->height() / 2);
+            const QString caption =
+                QString::fromStdString(display->model().display().captionText());
+            QVERIFY2(displayFont.horizontalAdvance(caption) < display->width(),
+                     qPrintable(caption));
+        }
+    }
+
+    // The supervisor is a window of its own at its screen position, clear of the displays.
+    void supervisorStandsAtItsScreenPosition() {
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        wnd.placeSupervisor();
+        SuperVisorWnd* face = wnd.supervisorWnd();
+        QVERIFY(face->isWindow());
+        QCOMPARE(face->parentWidget(), &wnd);
+        QCOMPARE(face->windowTitle(), QStringLiteral("Supervisor"));
+        QCOMPARE(face->pos(), QPoint(dluX(280), dluY(10)));
+        QCOMPARE(face->size(), QSize(dluX(40), dluY(50)));
+    }
+
+    void supervisorFaceFollowsTheCore_data() {
+        QTest::addColumn<double>("deviation");
+        QTest::addColumn<int>("face");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("deviation on the limit passes")
+            << 0.6 << 157 << QColor(255, 255, 0) << "no errors found";
+        QTest::newRow("deviation too small")
+            << 0.5 << 156 << QColor(255, 0, 0) << "VANTOR A:>\nmax. deviation is too small";
+    }
+    void supervisorFaceFollowsTheCore() {
+        QFETCH(double, deviation);
+        QFETCH(int, face);
+        QFETCH(QColor, colour);
+        QFETCH(QString, verdict);
+        test::RecordingSink sink;
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        SuperVisorWnd* window = wnd.supervisorWnd();
+        QCOMPARE(window->faceImage(), 157); // nothing decided yet
+        for (int i = 0; i < 3; ++i) {
+            sim.mainWindow().vantorWindow(i)->vantor().SetVar(kVarRegRegelabw, 1.5);
+        }
+        sim.mainWindow().vantorWindow(0)->vantor().SetVar(kVarRegRegelabw, deviation);
+        for (int i = 0; i < 6; ++i) {
+            sim.idleStep();
+        }
+        QCOMPARE(window->faceImage(), face);
+        // The painted face, not only the chosen number: sample the forehead.
+        const QImage shot = window->grab().toImage();
+        const QPointF spot(window->width() / 2.0, dluY(2) + 12.0);
+        const QColor forehead = shot.pixelColor((spot * shot.devicePixelRatio()).toPoint()).toRgb();
+        QVERIFY2(std::abs(forehead.red() - colour.red()) < 60 &&
+                     std::abs(forehead.green() - colour.green()) < 60 &&
+                     std::abs(forehead.blue() - colour.blue()) < 60,
+                 qPrintable(forehead.name()));
+        QTest::mouseClick(window, Qt::LeftButton);
+        QCOMPARE(sink.messages.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(sink.messages[0].caption), QStringLiteral("Supervisor"));
+        QCOMPARE(QString::fromStdString(sink.messages[0].text), verdict);
+        QCOMPARE(sink.messages[0].icon, MessageIcon::Information);
+    }
+
+    void displayModeDialog_data() {
+        QTest::addColumn<int>("display");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("sign"); // a mark of the chosen form in the value text
+        QTest::newRow("polar form of I1") << 0 << 22 << 1 << "I1> Display-Mode:" << 1 << "@";
+        QTest::newRow("magnitude of U(net)") << 10 << 23 << 1 << "U(net)> Display-Mode:" << 2 << "";
+        QTest::newRow("cancel keeps the form")
+            << 12 << 22 << 2 << "I(load)> Display-Mode:" << 0 << "j";
+    }
+    void displayModeDialog() {
+        QFETCH(int, display);
+        QFETCH(int, choice);
+        QFETCH(int, button);
+        QFETCH(QString, caption);
+        QFETCH(int, mode);
+        QFETCH(QString, sign);
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        sim.loadPanel().editField(20, "100");
+        sim.runUntil(2000);
+        DisplayWnd* target = display < 10 ? wnd.unitDisplay(display) : wnd.networkDisplay(display);
+        QString seen;
+        bool secondAvailable = true;
+        int checkedAtStart = 0;
+        wnd.setModalRunner([&](QDialog& dialog) {
+            auto* modeDialog = qobject_cast<DisplayModeDlg*>(&dialog);
+            if (modeDialog == nullptr) {
+                return 0;
+            }
+            seen = dialog.windowTitle();
+            checkedAtStart = modeDialog->choices()->checkedId();
+            DisplayModeDlg second(target->model().display(), &wnd);
+            secondAvailable = second.available();
+            modeDialog->choices()->button(choice)->setChecked(true);
+            modeDialog->button(button);
+            return dialog.result();
+        });
+        QTest::mouseClick(target, Qt::LeftButton);
+        QCOMPARE(seen, caption);
+        QCOMPARE(checkedAtStart, 21);
+        QVERIFY(!secondAvailable);
+        clDisplay& model = target->model().display();
+        QCOMPARE(model.GetMode(), mode);
+        const QString value = QString::fromStdString(model.valueText());
+        if (sign.isEmpty()) {
+            QVERIFY2(!value.contains('j') && !value.contains('@'), qPrintable(value));
+        } else {
+            QVERIFY2(value.contains(sign), qPrintable(value));
+        }
+        // The kind is free again once the dialog is gone.
+        DisplayModeDlg after(model, &wnd);
+        QVERIFY(after.available());
+    }
+
+    void transformerDialog_data() {
+        QTest::addColumn<bool>("fromUnitB"); // a click on unit B's picture, else menu 501
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<double>("unitA");
+        QTest::addColumn<double>("unitB");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("result");
+        const QString tooBig = QString::fromUtf8(GetString(1001, 2));
+        const QString tooSmall = QString::fromUtf8(GetString(1000, 2));
+        const QString notANumber = QString::fromUtf8(GetString(1010, 2));
+        QTest::newRow("OK stores unit B's tap step")
+            << true << 11 << "2.5" << 1 << 1.0 << 2.5 << QStringList{} << "2.50" << 1;
+        QTest::newRow("OK in the all-units mode stores every unit")
+            << false << 11 << "1.25" << 1 << 1.25 << 1.25 << QStringList{} << "1.25" << 1;
+        QTest::newRow("Cancel stores nothing")
+            << true << 11 << "2.5" << 2 << 1.0 << 1.0 << QStringList{} << "2.5" << 2;
+        QTest::newRow("above the limit: limited, stored, dialog stays open")
+            << true << 11 << "12" << 1 << 1.0 << 10.0 << QStringList{tooBig} << "10.00" << 0;
+        QTest::newRow("not a number: 0, then limited to the minimum")
+            << true << 11 << "abc" << 1 << 1.0 << 0.1 << QStringList{notANumber, tooSmall} << "0.10"
+            << 0;
+    }
+    void transformerDialog() {
+        QFETCH(bool, fromUnitB);
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(int, button);
+        QFETCH(double, unitA);
+        QFETCH(double, unitB);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, shown);
+        QFETCH(int, result);
+        test::RecordingSink sink;
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        QString caption;
+        QString fieldAfter;
+        int closedWith = -1;
+        wnd.setModalRunner([&](QDialog& dialog) {
+            auto* trafo = qobject_cast<TrafoDlg*>(&dialog);
+            if (trafo == nullptr) {
+                return 0;
+            }
+            caption = dialog.windowTitle();
+            trafo->field(static_cast<std::uint32_t>(field))->setText(typed);
+            trafo->button(button);
+            fieldAfter = trafo->field(static_cast<std::uint32_t>(field))->text();
+            closedWith = dialog.result();
+            return dialog.result();
+        });
+        if (fromUnitB) {
+            QTest::mouseClick(wnd.trafoWnd(1), Qt::LeftButton);
+            QCOMPARE(caption, QStringLiteral("B:> Transformer Parameters:"));
+        } else {
+            wnd.command(501);
+            QCOMPARE(caption, QStringLiteral("All Transformers:> Transformer Parameters:"));
+        }
+        QCOMPARE(closedWith, result);
+        QCOMPARE(fieldAfter, shown);
+        double value = 0;
+        sim.mainWindow().trafoWindow(0)->trafo().GetVar(static_cast<std::uint32_t>(field), value);
+        QCOMPARE(value, unitA);
+        sim.mainWindow().trafoWindow(1)->trafo().GetVar(static_cast<std::uint32_t>(field), value);
+        QCOMPARE(value, unitB);
+        QStringList texts;
+        for (const std::string& text : sink.texts()) {
+            texts << QString::fromStdString(text);
+        }
+        QCOMPARE(texts.size(), messages.size());
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            // The limit texts name the variable in place of their placeholder.
+            const QString before = messages[i].section(QStringLiteral("%s"), 0, 0);
+            const QString after = messages[i].section(QStringLiteral("%s"), 1);
+            QVERIFY2(texts[i].startsWith(before) && texts[i].endsWith(after), qPrintable(texts[i]));
+        }
+    }
+
+    void ratedPowerQuestion_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<double>("regulatorB");
+        QTest::newRow("Yes passes it to the regulator")
+            << static_cast<int>(MessageAnswer::Yes) << 630000.0;
+        QTest::newRow("No leaves the regulator") << static_cast<int>(MessageAnswer::No) << -1.0;
+    }
+    void ratedPowerQuestion() {
+        QFETCH(int, answer);
+        QFETCH(double, regulatorB);
+        test::RecordingSink sink;
+        sink.answer = static_cast<MessageAnswer>(answer);
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        double before = 0;
+        sim.mainWindow().vantorWindow(1)->vantor().GetVar(kVarRegPNenn, before);
+        if (regulatorB < 0) {
+            regulatorB = before;
+        }
+        wnd.setModalRunner([](QDialog& dialog) {
+            if (auto* trafo = qobject_cast<TrafoDlg*>(&dialog)) {
+                trafo->field(12)->setText(QStringLiteral("630"));
+                trafo->button(1);
+            }
+            return dialog.result();
+        });
+        QTest::mouseClick(wnd.trafoWnd(1), Qt::LeftButton);
+        double stored = 0;
+        sim.mainWindow().trafoWindow(1)->trafo().GetVar(kVarTrafoNennleistung, stored);
+        QCOMPARE(stored, 630000.0);
+        QCOMPARE(sink.messages.size(), std::size_t{1});
+        QCOMPARE(sink.messages[0].buttons, MessageButtons::YesNo);
+        QVERIFY(QString::fromStdString(sink.messages[0].text).contains(QStringLiteral("B:")));
+        double regulator = 0;
+        sim.mainWindow().vantorWindow(1)->vantor().GetVar(kVarRegPNenn, regulator);
+        QCOMPARE(regulator, regulatorB);
+        sim.mainWindow().vantorWindow(0)->vantor().GetVar(kVarRegPNenn, regulator);
+        QCOMPARE(regulator, before);
+    }
+
+    void openAndSaveThroughTheFileDialog() {
+        test::TempDir dir;
+        const QString path = QString::fromStdString(dir.file("five.cfg"));
+        Simulation sim(5);
+        MainWnd wnd(sim, nullptr);
+        sim.mainWindow().trafoWindow(4)->trafo().SetVar(kVarStufensprung, 2.5);
+        QStringList filters;
+        QString proposed;
+        QString suffix;
+        bool saving = false;
+        QString chosen = path;
+        wnd.setFileChooser([&](QFileDialog& dialog) {
+            filters = dialog.nameFilters();
+            proposed = dialog.selectedFiles().value(0);
+            suffix = dialog.defaultSuffix();
+            saving = dialog.acceptMode() == QFileDialog::AcceptSave;
+            return chosen;
+        });
+        wnd.command(302);
+        QVERIFY(saving);
+        QVERIFY2(proposed.endsWith(QStringLiteral("/noname.cfg")), qPrintable(proposed));
+        QCOMPARE(suffix, QStringLiteral("cfg"));
+        QCOMPARE(filters, (QStringList{QStringLiteral("Kelvra - configuration files (*.cfg)"),
+                                       QStringLiteral("all files (*)")}));
+        QVERIFY(QFileInfo::exists(path));
+
+        // A cancelled dialog changes nothing.
+        Simulation other(3);
+        MainWnd second(other, nullptr);
+        second.setFileChooser([&](QFileDialog& dialog) {
+            saving = dialog.acceptMode() == QFileDialog::AcceptSave;
+            return chosen;
+        });
+        chosen.clear();
+        second.command(301);
+        QVERIFY(!saving);
+        QCOMPARE(other.mainWindow().unitCount(), 3);
+
+        chosen = path;
+        second.command(301);
+        QCOMPARE(other.mainWindow().unitCount(), 5);
+        QVERIFY(second.trafoWnd(4) != nullptr);
+        QCOMPARE(second.trafoWnd(4)->geometry(), dluRect(60, 22 + 200, 50, 43));
+        QCOMPARE(second.surface()->contentSize().height(), dluY(290));
+        double step = 0;
+        other.mainWindow().trafoWindow(4)->trafo().GetVar(kVarStufensprung, step);
+        QCOMPARE(step, 2.5);
+    }
+
+    void helpMenuOpensTheIndex_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("helpSystem");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("German, help window") << 0 << 0 << "HTMLHelp/de/index.htm";
+        QTest::newRow("Spanish, help window") << 2 << 0 << "HTMLHelp/uk/index.htm";
+        QTest::newRow("German, browser") << 0 << 1 << "HTMLHelp/de/index.htm";
+        QTest::newRow("English, browser") << 1 << 1 << "HTMLHelp/uk/index.htm";
+    }
+    void helpMenuOpensTheIndex() {
+        QFETCH(int, language);
+        QFETCH(int, helpSystem);
+        QFETCH(QString, page);
+        const QByteArray programDir = qgetenv("KELVRA_PROGRAM_DIR");
+        if (programDir.isEmpty()) {
+            QSKIP("KELVRA_PROGRAM_DIR names the program folder with HTMLHelp (ctest sets it)");
+        }
+        SetProgramDir(programDir.toStdString());
+        LanguageIndex = language;
+        Inits().SetVar(kVarHelpSystem, helpSystem);
+        QUrl opened;
+        SetBrowserOpener([&opened](const QUrl& url) { opened = url; });
+        {
+            Simulation sim(3);
+            MainWnd wnd(sim, nullptr);
+            wnd.command(901);
+            const QString file = QString::fromUtf8(programDir) + '/' + page;
+            if (helpSystem == 0) {
+                HelpWnd* help = CurrentHelpWnd();
+                QVERIFY(help != nullptr);
+                QVERIFY(help->isVisible());
+                QCOMPARE(help->browser()->source().toLocalFile(), file);
+                QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("Kelvra")));
+                QVERIFY(opened.isEmpty());
+            } else {
+                QCOMPARE(opened.toString(), QStringLiteral("file://") + file);
+                QVERIFY(QFileInfo::exists(file));
+            }
+        }
+        SetBrowserOpener(nullptr);
+        QVERIFY(CurrentHelpWnd() == nullptr); // it went with its owner
+    }
+
+    // One session as a trainer runs it: load through the fields and the scroll bars, a manual
+    // raise, units added and removed, the language and the nominal voltage through their
+    // dialogs; each step checked where the user sees it.
+    void scriptedRun() {
+        test::RecordingSink sink;
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        NetPanelWnd* load = wnd.loadPanel();
+        auto loadCurrent = [&] { return wnd.networkDisplay(12)->model().display().value(); };
+
+        FocusLineEdit* iw = load->field(20);
+        iw->setText(QStringLiteral("300"));
+        emit iw->left();
+        sim.runUntil(sim.kernel().now() + 1600);
+        QVERIFY2(std::abs(loadCurrent().real() - 300) < 15,
+                 qPrintable(QString::number(loadCurrent().real())));
+
+        QScrollBar* ibBar = load->scrollBar(27);
+        ibBar->triggerAction(QAbstractSlider::SliderPageStepSub); // page up: +10 A
+        QCOMPARE(load->field(21)->text(), QStringLiteral("10"));
+        QScrollBar* iwBar = load->scrollBar(26);
+        iwBar->setSliderDown(true);
+        iwBar->setSliderPosition(500); // thumb tracking: the middle of 0 ... 1000 A
+        iwBar->setSliderDown(false);
+        QCOMPARE(iw->text(), QStringLiteral("500"));
+        sim.runUntil(sim.kernel().now() + 1600);
+        QVERIFY(std::abs(loadCurrent().real() - 500) < 25);
+        QVERIFY(std::abs(loadCurrent().imag() - 10) < 3);
+
+        // Manual raise of unit B through its panel menu and the manual dialog.
+        QMenu* menu = wnd.vantorWnd(1)->panel()->buildMenu(&wnd);
+        for (QAction* action : menu->actions()) {
+            if (action->data().toInt() == 203) {
+                action->trigger();
+            }
+        }
+        ManualDlg* manual = wnd.vantorWnd(1)->manualDialog();
+        QVERIFY(manual != nullptr);
+        const int tapBefore = sim.mainWindow().trafoWindow(1)->trafo().tapPosition();
+        QTest::mouseClick(manual->raiseButton(), Qt::LeftButton);
+        sim.runUntil(sim.kernel().now() + 1700);
+        QCOMPARE(sim.mainWindow().trafoWindow(1)->trafo().tapPosition(), tapBefore + 1);
+
+        wnd.command(702);
+        QCOMPARE(sim.mainWindow().unitCount(), 4);
+        QVERIFY(!wnd.vantorWnd(3)->isHidden());
+        wnd.command(703);
+        wnd.command(703);
+        QCOMPARE(sim.mainWindow().unitCount(), 2);
+        QVERIFY(wnd.trafoWnd(2) == nullptr);
+
+        wnd.setModalRunner([](QDialog& dialog) {
+            if (auto* language = qobject_cast<LanguageDlg*>(&dialog)) {
+                language->choices()->button(33)->setChecked(true);
+                language->button(1);
+            } else if (auto* nominal = qobject_cast<NominalVoltageDlg*>(&dialog)) {
+                nominal->combo()->setCurrentIndex(6); // 110 kV
+                nominal->button(1);
+            }
+            return dialog.result();
+        });
+        wnd.command(801);
+        QCOMPARE(LanguageIndex, 2);
+        QCOMPARE(wnd.menuBar()->actions().first()->text(), QStringLiteral("&Fichero"));
+        QCOMPARE(load->label(0)->text(), QString::fromUtf8(GetString(3044, 6)));
+        QCOMPARE(QString::fromStdString(wnd.networkDisplay(10)->model().display().captionText()),
+                 QStringLiteral("U (red) [V]:"));
+        QVERIFY(QString::fromStdString(sim.mainWindow().trafoWindow(0)->tapText())
+                    .startsWith(QStringLiteral("Pos. Conm.:")));
+        QCOMPARE(manual->captionText(), QStringLiteral("B:> Manual:"));
+        QMenu* spanishMenu = wnd.vantorWnd(0)->panel()->buildMenu(&wnd);
+        QCOMPARE(spanishMenu->actions().first()->text(), QStringLiteral("Configuratión..."));
+        {
+            TrafoDlg dialog(0, &wnd);
+            const QString tapStep = QString::fromUtf8(GetString(3034, 6));
+            bool found = false;
+            for (QLabel* label : dialog.findChildren<QLabel*>()) {
+                found = found || label->text() == tapStep;
+            }
+            QVERIFY(found);
+            QCOMPARE(dialog.windowTitle(),
+                     QString::fromStdString("A:> " + std::string(GetString(4003, 7))));
+        }
+
+        wnd.command(701);
+        QCOMPARE(Globals().nominalVoltage(), 110000.0);
+        sim.runUntil(sim.kernel().now() + 1600);
+        const double unetz = std::abs(wnd.networkDisplay(10)->model().display().value().real());
+        QVERIFY2(std::abs(unetz - 110000) < 5500, qPrintable(QString::number(unetz)));
+        QVERIFY(sink.messages.empty());
     }
 };
 

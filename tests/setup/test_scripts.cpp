@@ -1,10 +1,12 @@
 #include "setup/scripts.h"
 
+#include "setup/kelvra_copy_size.h"
 #include "setup/string_tokenizer.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -125,6 +127,18 @@ TEST(BuiltInScripts, KelvraCopiesTheLinuxFilesOnly) {
         EXPECT_EQ(lines[8], "HideCopyProgress");
     }
 }
+
+#ifdef KELVRA_MEDIUM_PROGRAM
+// The figure must be what the medium's program and KELVRA.INI weigh now, not when the figure was
+// last thought about: otherwise the bar stops short of 100 % or sits at 100 % too early.
+TEST(BuiltInScripts, KelvraAnnouncesTheBytesOfTheFilesItShips) {
+    const auto total = std::filesystem::file_size(KELVRA_MEDIUM_PROGRAM) +
+                       std::filesystem::file_size(KELVRA_MEDIUM_INI);
+    for (int language : {0, 1}) {
+        EXPECT_EQ(script(3, language).front(), "SetCompleteCopySize|" + std::to_string(total));
+    }
+}
+#endif
 
 TEST(BuiltInScripts, BelcorAsksForDatabaseAccessWithARealLineBreak) {
     EXPECT_EQ(script(2, 0)[2], "ShowInfoMessage|Damit Belcor verwendet werden kann, muß "

@@ -1,3 +1,4 @@
+#include "setup/aboutdlg.h"
 #include "setup/childview.h"
 #include "setup/dialog_units.h"
 #include "setup/drive_list.h"
@@ -12,6 +13,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -43,6 +45,33 @@ QStringList childNames(QTreeWidgetItem* item) {
     }
     names.sort();
     return names;
+}
+
+QPushButton* buttonTexted(const QWidget& dialog, const QString& text) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// The control of a path dialog that a layout row names.
+QWidget* controlNamed(const QWidget& dialog, const QString& name) {
+    if (name == "static") {
+        const auto labels = dialog.findChildren<QLabel*>();
+        return labels.size() == 1 ? labels.front() : nullptr;
+    }
+    if (name == "edit") {
+        return dialog.findChild<QLineEdit*>();
+    }
+    if (name == "tree") {
+        return dialog.findChild<setup::CDriveTreeCtrl*>();
+    }
+    if (name == "Cancel") {
+        return buttonTexted(dialog, QString::fromUtf8(setup::GetString(7001, 10)));
+    }
+    return buttonTexted(dialog, name);
 }
 
 void touch(const fs::path& path) {
@@ -249,6 +278,99 @@ private slots:
         QCOMPARE(input.edit()->text(), QString("/opt/Kelvra"));
         QCOMPARE(input.browseButton()->text(), QString(">>"));
         QCOMPARE(input.size(), QSize(setup::dluToPixelX(187), setup::dluToPixelY(69)));
+    }
+
+    // Every control sits where its dialog template puts it, in dialog units of the dialog font.
+    void pathDialogControlsSitAtTheirDialogUnits_data() {
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("units");
+        // The prompt is wider than the template's 124 units: the Linux font needs the room.
+        QTest::newRow("137 prompt") << 137 << "static" << QRect(7, 14, 173, 11);
+        QTest::newRow("137 edit") << 137 << "edit" << QRect(7, 27, 151, 12);
+        QTest::newRow("137 >>") << 137 << ">>" << QRect(158, 27, 22, 12);
+        QTest::newRow("137 OK") << 137 << "OK" << QRect(7, 48, 50, 14);
+        QTest::newRow("137 Cancel") << 137 << "Cancel" << QRect(130, 48, 50, 14);
+        QTest::newRow("132 tree") << 132 << "tree" << QRect(7, 7, 180, 151);
+        QTest::newRow("132 OK") << 132 << "OK" << QRect(200, 7, 50, 14);
+        QTest::newRow("132 Cancel") << 132 << "Cancel" << QRect(200, 24, 50, 14);
+    }
+    void pathDialogControlsSitAtTheirDialogUnits() {
+        QFETCH(int, dialog);
+        QFETCH(QString, control);
+        QFETCH(QRect, units);
+        setup::CPathInputDlg input("/opt/Kelvra");
+        setup::CPathDialog selection(nullptr, false);
+        const QWidget& shown = dialog == 137 ? static_cast<const QWidget&>(input) : selection;
+        const QWidget* widget = controlNamed(shown, control);
+        QVERIFY(widget != nullptr);
+        QCOMPARE(widget->geometry(),
+                 setup::dluRect(units.x(), units.y(), units.width(), units.height()));
+        // The whole control lies inside its dialog.
+        QVERIFY(QRect(QPoint(0, 0), shown.size()).contains(widget->geometry()));
+    }
+
+    void dialogUnitsFollowTheFont_data() {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("8 pt") << 8;
+        QTest::newRow("16 pt") << 16;
+    }
+    void dialogUnitsFollowTheFont() {
+        QFETCH(int, pointSize);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(pointSize);
+        const QFontMetrics metrics(font);
+        const int letters =
+            metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        // The base unit is the average letter advance rounded half up; four units make one base.
+        const int baseX = (2 * letters + 52) / (2 * 52);
+        QCOMPARE(setup::dluToPixelX(4, font), baseX);
+        QCOMPARE(setup::dluToPixelX(187, font), 187 * baseX / 4);
+        QCOMPARE(setup::dluToPixelY(8, font), metrics.height());
+        QCOMPARE(setup::dluToPixelY(69, font), 69 * metrics.height() / 8);
+    }
+
+    void aboutBoxShowsTheVersion() {
+        setup::CAboutDlg about;
+        QCOMPARE(about.windowTitle(), QString("Info: "));
+        QStringList texts;
+        int icons = 0;
+        for (const QLabel* label : about.findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull()) {
+                ++icons;
+            } else {
+                texts << label->text();
+            }
+        }
+        QCOMPARE(texts, QStringList({"Setup Ver 1.0"}));
+        QCOMPARE(icons, 2);
+        const auto buttons = about.findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.front()->text(), QString("OK"));
+        QVERIFY(buttons.front()->isDefault());
+        // Everything fits into the box.
+        for (const QWidget* child : about.findChildren<QWidget*>()) {
+            QVERIFY2(QRect(QPoint(0, 0), about.size()).contains(child->geometry()),
+                     qPrintable(child->metaObject()->className()));
+        }
+        about.show();
+        QTest::mouseClick(buttons.front(), Qt::LeftButton);
+        QCOMPARE(about.result(), int(QDialog::Accepted));
+        QVERIFY(!about.isVisible());
+    }
+
+    void aboutEntryInTheFramesLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("German") << 0 << QString::fromUtf8("Inf&o über...");
+        QTest::newRow("English") << 1 << QString("About...");
+    }
+    void aboutEntryInTheFramesLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, entry);
+        setup::CMainFrame frame(
+            3, language, [](std::size_t) { return nullptr; }, "/");
+        QCOMPARE(frame.aboutText(), entry);
     }
 
     void frameRunsTheScriptOnItsTimer() {

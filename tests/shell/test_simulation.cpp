@@ -130,6 +130,27 @@ TEST_F(SimulationTest, ParallelUnitsInDeltaIConvergeToASmallCirculatingCurrent) 
     EXPECT_NEAR(measuredVoltage(1), 100.0, 0.6);
 }
 
+TEST_F(SimulationTest, DeltaISwitchesToItsCapacitiveStateAndBackWithHysteresis) {
+    // One unit, so no circulating current shifts the phase of its current.
+    Simulation s(1);
+    reg(s, 0).SetVar(306, 3);
+    setLoad(s, "100", "150"); // leading current: the network is capacitive
+    s.runUntil(5000);
+    EXPECT_EQ(reg(s, 0).parallelProgram(), 131);
+    // Slightly lagging (about -1.1 degrees), within the hysteresis: the capacitive state stays.
+    setLoad(s, "100", "-2");
+    s.runUntil(10000);
+    EXPECT_EQ(reg(s, 0).parallelProgram(), 131);
+    s.runUntil(60000); // settled: the text line shows the state, not a command
+    EXPECT_EQ(reg(s, 0).DisplayText(), "! d I");
+    // Clearly lagging: back to d I.
+    setLoad(s, "100", "-50");
+    s.runUntil(65000);
+    EXPECT_EQ(reg(s, 0).parallelProgram(), 3);
+    s.runUntil(120000);
+    EXPECT_EQ(reg(s, 0).DisplayText(), "d I");
+}
+
 TEST_F(SimulationTest, SlavesFollowTheirMaster) {
     Simulation s(3);
     reg(s, 1).SetVar(306, 2);

@@ -1,0 +1,197 @@
+#include "kelvra/regulator/regulatordlg.h"
+
+#include "kelvra/controls/bitbutton.h"
+#include "kelvra/params/strings.h"
+#include "kelvra/shell/dialogunits.h"
+#include "kelvra/shell/helpwnd.h"
+#include "platform/qt/focus_line_edit.h"
+#include "platform/qt/qt_message_sink.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace kelvra {
+
+namespace {
+RegulatorModalRunner& programRunner() {
+    static RegulatorModalRunner runner;
+    return runner;
+}
+
+QRect pixels(const QRect& dlu) {
+    return dluRect(dlu.x(), dlu.y(), dlu.width(), dlu.height());
+}
+} // namespace
+
+void SetRegulatorModalRunner(RegulatorModalRunner runner) {
+    programRunner() = std::move(runner);
+}
+
+int RunRegulatorModal(QDialog& dialog, const RegulatorModalRunner& runner) {
+    if (runner) {
+        return runner(dialog);
+    }
+    if (programRunner()) {
+        return programRunner()(dialog);
+    }
+    return dialog.exec();
+}
+
+RegulatorDlg::RegulatorDlg(int dialogId, std::uint16_t parameter, QWidget* owner,
+                           RegulatorModalRunner runner)
+    : QDialog(owner), m_model(dialogId, parameter), m_runner(std::move(runner)) {
+    setFont(DialogFont());
+    RegisterMessageOwner(&m_model, this);
+}
+
+RegulatorDlg::~RegulatorDlg() {
+    UnregisterMessageOwner(&m_model);
+}
+
+void RegulatorDlg::setUp(int widthDlu, int heightDlu) {
+    setFixedSize(dluX(widthDlu), dluY(heightDlu));
+    setWindowTitle(QString::fromStdString(m_model.caption()));
+}
+
+QLabel* RegulatorDlg::addLabel(int id, const QRect& dlu) {
+    QLabel* l = addText(QString::fromUtf8(GetString(static_cast<std::uint32_t>(id), 6)), dlu);
+    m_labels[id] = l;
+    return l;
+}
+
+QLabel* RegulatorDlg::addText(const QString& text, const QRect& dlu) {
+    auto* l = new QLabel(text, this);
+    l->setGeometry(pixels(dlu));
+    return l;
+}
+
+void RegulatorDlg::addFrame(const QRect& dlu) {
+    auto* frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    frame->setGeometry(pixels(dlu));
+    frame->lower();
+}
+
+FocusLineEdit* RegulatorDlg::addField(std::uint32_t id, const QRect& dlu, bool editable) {
+    auto* edit = new FocusLineEdit(this);
+    edit->setGeometry(pixels(dlu));
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setText(QString::fromStdString(m_model.initialText(id)));
+    edit->setEnabled(editable);
+    if (editable) {
+        // Enter is OK and must see the text as typed, as the dialog manager hands it over.
+        edit->installEventFilter(this);
+        connect(edit, &FocusLineEdit::left, this, [this, edit, id] {
+            const std::string shown = m_model.fieldLeft(id, edit->text().toStdString());
+            edit->setText(QString::fromStdString(shown));
+            fieldLeft(id);
+        });
+    }
+    m_fields[id] = edit;
+    return edit;
+}
+
+BitButton* RegulatorDlg::addButton(int id, const QRect& dlu) {
+    auto* b = new BitButton(id, this);
+    b->setGeometry(pixels(dlu));
+    // A click must not take the focus: leaving the field first would reformat the typed value
+    // silently, and OK would no longer report it as out of range.
+    b->setFocusPolicy(Qt::TabFocus);
+    connect(b, &BitButton::clicked, this, &RegulatorDlg::button);
+    m_buttons[id] = b;
+    return b;
+}
+
+void RegulatorDlg::addStandardButtons(int x, int okY, int cancelY, int helpY) {
+    addButton(1, QRect(x, okY, 26, 11));
+    addButton(2, QRect(x, cancelY, 26, 11));
+    addButton(3, QRect(x, helpY, 26, 11));
+}
+
+void RegulatorDlg::setInitialFocus(QWidget* widget) {
+    widget->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<FocusLineEdit*>(widget)) {
+        edit->selectAll();
+    }
+}
+
+FocusLineEdit* RegulatorDlg::field(std::uint32_t id) const {
+    const auto it = m_fields.find(id);
+    return it == m_fields.end() ? nullptr : it->second;
+}
+
+QLabel* RegulatorDlg::label(int id) const {
+    const auto it = m_labels.find(id);
+    return it == m_labels.end() ? nullptr : it->second;
+}
+
+BitButton* RegulatorDlg::bitButton(int id) const {
+    const auto it = m_buttons.find(id);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+void RegulatorDlg::button(int id) {
+    if (id == 1) {
+        FieldTexts texts;
+        for (std::uint32_t f : m_model.storeOrder()) {
+            texts[f] = field(f)->text().toStdString();
+        }
+        const bool close = m_model.accept(texts, choices(), &m_model);
+        for (std::uint32_t f : m_model.storeOrder()) {
+            field(f)->setText(QString::fromStdString(texts[f]));
+        }
+        if (close) {
+            done(kDialogOk);
+        }
+    } else if (id == 2) {
+        m_model.finish();
+        done(kDialogCancel);
+    } else if (id == 3) {
+        ShowHelp(this, m_model.helpTopic());
+    }
+}
+
+void RegulatorDlg::accept() {
+    button(1);
+}
+
+void RegulatorDlg::reject() {
+    button(2);
+}
+
+bool RegulatorDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            button(1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RegulatorDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        button(1);
+        break;
+    case Qt::Key_Escape:
+        button(2);
+        break;
+    case Qt::Key_F1:
+        button(3);
+        break;
+    default:
+        QDialog::keyPressEvent(event);
+        break;
+    }
+}
+
+void RegulatorDlg::done(int result) {
+    m_model.finish();
+    QDialog::done(result);
+}
+
+} // namespace kelvra
