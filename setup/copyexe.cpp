@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace setup {
@@ -27,13 +28,26 @@ int CCopyExe::start(const std::string& source, const std::string& target) {
         return 0;
     }
     m_target.reset(std::fopen(target.c_str(), "wb"));
-    if (!m_target) {
+    if (!m_target || !takeSourceMode()) {
         m_source.reset();
+        m_target.reset();
         showInfo(formatText(GetString(7007, 10), target));
         return 0;
     }
     m_status = Status::Copying;
     return 1;
+}
+
+bool CCopyExe::takeSourceMode() {
+    // The installed program must stay executable: the target gets the source's permission bits
+    // as a new file of this user would (the umask applies), also when it replaces an older file.
+    struct stat source {};
+    if (fstat(fileno(m_source.get()), &source) != 0) {
+        return false;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(fileno(m_target.get()), source.st_mode & 0777 & ~mask) == 0;
 }
 
 void CCopyExe::step() {

@@ -29,6 +29,8 @@ private:
     };
     using File = std::unique_ptr<std::FILE, FileCloser>;
 
+    // Gives the open target the permission bits of the open source; false when it cannot.
+    bool takeSourceMode();
     // Closes both files, removes the unfinished target and shows text for it when not empty.
     void fail(const char* text, const std::string& path);
 

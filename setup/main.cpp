@@ -38,6 +38,7 @@ int main(int argc, char* argv[]) {
                 return setup::GetScriptLine(product, language, n);
             },
             state.installerFolder);
+        sink.setMainWindow(&frame);
         frame.move(0, 0);
         frame.show();
         frame.start();

@@ -1,13 +1,41 @@
 #include "setup/qt_message_sink.h"
 
+#include "setup/setup_texts.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
 
 namespace setup {
 
+void QtMessageSink::labelButtons(QMessageBox& box, int language) {
+    // Windows labels a box's buttons in the system's language; here the installer's language
+    // stands in, so that a German installation does not ask "Yes" or "No".
+    if (language != 0) {
+        return;
+    }
+    const struct {
+        QMessageBox::StandardButton button;
+        const char* text;
+    } kGerman[] = {
+        {QMessageBox::Yes, "&Ja"},
+        {QMessageBox::No, "&Nein"},
+    };
+    for (const auto& label : kGerman) {
+        if (QAbstractButton* button = box.button(label.button)) {
+            button->setText(QString::fromUtf8(label.text));
+        }
+    }
+}
+
+QWidget* QtMessageSink::boxParent() const {
+    QWidget* active = QApplication::activeWindow();
+    return active != nullptr ? active : m_mainWindow.data();
+}
+
 kelvra::MessageAnswer QtMessageSink::show(const kelvra::Message& message) {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(boxParent());
     box.setWindowTitle(QString::fromStdString(message.caption));
     box.setText(QString::fromStdString(message.text));
     switch (message.icon) {
@@ -37,6 +65,7 @@ kelvra::MessageAnswer QtMessageSink::show(const kelvra::Message& message) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
     }
+    labelButtons(box, textLanguage());
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return kelvra::MessageAnswer::Cancel;

@@ -688,7 +688,10 @@ private slots:
                  QStringLiteral("U (red) [V]:"));
         QVERIFY(QString::fromStdString(sim.mainWindow().trafoWindow(0)->tapText())
                     .startsWith(QStringLiteral("Pos. Conm.:")));
-        QCOMPARE(manual->captionText(), QStringLiteral("B:> Manual:"));
+        QCOMPARE(manual->windowTitle(), QStringLiteral("B:> Manu:"));
+        QVERIFY(QTest::qWaitForWindowExposed(manual));
+        manual->repaint(); // the caption follows the language when the dialog paints
+        QCOMPARE(manual->windowTitle(), QStringLiteral("B:> Manual:"));
         QMenu* spanishMenu = wnd.vantorWnd(0)->panel()->buildMenu(&wnd);
         QCOMPARE(spanishMenu->actions().first()->text(), QStringLiteral("Configuratión..."));
         {

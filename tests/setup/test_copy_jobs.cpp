@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace setup {
@@ -73,6 +74,44 @@ TEST_F(CopyExeJob, OverwritesAnExistingTarget) {
     job.step();
     job.step();
     EXPECT_EQ(readBytes(dir.file("target")), "new");
+}
+
+// An installed program that lost its execute bits could not be started from the menu.
+TEST_F(CopyExeJob, TargetTakesTheSourcesPermissionsUnderTheUmask) {
+    struct Case {
+        const char* name;
+        fs::perms source;
+        bool targetExists;
+        fs::perms expected; // under umask 022
+    };
+    using P = fs::perms;
+    const Case cases[] = {
+        {"program", P(0755), false, P(0755)},
+        {"program replacing a plain file", P(0755), true, P(0755)},
+        {"data file replacing a program", P(0644), true, P(0644)},
+        {"group-writable program, umask drops the write bit", P(0775), false, P(0755)},
+        {"owner-only file", P(0600), false, P(0600)},
+    };
+    const mode_t previousMask = umask(022);
+    for (const Case& c : cases) {
+        fs::remove(dir.file("target"));
+        writeBytes(dir.file("source"), "#!/bin/sh\n");
+        fs::permissions(dir.file("source"), c.source, fs::perm_options::replace);
+        if (c.targetExists) {
+            writeBytes(dir.file("target"), "older");
+            fs::permissions(dir.file("target"), c.source == P(0644) ? P(0755) : P(0644),
+                            fs::perm_options::replace);
+        }
+        ASSERT_EQ(job.start(dir.file("source"), dir.file("target")), 1) << c.name;
+        while (!job.isDone() && !job.hasFailed()) {
+            job.step();
+        }
+        EXPECT_TRUE(job.isDone()) << c.name;
+        EXPECT_EQ(fs::status(dir.file("target")).permissions() & fs::perms::mask, c.expected)
+            << c.name;
+    }
+    umask(previousMask);
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(CopyExeJob, StartFailuresReportWhichFile) {

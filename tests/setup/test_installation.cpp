@@ -48,6 +48,7 @@ protected:
         fs::create_directories(medium / "HTMLHelp/de/img");
         fs::create_directories(medium / "HTMLHelp/uk");
         writeBytes((medium / "kelvra").string(), program);
+        fs::permissions(medium / "kelvra", fs::perms(0755), fs::perm_options::replace);
         writeBytes((medium / "KELVRA.INI").string(), "[Inits]\r\nLanguage=0\r\n");
         writeBytes((medium / "HTMLHelp/de/index.htm").string(), "<html>de</html>");
         writeBytes((medium / "HTMLHelp/de/img/a.png").string(), "png");
@@ -98,6 +99,9 @@ TEST_P(KelvraInstallation, InstallsFilesAndMenuEntry) {
         EXPECT_EQ(readBytes(destination + "/" + file), readBytes((medium / file).string())) << file;
     }
     EXPECT_FALSE(fs::exists(destination + "/setup"));
+    // The menu entry starts the installed program, so it must stay executable.
+    EXPECT_NE(fs::status(destination + "/kelvra").permissions() & fs::perms::owner_exec,
+              fs::perms::none);
     EXPECT_EQ(interpreter.finishedBytes() + interpreter.currentBytes(),
               static_cast<std::int64_t>(fs::file_size(medium / "kelvra") +
                                         fs::file_size(medium / "KELVRA.INI")));

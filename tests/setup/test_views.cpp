@@ -7,6 +7,7 @@
 #include "setup/pathdialog.h"
 #include "setup/pathinputdlg.h"
 #include "setup/progressdlg.h"
+#include "setup/qt_message_sink.h"
 #include "setup/setup_texts.h"
 
 #include "tests/support/recording_sink.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -371,6 +373,26 @@ private slots:
         setup::CMainFrame frame(
             3, language, [](std::size_t) { return nullptr; }, "/");
         QCOMPARE(frame.aboutText(), entry);
+    }
+
+    void questionButtonsSpeakTheInstallersLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<QString>("no");
+        QTest::newRow("German") << 0 << "&Ja"
+                                << "&Nein";
+        QTest::newRow("English") << 1 << "&Yes"
+                                 << "&No";
+    }
+    void questionButtonsSpeakTheInstallersLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, yes);
+        QFETCH(QString, no);
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        setup::QtMessageSink::labelButtons(box, language);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);
+        QCOMPARE(box.button(QMessageBox::No)->text(), no);
     }
 
     void frameRunsTheScriptOnItsTimer() {
