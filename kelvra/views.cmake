@@ -25,7 +25,9 @@ add_library(kelvra_views STATIC
     regulator/vantorwnd.cpp
     shell/aboutdlg.cpp
     shell/application.cpp
+    shell/bitbuttondlg.cpp
     shell/displaymodedlg.cpp
+    shell/globaldlg.cpp
     shell/helpwnd.cpp
     shell/kerneldriver.cpp
     shell/languagedlg.cpp

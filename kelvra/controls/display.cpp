@@ -47,16 +47,12 @@ void clDisplay::Update() {
     double im = m_value.imag();
     if (m_displayId >= 0 && m_displayId <= 9) {
         GET_IT(0, m_displayId, re, im);
-        GET_IT_POL(0, m_displayId, m_magnitude, m_angle);
     } else if (m_displayId == 10) {
         GET_UNETZ(0, re, im);
-        GET_UNETZ_POL(0, m_magnitude, m_angle);
     } else if (m_displayId == 11) {
         GET_UV(0, re, im);
-        GET_UV_POL(0, m_magnitude, m_angle);
     } else if (m_displayId == 12) {
         GET_IV(0, re, im);
-        GET_IV_POL(0, m_magnitude, m_angle);
     }
     m_value = Complex{re, im};
 }
@@ -73,7 +69,9 @@ std::string clDisplay::captionText() const {
 }
 
 std::string clDisplay::valueText() const {
-    return FormatDisplayValue(m_mode, m_value, m_magnitude, m_angle);
+    // The polar form is derived when it is shown, by the same rule the network's polar
+    // getters apply to the same stored value; the tick itself only needs the rectangular one.
+    return FormatDisplayValue(m_mode, m_value, Magnitude(m_value), Angle(m_value));
 }
 
 int DisplayDecimals(double x) {

@@ -37,8 +37,6 @@ private:
     std::string m_unit;
     Complex m_value;
     Complex m_previousValue;
-    double m_magnitude = 0.0;
-    double m_angle = 0.0;
     int m_mode = Regular;
     int m_displayId;
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace kelvra {
 
@@ -139,26 +140,29 @@ namespace {
 // The common case of moderate values without std::to_chars: scale to an integer and round.
 // The product v * 10^d is off the exact decimal value by at most half an ulp of the product;
 // whenever its fraction is farther than one ulp from one half, rounding the product gives
-// the correctly rounded result. Near a tie the exact conversion decides. Returns false when
-// it did not write anything.
-bool appendFixedFast(std::string& out, double value, int decimals) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    static constexpr long long kIntPowers[] = {1,      10,      100,      1000,      10000,
-                                               100000, 1000000, 10000000, 100000000, 1000000000};
-    if (decimals < 0 || decimals > 9) {
-        return false;
-    }
+// the correctly rounded result. Near a tie the exact conversion decides. Returns nullptr
+// when it did not write anything.
+// The number of decimals is a template argument so that every division by a power of ten is
+// by a constant, which the compiler turns into a multiplication.
+template <int decimals> char* writeFixedFast(char* out, double value) {
+    constexpr long long kIntPower = [] {
+        long long power = 1;
+        for (int i = 0; i < decimals; ++i) {
+            power *= 10;
+        }
+        return power;
+    }();
     const double magnitude = std::fabs(value);
-    const double scaled = magnitude * kPowers[decimals];
+    const double scaled = magnitude * static_cast<double>(kIntPower);
     if (!(scaled < 1e15)) {
-        return false;
+        return nullptr;
     }
     const double whole = std::floor(scaled);
     const double fraction = scaled - whole;
     // Twice the ulp of the product, bounded from above without asking libm.
     const double twoUlps = scaled * 4.5e-16 + 1e-300;
     if (std::fabs(fraction - 0.5) <= twoUlps) {
-        return false;
+        return nullptr;
     }
     const long long n = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
     static constexpr char kPairs[] =
@@ -169,8 +173,8 @@ bool appendFixedFast(std::string& out, double value, int decimals) {
     char buffer[40];
     char* end = buffer + sizeof buffer;
     char* p = end;
-    unsigned long long integerPart = static_cast<unsigned long long>(n / kIntPowers[decimals]);
-    unsigned long long fractionPart = static_cast<unsigned long long>(n % kIntPowers[decimals]);
+    unsigned long long integerPart = static_cast<unsigned long long>(n / kIntPower);
+    unsigned long long fractionPart = static_cast<unsigned long long>(n % kIntPower);
     int digits = decimals;
     for (; digits >= 2; digits -= 2) {
         const auto pair = static_cast<std::size_t>(fractionPart % 100) * 2;
@@ -182,7 +186,7 @@ bool appendFixedFast(std::string& out, double value, int decimals) {
     if (digits == 1) {
         *--p = static_cast<char>('0' + fractionPart % 10);
     }
-    if (decimals > 0) {
+    if constexpr (decimals > 0) {
         *--p = '.';
     }
     while (integerPart >= 100) {
@@ -203,35 +207,64 @@ bool appendFixedFast(std::string& out, double value, int decimals) {
     if (std::signbit(value)) {
         *--p = '-'; // printf keeps the sign of a negative value that rounds to zero
     }
-    out.append(p, end);
-    return true;
+    const auto length = static_cast<std::size_t>(end - p);
+    std::memcpy(out, p, length);
+    return out + length;
+}
+
+char* writeFixedFast(char* out, double value, int decimals) {
+    switch (decimals) {
+    case 0:
+        return writeFixedFast<0>(out, value);
+    case 1:
+        return writeFixedFast<1>(out, value);
+    case 2:
+        return writeFixedFast<2>(out, value);
+    case 3:
+        return writeFixedFast<3>(out, value);
+    case 4:
+        return writeFixedFast<4>(out, value);
+    case 5:
+        return writeFixedFast<5>(out, value);
+    case 6:
+        return writeFixedFast<6>(out, value);
+    default:
+        return nullptr;
+    }
+}
+
+char* copyText(char* out, const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return out + length;
 }
 
 } // namespace
 
-void AppendFixed(std::string& out, double value, int decimals) {
+char* WriteFixed(char* out, double value, int decimals) {
     if (decimals < 0) {
         decimals = 6;
     }
     if (std::isnan(value)) {
-        out += "nan";
-        return;
+        return copyText(out, "nan");
     }
     if (std::isinf(value)) {
-        out += value < 0 ? "-inf" : "inf";
-        return;
+        return copyText(out, value < 0 ? "-inf" : "inf");
     }
-    if (appendFixedFast(out, value, decimals)) {
-        return;
+    if (char* end = writeFixedFast(out, value, decimals)) {
+        return end;
     }
-    std::array<char, 400> buffer;
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(out, out + kFixedTextMax, value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc()) {
-        out += "-----";
-        return;
+        return copyText(out, "-----");
     }
-    out.append(buffer.data(), result.ptr);
+    return result.ptr;
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
+    std::array<char, kFixedTextMax> buffer;
+    out.append(buffer.data(), WriteFixed(buffer.data(), value, decimals));
 }
 
 std::string FormatFixed(double value, int decimals) {

@@ -17,8 +17,14 @@ int ParseNumber(std::string_view text, double& value);
 // no grouping, correctly rounded; a negative number of decimals means six.
 std::string FormatFixed(double value, int decimals);
 
-// Appends the same text to out without allocating when out has room (for the CSV writer).
+// Appends the same text to out without allocating when out has room.
 void AppendFixed(std::string& out, double value, int decimals);
+
+// The longest text WriteFixed can produce (a double near 1e308 with up to 17 decimals).
+inline constexpr std::size_t kFixedTextMax = 400;
+// Writes the same text at out, which must have room for kFixedTextMax characters, and
+// returns the end of what was written (for the CSV writer, which builds rows in place).
+char* WriteFixed(char* out, double value, int decimals);
 
 // Truncation toward zero that stays defined for any double (NaN gives 0, values beyond the
 // range of int32 give its ends).

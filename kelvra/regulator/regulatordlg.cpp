@@ -1,6 +1,5 @@
 #include "kelvra/regulator/regulatordlg.h"
 
-#include "kelvra/controls/bitbutton.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/dialogunits.h"
 #include "kelvra/shell/helpwnd.h"
@@ -38,10 +37,11 @@ int RunRegulatorModal(QDialog& dialog, const RegulatorModalRunner& runner) {
     return dialog.exec();
 }
 
+// A click on a button must not take the focus: leaving the field first would reformat the typed
+// value silently, and OK would no longer report it as out of range.
 RegulatorDlg::RegulatorDlg(int dialogId, std::uint16_t parameter, QWidget* owner,
                            RegulatorModalRunner runner)
-    : QDialog(owner), m_model(dialogId, parameter), m_runner(std::move(runner)) {
-    setFont(DialogFont());
+    : BitButtonDlg(owner, Qt::TabFocus), m_model(dialogId, parameter), m_runner(std::move(runner)) {
     RegisterMessageOwner(&m_model, this);
 }
 
@@ -92,23 +92,6 @@ FocusLineEdit* RegulatorDlg::addField(std::uint32_t id, const QRect& dlu, bool e
     return edit;
 }
 
-BitButton* RegulatorDlg::addButton(int id, const QRect& dlu) {
-    auto* b = new BitButton(id, this);
-    b->setGeometry(pixels(dlu));
-    // A click must not take the focus: leaving the field first would reformat the typed value
-    // silently, and OK would no longer report it as out of range.
-    b->setFocusPolicy(Qt::TabFocus);
-    connect(b, &BitButton::clicked, this, &RegulatorDlg::button);
-    m_buttons[id] = b;
-    return b;
-}
-
-void RegulatorDlg::addStandardButtons(int x, int okY, int cancelY, int helpY) {
-    addButton(1, QRect(x, okY, 26, 11));
-    addButton(2, QRect(x, cancelY, 26, 11));
-    addButton(3, QRect(x, helpY, 26, 11));
-}
-
 void RegulatorDlg::setInitialFocus(QWidget* widget) {
     widget->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<FocusLineEdit*>(widget)) {
@@ -124,11 +107,6 @@ FocusLineEdit* RegulatorDlg::field(std::uint32_t id) const {
 QLabel* RegulatorDlg::label(int id) const {
     const auto it = m_labels.find(id);
     return it == m_labels.end() ? nullptr : it->second;
-}
-
-BitButton* RegulatorDlg::bitButton(int id) const {
-    const auto it = m_buttons.find(id);
-    return it == m_buttons.end() ? nullptr : it->second;
 }
 
 void RegulatorDlg::button(int id) {
@@ -169,24 +147,6 @@ bool RegulatorDlg::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void RegulatorDlg::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        button(1);
-        break;
-    case Qt::Key_Escape:
-        button(2);
-        break;
-    case Qt::Key_F1:
-        button(3);
-        break;
-    default:
-        QDialog::keyPressEvent(event);
-        break;
-    }
 }
 
 void RegulatorDlg::done(int result) {

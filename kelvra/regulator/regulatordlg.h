@@ -2,7 +2,7 @@
 
 #include "kelvra/regulator/regulator_dialogs.h"
 
-#include <QDialog>
+#include "kelvra/shell/bitbuttondlg.h"
 
 #include <functional>
 #include <map>
@@ -12,7 +12,6 @@ class QRect;
 
 namespace kelvra {
 
-class BitButton;
 class FocusLineEdit;
 
 // How a regulator dialog is run modally: exec() unless replaced (tests drive the dialogs
@@ -22,8 +21,8 @@ void SetRegulatorModalRunner(RegulatorModalRunner runner);
 int RunRegulatorModal(QDialog& dialog, const RegulatorModalRunner& runner);
 
 // What every regulator dialog shares: the model with its target, the edit fields with their
-// reformat on leaving, OK/Cancel/Help as bitmap buttons, Enter, Escape and F1.
-class RegulatorDlg : public QDialog {
+// reformat on leaving; OK/Cancel/Help, Enter, Escape and F1 come with the base.
+class RegulatorDlg : public BitButtonDlg {
     Q_OBJECT
 public:
     RegulatorDlg(int dialogId, std::uint16_t parameter, QWidget* owner,
@@ -35,10 +34,8 @@ public:
     RegulatorDialogModel& model() { return m_model; }
     FocusLineEdit* field(std::uint32_t id) const;
     QLabel* label(int id) const;
-    BitButton* bitButton(int id) const;
 
-    // The buttons by id: OK (1), Cancel (2), Help (3); subclasses add their own.
-    virtual void button(int id);
+    void button(int id) override;
     // The dialog manager's OK and Cancel (Enter, Escape, the title bar's close).
     void accept() override;
     void reject() override;
@@ -54,9 +51,6 @@ protected:
     void addFrame(const QRect& dlu);
     // An edit field filled from the target regulator; editable ones reformat when left.
     FocusLineEdit* addField(std::uint32_t id, const QRect& dlu, bool editable = true);
-    BitButton* addButton(int id, const QRect& dlu);
-    // OK, Cancel and Help in a column at x.
-    void addStandardButtons(int x, int okY, int cancelY, int helpY);
     // What OK stores besides the fields.
     virtual RegulatorChoices choices() const { return {}; }
     // Focus for the keyboard user when the dialog opens.
@@ -64,7 +58,6 @@ protected:
     const RegulatorModalRunner& runner() const { return m_runner; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 
     // Called after a field was reformatted on leaving.
@@ -75,7 +68,6 @@ private:
     RegulatorModalRunner m_runner;
     std::map<std::uint32_t, FocusLineEdit*> m_fields;
     std::map<int, QLabel*> m_labels;
-    std::map<int, BitButton*> m_buttons;
 };
 
 } // namespace kelvra

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "kelvra/shell/globaldlg.h"
 
 class QButtonGroup;
 
@@ -9,24 +9,19 @@ namespace kelvra {
 class clDisplay;
 
 // How a value display writes its value: regular form, polar form or magnitude.
-class DisplayModeDlg : public QDialog {
+class DisplayModeDlg : public GlobalDlg {
     Q_OBJECT
 public:
     DisplayModeDlg(clDisplay& display, QWidget* owner);
-    ~DisplayModeDlg() override;
 
-    bool available() const { return m_available; }
     QButtonGroup* choices() { return m_group; }
-    void button(int id);
 
 protected:
-    void done(int result) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool store() override;
 
 private:
     clDisplay& m_display;
     QButtonGroup* m_group;
-    bool m_available;
 };
 
 } // namespace kelvra

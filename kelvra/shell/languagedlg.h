@@ -1,29 +1,24 @@
 #pragma once
 
-#include <QDialog>
+#include "kelvra/shell/globaldlg.h"
 
 class QButtonGroup;
 
 namespace kelvra {
 
 // The language of the texts: German, English or Spanish.
-class LanguageDlg : public QDialog {
+class LanguageDlg : public GlobalDlg {
     Q_OBJECT
 public:
     explicit LanguageDlg(QWidget* owner);
-    ~LanguageDlg() override;
 
-    bool available() const { return m_available; }
     QButtonGroup* choices() { return m_group; }
-    void button(int id);
 
 protected:
-    void done(int result) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool store() override;
 
 private:
     QButtonGroup* m_group;
-    bool m_available;
 };
 
 } // namespace kelvra

@@ -1,29 +1,25 @@
 #pragma once
 
-#include <QDialog>
+#include "kelvra/shell/globaldlg.h"
 
 class QComboBox;
 
 namespace kelvra {
 
 // The nominal voltage: one of nine voltages from the list, or typed ("15 kV", "15000").
-class NominalVoltageDlg : public QDialog {
+class NominalVoltageDlg : public GlobalDlg {
     Q_OBJECT
 public:
     explicit NominalVoltageDlg(QWidget* owner);
     ~NominalVoltageDlg() override;
 
-    bool available() const { return m_available; }
     QComboBox* combo() { return m_combo; }
-    void button(int id);
 
 protected:
-    void done(int result) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool store() override;
 
 private:
     QComboBox* m_combo;
-    bool m_available;
 };
 
 } // namespace kelvra

@@ -1,13 +1,10 @@
 #include "kelvra/shell/trafodlg.h"
 
-#include "kelvra/controls/bitbutton.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/dialogunits.h"
-#include "kelvra/shell/helpwnd.h"
 #include "platform/qt/focus_line_edit.h"
 #include "platform/qt/qt_message_sink.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 
 namespace kelvra {
@@ -21,10 +18,8 @@ constexpr int kHelpTopic = 1006;
 } // namespace
 
 TrafoDlg::TrafoDlg(std::uint16_t parameter, QWidget* owner)
-    : QDialog(owner), m_model(parameter), m_available(trafoDialogKind().tryOpen(parameter)) {
-    setFont(DialogFont());
-    setFixedSize(dluX(155), dluY(97));
-    setWindowTitle(QString::fromStdString(m_model.caption()));
+    : GlobalDlg(trafoDialogKind(), parameter, kHelpTopic, owner), m_model(parameter) {
+    setUp(155, 97, QString::fromStdString(m_model.caption()));
     auto label = [this](const QString& text, int x, int y, int w) {
         auto* l = new QLabel(text, this);
         l->setGeometry(dluRect(x, y, w, 8));
@@ -50,20 +45,12 @@ TrafoDlg::TrafoDlg(std::uint16_t parameter, QWidget* owner)
         });
         m_fields[i] = edit;
     }
-    const std::array<std::pair<int, int>, 3> buttons{{{1, 5}, {2, 18}, {3, 80}}};
-    for (const auto& [id, y] : buttons) {
-        auto* b = new BitButton(id, this);
-        b->setGeometry(dluRect(125, y, 26, 11));
-        connect(b, &BitButton::clicked, this, &TrafoDlg::button);
-    }
+    addStandardButtons(125, 5, 18, 80);
     RegisterMessageOwner(&m_model, this);
 }
 
 TrafoDlg::~TrafoDlg() {
     UnregisterMessageOwner(&m_model);
-    if (m_available) {
-        trafoDialogKind().close();
-    }
 }
 
 FocusLineEdit* TrafoDlg::field(std::uint32_t id) {
@@ -75,44 +62,16 @@ FocusLineEdit* TrafoDlg::field(std::uint32_t id) {
     return nullptr;
 }
 
-void TrafoDlg::button(int id) {
-    if (id == 1) {
-        std::array<std::string, 4> texts;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            texts[i] = m_fields[i]->text().toStdString();
-        }
-        const bool close = m_model.accept(texts, &m_model);
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            m_fields[i]->setText(QString::fromStdString(texts[i]));
-        }
-        if (close) {
-            done(1);
-        }
-    } else if (id == 2) {
-        done(2);
-    } else if (id == 3) {
-        ShowHelp(this, kHelpTopic);
+bool TrafoDlg::store() {
+    std::array<std::string, 4> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        texts[i] = m_fields[i]->text().toStdString();
     }
-}
-
-void TrafoDlg::done(int result) {
-    if (m_available) {
-        trafoDialogKind().close();
-        m_available = false;
+    const bool close = m_model.accept(texts, &m_model);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        m_fields[i]->setText(QString::fromStdString(texts[i]));
     }
-    QDialog::done(result);
-}
-
-void TrafoDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        button(1);
-    } else if (event->key() == Qt::Key_Escape) {
-        button(2);
-    } else if (event->key() == Qt::Key_F1) {
-        button(3);
-    } else {
-        QDialog::keyPressEvent(event);
-    }
+    return close;
 }
 
 } // namespace kelvra

@@ -9,6 +9,7 @@
 #include "kelvra/shell/utils.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -16,16 +17,6 @@
 namespace kelvra::sim {
 
 namespace {
-
-void appendInt(std::string& out, long long value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-void appendReal(std::string& out, double value) {
-    AppendFixed(out, value, 6);
-}
 
 // A dialog field: the typed text is read like an edit field, checked with a message and stored.
 template <typename Set>
@@ -57,55 +48,83 @@ std::string CsvHeader() {
     return header;
 }
 
+namespace {
+
+// Builds one row in place: every field has room for the longest number text.
+class RowWriter {
+public:
+    void separator() { *m_end++ = ','; }
+    void integer(long long value) { m_end = std::to_chars(m_end, m_end + 24, value).ptr; }
+    void real(double value) { m_end = WriteFixed(m_end, value, 6); }
+    void text(const char* value) {
+        while (*value != '\0') {
+            *m_end++ = *value++;
+        }
+    }
+    void appendTo(std::string& out) { out.append(m_buffer.data(), m_end); }
+
+private:
+    static constexpr std::size_t kFields = 7 + 7 * 10;
+    std::array<char, kFields*(kFixedTextMax + 1) + 2> m_buffer;
+    char* m_end = m_buffer.data();
+};
+
+// The magnitude of a network quantity, as its polar getter would give it.
+double magnitudeOf(void (*getter)(int, double&, double&)) {
+    double re = 0.0;
+    double im = 0.0;
+    getter(0, re, im);
+    return Magnitude({re, im});
+}
+
+} // namespace
+
 void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation) {
     MainWindowModel& main = simulation.mainWindow();
-    appendInt(out, tMs);
-    out += ',';
-    appendInt(out, Globals().trafoCount());
-    double magnitude = 0.0;
-    double angle = 0.0;
-    out += ',';
-    GET_UNETZ_POL(0, magnitude, angle);
-    appendReal(out, magnitude);
-    out += ',';
-    GET_UV_POL(0, magnitude, angle);
-    appendReal(out, magnitude);
-    out += ',';
-    GET_IV_POL(0, magnitude, angle);
-    appendReal(out, magnitude);
+    RowWriter row;
+    row.integer(tMs);
+    row.separator();
+    row.integer(Globals().trafoCount());
+    row.separator();
+    row.real(magnitudeOf(GET_UNETZ));
+    row.separator();
+    row.real(magnitudeOf(GET_UV));
+    row.separator();
+    row.real(magnitudeOf(GET_IV));
     clSuperVisor& supervisor = main.supervisorWindow().supervisor();
-    out += ',';
-    appendInt(out, supervisor.state());
-    out += ',';
-    appendInt(out, supervisor.resultCode());
+    row.separator();
+    row.integer(supervisor.state());
+    row.separator();
+    row.integer(supervisor.resultCode());
     for (int k = 0; k < 10; ++k) {
         TrafoWindowModel* trafo = main.trafoWindow(k);
         VantorWindowModel* vantor = main.vantorWindow(k);
         if (trafo == nullptr || vantor == nullptr) {
-            out += ",,,,,,,";
+            row.text(",,,,,,,");
             continue;
         }
-        out += ',';
-        appendInt(out, trafo->trafo().tapPosition());
-        out += ',';
-        appendReal(out, trafo->trafo().voltagePercentage());
+        row.separator();
+        row.integer(trafo->trafo().tapPosition());
+        row.separator();
+        row.real(trafo->trafo().voltagePercentage());
         double u = 0.0;
         GET_VOLTAGE(k, u);
-        out += ',';
-        appendReal(out, u);
+        row.separator();
+        row.real(u);
         double i = 0.0;
         double phi = 0.0;
         GET_CURRENT(k, i, phi);
-        out += ',';
-        appendReal(out, i);
-        out += ',';
-        appendReal(out, phi);
-        out += ',';
-        appendInt(out, vantor->vantor().displayState());
-        out += ',';
-        appendInt(out, vantor->vantor().parallelProgram());
+        row.separator();
+        row.real(i);
+        row.separator();
+        row.real(phi);
+        row.separator();
+        row.integer(vantor->vantor().displayState());
+        row.separator();
+        row.integer(vantor->vantor().parallelProgram());
     }
-    out += '\n';
+    row.text("\n");
+    row.appendTo(out);
 }
 
 void PerformAction(const Action& action, Simulation& simulation) {

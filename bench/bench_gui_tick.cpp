@@ -1,0 +1,134 @@
+// One 800 ms tick of ten units as the GUI thread spends it: the main window model's tick and
+// every repaint that it asks for, painted before the measured region ends.
+#include "kelvra/params/globals.h"
+#include "kelvra/shell/application.h"
+#include "kelvra/shell/dialogunits.h"
+#include "kelvra/shell/main_window.h"
+#include "kelvra/shell/mainwnd.h"
+#include "kelvra/shell/scrollsurface.h"
+#include "kelvra/supervisor/supervisorwnd.h"
+#include "platform/qt/dialog_units.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+// Counts the paint events, so that the benchmark can tell that the repaints really happened
+// inside the measured region.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QObject* parent) : QObject(parent) {}
+    long paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QApplication& application() {
+    // No window system: the offscreen platform paints into the same backing-store images.
+    static int argc = 1;
+    static char name[] = "bench_gui_tick";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        auto created = std::make_unique<QApplication>(argc, argv);
+        kelvra::InitKelvraResources();
+        const QFont font = kelvra::DialogFont();
+        QApplication::setFont(font);
+        kelvra::setDialogBaseUnits(kelvra::LayoutBaseUnits(font));
+        return created;
+    }();
+    return *app;
+}
+
+// Everything the repaint requests of a tick left pending: widgets post UpdateRequest to their
+// window, which paints the dirty widgets and flushes the backing store.
+void paintPending() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+}
+
+enum class Load {
+    Fixed, // the network settles: most ticks change no value and paint little or nothing
+    Steps, // alternates between two values on every tick, so that every display changes
+};
+enum class View {
+    Default, // the program's window size: four units in view, the others scrolled away
+    Whole,   // tall enough for all ten units, so that every changed display is painted
+};
+
+void tickTenUnits(benchmark::State& state, Load loadMode, View view) {
+    const bool loadSteps = loadMode == Load::Steps;
+    QApplication& app = application();
+    kelvra::Simulation simulation(10);
+    kelvra::NetPanel& load = simulation.loadPanel();
+    load.editField(kelvra::NetPanel::Value1, "300");
+    load.editField(kelvra::NetPanel::Value2, "-150");
+    kelvra::MainWnd window(simulation, nullptr);
+    window.show();
+    window.placeSupervisor();
+    window.supervisorWnd()->show();
+    if (view == View::Whole) {
+        const int below = window.height() - window.surface()->viewport()->height();
+        window.resize(window.width(),
+                      below + kelvra::dluY(simulation.mainWindow().contentHeightDlu()));
+    }
+    while (!window.windowHandle()->isExposed()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    paintPending();
+    auto* counter = new PaintCounter(&window);
+    app.installEventFilter(counter);
+    kelvra::MainWindowModel& model = simulation.mainWindow();
+    bool high = false;
+    long paints = 0;
+    for (auto _ : state) {
+        if (loadSteps) {
+            state.PauseTiming();
+            high = !high;
+            load.editField(kelvra::NetPanel::Value1, high ? "450" : "300");
+            paintPending();
+            state.ResumeTiming();
+        }
+        const long before = counter->paints;
+        model.timer(kelvra::MainWindowModel::kTickTimerId);
+        paintPending();
+        paints += counter->paints - before;
+    }
+    const double perTick = static_cast<double>(paints) / static_cast<double>(state.iterations());
+    state.counters["paints"] = perTick;
+    app.removeEventFilter(counter);
+    if (loadSteps && perTick < 1.0) {
+        state.SkipWithError("a tick painted nothing: the repaints were not measured");
+    }
+    kelvra::ResetGlobalSettings();
+}
+
+void BM_GuiTickTenUnits(benchmark::State& state) {
+    tickTenUnits(state, Load::Fixed, View::Default);
+}
+
+void BM_GuiTickTenUnitsLoadStep(benchmark::State& state) {
+    tickTenUnits(state, Load::Steps, View::Default);
+}
+
+void BM_GuiTickTenUnitsLoadStepAllInView(benchmark::State& state) {
+    tickTenUnits(state, Load::Steps, View::Whole);
+}
+
+} // namespace
+
+BENCHMARK(BM_GuiTickTenUnits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuiTickTenUnitsLoadStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuiTickTenUnitsLoadStepAllInView)->Unit(benchmark::kMicrosecond);
