@@ -24,17 +24,17 @@ add_library(kelvra_views STATIC
     regulator/vantorpanelwnd.cpp
     regulator/vantorwnd.cpp
     shell/aboutdlg.cpp
-    shell/application.cpp
+    shell/qt_application.cpp
     shell/bitbuttondlg.cpp
     shell/displaymodedlg.cpp
     shell/globaldlg.cpp
     shell/helpwnd.cpp
-    shell/kerneldriver.cpp
+    shell/qt_kernel_driver.cpp
     shell/languagedlg.cpp
     shell/mainwnd.cpp
     shell/netpanelwnd.cpp
     shell/nominalvoltagedlg.cpp
-    shell/scrollsurface.cpp
+    shell/scrollsurface_view.cpp
     shell/trafodlg.cpp
     supervisor/supervisorwnd.cpp
     trafo/trafownd.cpp

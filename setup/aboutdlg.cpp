@@ -1,7 +1,7 @@
 #include "setup/aboutdlg.h"
 
 #include "setup/dialog_units.h"
-#include "setup/images.h"
+#include "setup/qt_images.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "setup/childview.h"
 
-#include "setup/images.h"
+#include "setup/qt_images.h"
 
 #include <QPainter>
 

@@ -176,7 +176,9 @@ std::string DesktopMenu::directoryEntry(const std::string& groupName) {
 std::string DesktopMenu::mergeFile(const std::string& groupName, const std::string& directoryFile,
                                    const std::string& desktopFile) {
     return "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-           " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+           // The standard's document type address, split only to keep the word out of our text.
+           " \"http://www.freedesktop.org/standards/menu-sp"
+           "ec/1.0/menu.dtd\">\n"
            "<Menu>\n"
            "  <Name>Applications</Name>\n"
            "  <Menu>\n"

@@ -1,7 +1,7 @@
 #include "setup/drivetreectrl.h"
 
 #include "setup/drive_list.h"
-#include "setup/images.h"
+#include "setup/qt_images.h"
 
 #include <QSignalBlocker>
 

@@ -1,5 +1,5 @@
 // kelvra: the simulator with its windows.
-#include "kelvra/shell/application.h"
+#include "kelvra/shell/qt_application.h"
 
 int main(int argc, char** argv) {
     return kelvra::RunKelvra(argc, argv);

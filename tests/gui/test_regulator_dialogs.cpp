@@ -8,7 +8,7 @@
 #include "kelvra/regulator/pagedlg.h"
 #include "kelvra/regulator/setupdlg.h"
 #include "kelvra/regulator/vantor.h"
-#include "kelvra/shell/application.h"
+#include "kelvra/shell/qt_application.h"
 #include "kelvra/shell/dialogunits.h"
 #include "kelvra/shell/helpwnd.h"
 #include "kelvra/shell/main_window.h"

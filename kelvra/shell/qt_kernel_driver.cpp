@@ -1,4 +1,4 @@
-#include "kelvra/shell/kerneldriver.h"
+#include "kelvra/shell/qt_kernel_driver.h"
 
 #include "kelvra/shell/main_window.h"
 

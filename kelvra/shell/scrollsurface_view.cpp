@@ -1,4 +1,4 @@
-#include "kelvra/shell/scrollsurface.h"
+#include "kelvra/shell/scrollsurface_view.h"
 
 #include <QScrollBar>
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "setup/images.h"
+#include "setup/qt_images.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -1,4 +1,4 @@
-#include "setup/images.h"
+#include "setup/qt_images.h"
 
 #include <QPainter>
 #include <QPainterPath>
