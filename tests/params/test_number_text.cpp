@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_dir.h"
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -50,17 +53,37 @@ TEST(ParseNumber, AcceptsTheFirstTokenWhenItIsAWholeNumber) {
     }
 }
 
+// Switches LC_NUMERIC to a German locale (decimal comma), building one into a temporary folder
+// with localedef when the system has none installed. Returns false if neither works.
+bool useGermanNumbers(const test::TempDir& dir) {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
+        return true;
+    }
+    const std::string target = dir.file("de_DE.UTF-8");
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        return false;
+    }
+    setenv("LOCPATH", dir.path().c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 TEST(ParseNumber, IgnoresTheLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old != nullptr ? old : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no German locale on this machine";
+    test::TempDir dir;
+    if (!useGermanNumbers(dir)) {
+        GTEST_SKIP() << "no German locale available on this machine";
     }
+    ASSERT_EQ(*std::localeconv()->decimal_point, ',');
     double value = 0;
     EXPECT_EQ(ParseNumber("2.5", value), 0);
     EXPECT_EQ(value, 2.5);
+    EXPECT_EQ(ParseNumber("2,5", value), 1);
     EXPECT_EQ(FormatFixed(2.5, 2), "2.50");
+    EXPECT_EQ(FormatFixed(1234.5678, 6), "1234.567800");
     std::setlocale(LC_NUMERIC, saved.c_str());
+    unsetenv("LOCPATH");
 }
 
 TEST(FormatFixed, FollowsTheFixedNotationRule) {
