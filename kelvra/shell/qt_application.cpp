@@ -4,7 +4,7 @@
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/help_topics.h"
-#include "kelvra/shell/main_window.h"
+#include "kelvra/engine/simulation.h"
 #include "kelvra/shell/mainwnd.h"
 #include "kelvra/shell/qt_kernel_driver.h"
 #include "kelvra/shell/utils.h"

@@ -1,17 +1,19 @@
 #include "kelvra/sim/sim_runner.h"
 
+#include "kelvra/engine/simulation.h"
+#include "kelvra/engine/virtual_clock.h"
 #include "kelvra/network/channel.h"
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/shell/main_window.h"
 #include "kelvra/shell/utils.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace kelvra::sim {
@@ -210,51 +212,48 @@ void Run(const Options& options, std::FILE* out) {
     }
 
     // Actions in time order, keeping the command-line order within one instant.
-    std::vector<Action> actions = options.actions;
-    std::stable_sort(actions.begin(), actions.end(),
-                     [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
-    std::size_t nextAction = 0;
+    class Script final : public ActionScript {
+    public:
+        Script(std::vector<Action> actions, Simulation& simulation)
+            : m_actions(std::move(actions)), m_simulation(simulation) {
+            std::stable_sort(m_actions.begin(), m_actions.end(),
+                             [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
+        }
+        std::optional<EventKernel::Ms> nextActionAt() const override {
+            if (m_next < m_actions.size()) {
+                return m_actions[m_next].timeMs;
+            }
+            return std::nullopt;
+        }
+        bool performActionsAt(EventKernel::Ms at) override {
+            bool performed = false;
+            while (m_next < m_actions.size() && m_actions[m_next].timeMs == at) {
+                PerformAction(m_actions[m_next], m_simulation);
+                m_simulation.kernel().drainPosted();
+                ++m_next;
+                performed = true;
+            }
+            return performed;
+        }
 
-    const double limitMs = options.seconds * 1000.0;
-    std::int64_t t = 0;
-    bool first = true;
-    for (;;) {
-        if (!first) {
-            std::optional<std::int64_t> next = kernel.nextDue();
-            if (nextAction < actions.size() && (!next || actions[nextAction].timeMs < *next)) {
-                next = actions[nextAction].timeMs;
-            }
-            if (!next) {
-                break;
-            }
-            t = *next;
-        }
-        if (static_cast<double>(t) > limitMs) {
-            break;
-        }
-        kernel.setNow(t);
-        bool happened = first; // the creation of the main window happens at t = 0
-        first = false;
-        while (nextAction < actions.size() && actions[nextAction].timeMs == t) {
-            PerformAction(actions[nextAction], simulation);
-            kernel.drainPosted();
-            ++nextAction;
-            happened = true;
-        }
-        const long ticksBefore = main.tickCount();
-        if (kernel.runDueTimers() > 0) {
-            happened = true;
-        }
-        if (happened) {
-            for (int i = 0; i < 3; ++i) {
-                simulation.idleStep();
-            }
-        }
-        if (main.tickCount() != ticksBefore) {
-            AppendCsvRow(buffer, t, simulation);
+    private:
+        std::vector<Action> m_actions;
+        Simulation& m_simulation;
+        std::size_t m_next = 0;
+    } script(options.actions, simulation);
+
+    simulation.setInstantObserver([&](EventKernel::Ms at, bool tickRan) {
+        if (tickRan) {
+            AppendCsvRow(buffer, at, simulation);
             flushIfFull(false);
         }
-    }
+    });
+    // Instants are whole milliseconds: the last one delivered is the last at or before the limit.
+    const double limitMs = std::floor(options.seconds * 1000.0);
+    const EventKernel::Ms until = limitMs >= 9.2e18 ? std::numeric_limits<EventKernel::Ms>::max()
+                                                    : static_cast<EventKernel::Ms>(limitMs);
+    VirtualClock(simulation).runUntil(until, &script);
+    simulation.setInstantObserver({});
     flushIfFull(true);
     std::fflush(out);
 }
