@@ -1,5 +1,7 @@
 #include "kelvra/params/globals.h"
 
+#include "kelvra/params/model_generation.h"
+
 #include "kelvra/params/number_text.h"
 
 #include <string>
@@ -64,6 +66,7 @@ clGlobals::clGlobals() : ParameterSet(kGlobalsTable, ParameterFile::Configuratio
 }
 
 int clGlobals::SetVar(std::uint32_t id, double value) {
+    ModelChanged();
     const int index = indexOf(kGlobalsTable, id);
     if (index < 0) {
         reportUnknownId(Operation::SetVar);
