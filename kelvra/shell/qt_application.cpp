@@ -1,5 +1,7 @@
 #include "kelvra/shell/qt_application.h"
 
+#include "kelvra/params/version.h"
+
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/strings.h"
@@ -138,7 +140,7 @@ int RunKelvra(int argc, char** argv) {
         return 0;
     }
 
-    WindowTitle = "Kelvra® 2.10";
+    WindowTitle = std::string("Kelvra® ") + kVersion;
     SetProgramDir(QCoreApplication::applicationDirPath().toStdString());
     Inits().ReadAll(nullptr, IniPath); // its messages are German: the language is not set yet
     double language = 0;

@@ -94,19 +94,13 @@ bool clSuperVisor::checkCirculatingCurrent(int units) {
             limit = vantor(i).permissibleCirculatingCurrent(0);
             break;
         case 4:
-            GET_ZKR(0, i, re, im);
-            z = im;
-            limit = vantor(i).permissibleCirculatingCurrent(1);
-            break;
         case 5:
-            GET_ZKR(0, i, re, im);
-            z = im;
-            limit = vantor(i).permissibleCirculatingCurrent(2);
-            break;
         case 6:
+            // d Isin(p) [S], d Isin(p) and d cos(p): the unit's own short-circuit reactance,
+            // against the limit of that program (methods 1, 2, 3).
             GET_ZKR(0, i, re, im);
             z = im;
-            limit = vantor(i).permissibleCirculatingCurrent(3);
+            limit = vantor(i).permissibleCirculatingCurrent(p - 3);
             break;
         default:
             break;
