@@ -3,7 +3,7 @@
 #include "kelvra/params/globals.h"
 #include "kelvra/shell/qt_application.h"
 #include "kelvra/shell/dialogunits.h"
-#include "kelvra/shell/main_window.h"
+#include "kelvra/engine/simulation.h"
 #include "kelvra/shell/mainwnd.h"
 #include "kelvra/shell/scrollsurface_view.h"
 #include "kelvra/supervisor/supervisorwnd.h"

@@ -1,4 +1,5 @@
-#include "kelvra/shell/main_window.h"
+#include "kelvra/engine/simulation.h"
+#include "kelvra/network/network.h"
 #include "kelvra/sim/sim_options.h"
 #include "kelvra/sim/sim_runner.h"
 
@@ -6,7 +7,8 @@
 
 #include <cstdio>
 
-// One 800 ms tick of ten units: transformer steps, solve, export, display updates.
+// One 800 ms tick of ten units when nothing changed since the tick before: the solve is
+// skipped, the measurements are exported and the displays updated.
 static void BM_TickTenUnits(benchmark::State& state) {
     kelvra::Simulation simulation(10);
     simulation.loadPanel().editField(kelvra::NetPanel::Value1, "300");
@@ -17,6 +19,19 @@ static void BM_TickTenUnits(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TickTenUnits);
+
+// One tick of ten units after the load changed: with the solve.
+static void BM_TickTenUnitsAfterLoadChange(benchmark::State& state) {
+    kelvra::Simulation simulation(10);
+    simulation.loadPanel().editField(kelvra::NetPanel::Value1, "300");
+    simulation.loadPanel().editField(kelvra::NetPanel::Value2, "-150");
+    auto& main = simulation.mainWindow();
+    for (auto _ : state) {
+        kelvra::SET_ZL(0, 0.0, 0.0); // the same line: only the network's inputs count as changed
+        main.timer(kelvra::MainWindowModel::kTickTimerId);
+    }
+}
+BENCHMARK(BM_TickTenUnitsAfterLoadChange);
 
 // A simulated day of ten units in d I, with the whole virtual-clock run and the CSV written to
 // /dev/null, exactly as kelvra-sim does it.

@@ -2,6 +2,8 @@
 
 #include "kelvra/network/command_target.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace kelvra {
@@ -12,23 +14,105 @@ inline constexpr int kRegulatorSlots = 10;
 // function checks 0 <= RegID <= 9 and otherwise shows the "Vantor Pipe" box and does nothing.
 void ChannelInit(); // all records zero, as at program start
 
+namespace detail {
+struct ChannelRecord {
+    double voltageMagnitude = 0.0;
+    double voltageAngle = 0.0;
+    double currentMagnitude = 0.0;
+    double primaryCurrentMagnitude = 0.0;
+    double currentAngle = 0.0;
+    double nominalPower = 0.0;
+    double tapPosition = 0.0;
+    std::int32_t lowerRequest = 0;
+    std::int32_t raiseRequest = 0;
+    std::int32_t present = 0;
+    CommandTarget* window = nullptr;
+};
+inline std::array<ChannelRecord, kRegulatorSlots> g_channelRecords;
+
+// The regulators read the channel hundreds of times a simulated second: the accessors below
+// are inline, and only the report of a bad index is out of line.
+[[gnu::cold]] void ReportChannelIndex(const char* function);
+inline ChannelRecord* channelRecord(const char* function, int RegID) {
+    if (static_cast<unsigned>(RegID) >= static_cast<unsigned>(kRegulatorSlots)) [[unlikely]] {
+        ReportChannelIndex(function);
+        return nullptr;
+    }
+    return &g_channelRecords[static_cast<std::size_t>(RegID)];
+}
+} // namespace detail
+
 void SET_VOLTAGE(int RegID, double re, double im);
-void GET_VOLTAGE(int RegID, double& magnitude);
+inline void GET_VOLTAGE(int RegID, double& magnitude) {
+    if (auto* r = detail::channelRecord("GET_VOLTAGE", RegID)) {
+        magnitude = r->voltageMagnitude;
+    }
+}
 void SET_CURRENT(int RegID, double re, double im);
-void GET_CURRENT(int RegID, double& magnitude, double& phase);
+inline void GET_CURRENT(int RegID, double& magnitude, double& phase) {
+    if (auto* r = detail::channelRecord("GET_CURRENT", RegID)) {
+        magnitude = r->currentMagnitude;
+        phase = r->currentAngle - r->voltageAngle;
+    }
+}
 // The primary forms: magnitude in primary amperes, phase relative to the voltage.
-void SET_CURRENT_PRIMARY(int RegID, double magnitude, double phase);
-void GET_CURRENT_PRIMARY(int RegID, double& magnitude, double& phase);
-void SET_NOM_POWER(int RegID, double value);
-void GET_NOM_POWER(int RegID, double& value);
-void SET_TAP_POS(int RegID, double value);
-void GET_TAP_POS(int RegID, double& value);
+inline void SET_CURRENT_PRIMARY(int RegID, double magnitude, double phase) {
+    if (auto* r = detail::channelRecord("SET_CURRENT", RegID)) {
+        r->primaryCurrentMagnitude = magnitude;
+        r->currentAngle = phase + r->voltageAngle;
+    }
+}
+inline void GET_CURRENT_PRIMARY(int RegID, double& magnitude, double& phase) {
+    if (auto* r = detail::channelRecord("GET_CURRENT", RegID)) {
+        magnitude = r->primaryCurrentMagnitude;
+        phase = r->currentAngle - r->voltageAngle;
+    }
+}
+inline void SET_NOM_POWER(int RegID, double value) {
+    if (auto* r = detail::channelRecord("SET_NOM_POWER", RegID)) {
+        r->nominalPower = value;
+    }
+}
+inline void GET_NOM_POWER(int RegID, double& value) {
+    if (auto* r = detail::channelRecord("GET_NOM_POWER", RegID)) {
+        value = r->nominalPower;
+    }
+}
+inline void SET_TAP_POS(int RegID, double value) {
+    if (auto* r = detail::channelRecord("SET_TAP_POS", RegID)) {
+        r->tapPosition = value;
+    }
+}
+inline void GET_TAP_POS(int RegID, double& value) {
+    if (auto* r = detail::channelRecord("GET_TAP_POS", RegID)) {
+        value = r->tapPosition;
+    }
+}
 void INC_REQ(int RegID);
 void DEC_REQ(int RegID);
-std::int32_t IS_INC(int RegID);
-std::int32_t IS_DEC(int RegID);
+inline std::int32_t IS_INC(int RegID) {
+    if (auto* r = detail::channelRecord("IS_INC", RegID)) {
+        const std::int32_t pending = r->raiseRequest;
+        r->raiseRequest = 0;
+        return pending;
+    }
+    return 0;
+}
+inline std::int32_t IS_DEC(int RegID) {
+    if (auto* r = detail::channelRecord("IS_DEC", RegID)) {
+        const std::int32_t pending = r->lowerRequest;
+        r->lowerRequest = 0;
+        return pending;
+    }
+    return 0;
+}
 void SET_PRESENT(int RegID, CommandTarget* window, std::int32_t flag);
-std::int32_t GET_PRESENT(int RegID);
+inline std::int32_t GET_PRESENT(int RegID) {
+    if (auto* r = detail::channelRecord("GET_PRESENT", RegID)) {
+        return r->present;
+    }
+    return 0;
+}
 void QUEUE_COMMAND(int RegID, int code);
 
 // A regulator leaving its slot also withdraws what it published, so that a unit added at

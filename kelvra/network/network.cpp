@@ -26,6 +26,8 @@ struct Busbar {
 };
 
 std::array<Busbar, kBusbarCount> g_busbars;
+std::uint64_t g_inputGeneration = 1;
+std::uint64_t g_solvedGeneration = 0;
 
 void reportRange(const char* function, const char* what) {
     showMessage({"network.dll", std::string(function) + ": " + what + " out of range",
@@ -69,7 +71,16 @@ Complex scaled(double R, double X) {
 
 } // namespace
 
+std::uint64_t NetworkInputGeneration() {
+    return g_inputGeneration;
+}
+
+std::uint64_t NetworkSolvedGeneration() {
+    return g_solvedGeneration;
+}
+
 void NetworkInit() {
+    ++g_inputGeneration;
     for (Busbar& bus : g_busbars) {
         bus.uv = bus.unetz = bus.iv = bus.zl = Complex{};
         bus.zv = kOpenImpedance;
@@ -81,6 +92,10 @@ void NetworkInit() {
 }
 
 void NetworkSolve() {
+    if (g_solvedGeneration == g_inputGeneration) {
+        return;
+    }
+    g_solvedGeneration = g_inputGeneration;
     Busbar& bus = g_busbars[0];
     constexpr int n = kTransformerSlots;
 
@@ -234,30 +249,35 @@ void GET_ZV(int BB, double& re, double& im) {
 
 void SET_TRAFO_EMK(int BB, int ID, double E) {
     if (validIndices("SET_TRAFO_EMK", BB, ID)) {
+        ++g_inputGeneration;
         g_busbars[BB].trafoEmk[ID] = Complex{E, 0.0};
     }
 }
 
 void SET_TRAFO_RES(int BB, int ID, double R, double X) {
     if (validIndices("SET_TRAFO_RES", BB, ID)) {
+        ++g_inputGeneration;
         g_busbars[BB].trafoRes[ID] = scaled(R, X);
     }
 }
 
 void SET_ZT(int BB, int ID, double R, double X) {
     if (validIndices("SET_ZT", BB, ID)) {
+        ++g_inputGeneration;
         g_busbars[BB].zt[ID] = scaled(R, X);
     }
 }
 
 void SET_ZL(int BB, double R, double X) {
     if (validBusbar("SET_ZL", BB)) {
+        ++g_inputGeneration;
         g_busbars[BB].zl = scaled(R, X);
     }
 }
 
 void SET_ZV(int BB, double R, double X) {
     if (validBusbar("SET_ZV", BB)) {
+        ++g_inputGeneration;
         g_busbars[BB].zv = scaled(R, X);
     }
 }

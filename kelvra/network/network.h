@@ -2,6 +2,8 @@
 
 #include "kelvra/network/complex.h"
 
+#include <cstdint>
+
 namespace kelvra {
 
 inline constexpr int kBusbarCount = 2;
@@ -16,7 +18,14 @@ inline constexpr Complex kOpenImpedance{1e9, 1e9};
 
 // The network model: program-wide tables, reached only through the functions below.
 void NetworkInit();
+// Solves the network, unless nothing was set since the last solve: then every result would be
+// the same, bit for bit, and the tables already hold it.
 void NetworkSolve();
+
+// Counts of changes: every input setter (and NetworkInit) bumps the first; a solve records the
+// input generation it solved. Derived work may keep these to know that nothing changed.
+std::uint64_t NetworkInputGeneration();
+std::uint64_t NetworkSolvedGeneration();
 
 // Results, rectangular (re, im) or polar (magnitude, angle in radians). A call with an index
 // out of range shows the "network.dll" box and leaves the outputs unchanged.

@@ -1,5 +1,7 @@
 #include "kelvra/params/globals.h"
 
+#include "kelvra/params/model_generation.h"
+
 #include "kelvra/params/number_text.h"
 
 #include <string>
@@ -45,43 +47,13 @@ void reportFor(const char* className, ParameterSet::Operation operation) {
                                                                      : "NameID not defined");
 }
 
-template <std::size_t N> int indexOf(const VarDef (&table)[N], std::uint32_t id) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (table[i].id == id) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 } // namespace
 
-clGlobals::clGlobals() : ParameterSet(kGlobalsTable, ParameterFile::Configuration) {
-    for (const VarDef& row : kGlobalsTable) {
-        SetDefault(row.id);
-    }
-    setSection("Global Settings");
-}
+clGlobals::clGlobals()
+    : TableBackedSet(kGlobalsTable, ParameterFile::Configuration, "Global Settings") {}
 
-int clGlobals::SetVar(std::uint32_t id, double value) {
-    const int index = indexOf(kGlobalsTable, id);
-    if (index < 0) {
-        reportUnknownId(Operation::SetVar);
-        return 1;
-    }
-    m_values[static_cast<std::size_t>(index)] = value;
-    return 0;
-}
-
-int clGlobals::GetVar(std::uint32_t id, double& value) {
-    const int index = indexOf(kGlobalsTable, id);
-    if (index < 0) {
-        reportUnknownId(Operation::GetVar);
-        value = 0.0;
-        return 1;
-    }
-    value = m_values[static_cast<std::size_t>(index)];
-    return 0;
+void clGlobals::stored() {
+    ModelChanged();
 }
 
 int clGlobals::trafoCount() {
@@ -95,34 +67,7 @@ void clGlobals::reportUnknownId(Operation operation) {
     reportFor("clGlobals", operation);
 }
 
-clInits::clInits() : ParameterSet(kInitsTable, ParameterFile::Settings) {
-    for (const VarDef& row : kInitsTable) {
-        SetDefault(row.id);
-    }
-    setSection("Internals");
-}
-
-int clInits::SetVar(std::uint32_t id, double value) {
-    const int index = indexOf(kInitsTable, id);
-    if (index < 0) {
-        reportUnknownId(Operation::SetVar);
-        return 1;
-    }
-    // Truncation toward zero, as a settings value 1.7 means English.
-    m_values[static_cast<std::size_t>(index)] = TruncateToInt32(value);
-    return 0;
-}
-
-int clInits::GetVar(std::uint32_t id, double& value) {
-    const int index = indexOf(kInitsTable, id);
-    if (index < 0) {
-        reportUnknownId(Operation::GetVar);
-        value = 0.0;
-        return 1;
-    }
-    value = m_values[static_cast<std::size_t>(index)];
-    return 0;
-}
+clInits::clInits() : TableBackedSet(kInitsTable, ParameterFile::Settings, "Internals") {}
 
 void clInits::reportUnknownId(Operation operation) {
     reportFor("clInits", operation);

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "kelvra/params/number_text.h"
 #include "kelvra/params/parameter_set.h"
 
 #include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <type_traits>
 
 namespace kelvra {
 
@@ -13,12 +18,69 @@ inline constexpr std::uint32_t kVarVersion = 44;
 inline constexpr std::uint32_t kVarLanguage = 52;
 inline constexpr std::uint32_t kVarHelpSystem = 53;
 
+// A set whose values live in one array in the order of its table. SetVar and GetVar look the
+// id up in the table; `Stored` is how a value is kept (a settings value is an integer).
+template <typename Stored, std::size_t N> class TableBackedSet : public ParameterSet {
+public:
+    int SetVar(std::uint32_t id, double value) override {
+        stored();
+        Stored* slot = slotOf(id);
+        if (slot == nullptr) {
+            reportUnknownId(Operation::SetVar);
+            return 1;
+        }
+        *slot = convert(value);
+        return 0;
+    }
+    int GetVar(std::uint32_t id, double& value) override {
+        const Stored* slot = slotOf(id);
+        if (slot == nullptr) {
+            reportUnknownId(Operation::GetVar);
+            value = 0.0;
+            return 1;
+        }
+        value = *slot;
+        return 0;
+    }
+
+protected:
+    TableBackedSet(std::span<const VarDef> table, ParameterFile file, std::string section)
+        : ParameterSet(table, file) {
+        for (const VarDef& row : table) {
+            SetDefault(row.id);
+        }
+        setSection(std::move(section));
+    }
+    // A settings value is kept as an integer: 1.7 means English. Not virtual: the defaults are
+    // stored while the derived class is not yet constructed.
+    static Stored convert(double value) {
+        if constexpr (std::is_integral_v<Stored>) {
+            return TruncateToInt32(value);
+        } else {
+            return value;
+        }
+    }
+    // Called by every SetVar, before it stores.
+    virtual void stored() {}
+
+    std::array<Stored, N> m_values{};
+
+private:
+    Stored* slotOf(std::uint32_t id) {
+        const std::span<const VarDef> rows = table();
+        for (std::size_t i = 0; i < rows.size() && i < N; ++i) {
+            if (rows[i].id == id) {
+                return &m_values[i];
+            }
+        }
+        return nullptr;
+    }
+};
+
 // Settings of the configuration file's "Global Settings" section; values stored as given.
-class clGlobals final : public ParameterSet {
+class clGlobals final : public TableBackedSet<double, 3> {
 public:
     clGlobals();
-    int SetVar(std::uint32_t id, double value) override;
-    int GetVar(std::uint32_t id, double& value) override;
 
     // Convenience for the many readers of the two values used everywhere.
     int trafoCount();
@@ -26,23 +88,16 @@ public:
 
 protected:
     void reportUnknownId(Operation operation) override;
-
-private:
-    std::array<double, 3> m_values{};
+    void stored() override;
 };
 
 // Settings of KELVRA.INI's "Internals" section; values held as integers (truncated).
-class clInits final : public ParameterSet {
+class clInits final : public TableBackedSet<std::int32_t, 2> {
 public:
     clInits();
-    int SetVar(std::uint32_t id, double value) override;
-    int GetVar(std::uint32_t id, double& value) override;
 
 protected:
     void reportUnknownId(Operation operation) override;
-
-private:
-    std::array<std::int32_t, 2> m_values{};
 };
 
 // The single program-wide instances.

@@ -1,5 +1,7 @@
 #include "kelvra/regulator/vantor.h"
 
+#include "kelvra/params/model_generation.h"
+
 #include "kelvra/network/channel.h"
 #include "kelvra/network/window_model.h"
 #include "kelvra/params/globals.h"
@@ -101,6 +103,7 @@ clVantor::clVantor(int index, CommandTarget* window)
     // Index 9 gets ':' (the character after '9'), not "10"; index 7 is named "H:".
     setSection(std::string("Regler ") + static_cast<char>('1' + index));
     m_name = std::string(1, static_cast<char>('A' + index)) + ":";
+    ModelChanged();
     // A unit added after a change of the nominal voltage must see the new one.
     LoadNominalVoltage();
     SET_PRESENT(m_index, m_window, 1);
@@ -110,6 +113,7 @@ clVantor::clVantor(int index, CommandTarget* window)
 }
 
 clVantor::~clVantor() {
+    ModelChanged();
     SET_PRESENT(m_index, nullptr, 0);
     // A unit added later at this index must not inherit requests or published values.
     ClearRegulatorRecord(m_index);
@@ -202,6 +206,7 @@ std::uint32_t clVantor::GetVarFrac(std::uint32_t id) {
 }
 
 int clVantor::SetVar(std::uint32_t id, double value) {
+    ModelChanged();
     if (find(id) == nullptr) {
         reportUnknownId(Operation::SetVar);
         return 1;
@@ -257,7 +262,7 @@ int clVantor::SetVar(std::uint32_t id, double value) {
         break;
     case kVarRegParaPrg:
         m_previousProgram = m_parallelProgram;
-        m_parallelProgram = TruncateToInt32(value);
+        setParallelProgram(TruncateToInt32(value));
         // Posted, not sent: the others switch when their windows process the queue, and that
         // switch does not come back here, so it cannot cascade.
         if (m_parallelProgram == kProgramMaster) {
@@ -280,8 +285,8 @@ int clVantor::SetVar(std::uint32_t id, double value) {
 }
 
 double clVantor::permissibleCirculatingCurrent(int method) const {
-    return 100.0 / std::max(m_coefficient[static_cast<std::size_t>(method)],
-                            kSmallestCirculatingCurrent);
+    return 100.0 /
+           std::max(m_coefficient[static_cast<std::size_t>(method)], kSmallestCirculatingCurrent);
 }
 
 int clVantor::GetVar(std::uint32_t id, double& value) {
@@ -448,7 +453,7 @@ void clVantor::Cycle() {
         m_raiseRequest = 0;
         m_commandLatch = 1;
         if (m_underVoltageLatch != 0) {
-            m_displayState = kDisplayRaiseUnderVoltage;
+            setDisplayState(kDisplayRaiseUnderVoltage);
         }
         return;
     }
@@ -457,7 +462,7 @@ void clVantor::Cycle() {
         m_lowerRequest = 0;
         m_commandLatch = 1;
         if (m_overVoltageLatch != 0) {
-            m_displayState = kDisplayLowerOverVoltage;
+            setDisplayState(kDisplayLowerOverVoltage);
         }
         return;
     }
@@ -468,7 +473,7 @@ void clVantor::Cycle() {
 }
 
 void clVantor::showBandState() {
-    m_displayState = m_outsideBand != 0 ? kDisplayOutsideBand : kDisplayInsideBand;
+    setDisplayState(m_outsideBand != 0 ? kDisplayOutsideBand : kDisplayInsideBand);
     m_commandLatch = 0;
 }
 
@@ -570,7 +575,7 @@ void clVantor::ControlStep() {
 
     const ParallelOutcome parallel =
         ParallelCorrection(m_index, current, phase, parallelSettings());
-    m_parallelProgram = parallel.program;
+    setParallelProgram(parallel.program);
     if (parallel.endsStep) {
         return;
     }
@@ -603,7 +608,7 @@ void clVantor::StepAfterCommand() {
 
 void clVantor::Raise() {
     INC_REQ(m_index);
-    m_displayState = kDisplayRaise;
+    setDisplayState(kDisplayRaise);
     if (m_parallelProgram == kProgramMaster) {
         PostToOtherPresent(m_index, Cmd::MasterRaise);
     }
@@ -611,7 +616,7 @@ void clVantor::Raise() {
 
 void clVantor::Lower() {
     DEC_REQ(m_index);
-    m_displayState = kDisplayLower;
+    setDisplayState(kDisplayLower);
     if (m_parallelProgram == kProgramMaster) {
         PostToOtherPresent(m_index, Cmd::MasterLower);
     }
@@ -630,15 +635,15 @@ void clVantor::SetAuto() {
 }
 
 void clVantor::SetSlave() {
-    m_parallelProgram = kProgramSlave;
+    setParallelProgram(kProgramSlave);
 }
 
 void clVantor::SetNone() {
-    m_parallelProgram = kProgramNone;
+    setParallelProgram(kProgramNone);
 }
 
 void clVantor::SetMaster() {
-    m_parallelProgram = kProgramMaster;
+    setParallelProgram(kProgramMaster);
 }
 
 std::string clVantor::DisplayText() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvra/params/model_generation.h"
+
 #include "kelvra/network/command_target.h"
 #include "kelvra/params/parameter_set.h"
 #include "kelvra/regulator/parallel_programs.h"
@@ -129,6 +131,20 @@ protected:
     std::string formatValue(std::uint32_t id, double value) override;
 
 private:
+    // The supervisor judges by both: a change is a change of the model.
+    void setDisplayState(std::int32_t state) {
+        if (state != m_displayState) {
+            m_displayState = state;
+            ModelChanged();
+        }
+    }
+    void setParallelProgram(std::int32_t program) {
+        if (program != m_parallelProgram) {
+            m_parallelProgram = program;
+            ModelChanged();
+        }
+    }
+
     // The stored word of an enumerated variable's value; nullptr for a value without one.
     static const char* storedWord(std::uint32_t id, std::int32_t value);
     static bool isEnumeration(std::uint32_t id);

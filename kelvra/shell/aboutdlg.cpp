@@ -1,5 +1,7 @@
 #include "kelvra/shell/aboutdlg.h"
 
+#include "kelvra/params/version.h"
+
 #include "kelvra/controls/bitbutton.h"
 #include "kelvra/shell/dialogunits.h"
 #include "platform/qt/resource_images.h"
@@ -20,7 +22,7 @@ AboutDlg::AboutDlg(QWidget* owner) : QDialog(owner) {
     auto* icon = new QLabel(this);
     icon->setPixmap(ImagePixmap(QStringLiteral("ico_aaa"), 32, 32, devicePixelRatioF()));
     icon->setGeometry(dluX(14), dluY(10), 32, 32);
-    auto* name = new QLabel(QStringLiteral("Kelvra® V2.10"), this);
+    auto* name = new QLabel(QStringLiteral("Kelvra® V") + QString::fromLatin1(kVersion), this);
     name->setGeometry(dluRect(40, 9, 90, 10));
     auto* about = new QLabel(
         QStringLiteral("Simulator of on-load tap-changer\nvoltage regulators of the Vantor type"

@@ -234,46 +234,4 @@ void MainWindowModel::regulatorsConfigured() {
     }
 }
 
-Simulation::Simulation(int units) {
-    Globals().SetDefault(kVarTrafoAnz);
-    Globals().SetDefault(kVarNennspannung);
-    Globals().SetDefault(kVarVersion);
-    Globals().SetVar(kVarTrafoAnz, std::clamp(units, 1, 10));
-    CommandPause() = false;
-    ChannelInit();
-    NetworkInit();
-    setCommandQueue(&m_kernel);
-    m_mainWindow = std::make_unique<MainWindowModel>(m_kernel);
-    m_loadPanel = std::make_unique<NetPanel>(NetPanel::kLoadTemplate);
-    m_linePanel = std::make_unique<NetPanel>(NetPanel::kLineTemplate);
-    m_mainWindow->setLoadPanel(m_loadPanel.get());
-}
-
-Simulation::~Simulation() {
-    m_mainWindow->setLoadPanel(nullptr);
-    m_linePanel.reset();
-    m_loadPanel.reset();
-    m_mainWindow.reset();
-    setCommandQueue(nullptr);
-}
-
-void Simulation::idleStep() {
-    m_mainWindow->supervisorWindow().command(CMD_CHECK);
-}
-
-void Simulation::runUntil(EventKernel::Ms until) {
-    for (;;) {
-        const auto due = m_kernel.nextDue();
-        if (!due || *due > until) {
-            break;
-        }
-        m_kernel.setNow(*due);
-        m_kernel.runDueTimers();
-        for (int i = 0; i < 3; ++i) {
-            idleStep();
-        }
-    }
-    m_kernel.setNow(std::max(m_kernel.now(), until));
-}
-
 } // namespace kelvra

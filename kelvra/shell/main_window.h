@@ -91,33 +91,4 @@ private:
     long m_tickCount = 0;
 };
 
-// The whole simulator without a window: the network, the channel, the main window with its
-// units, the supervisor and both panels, on one event kernel. The GUI and kelvra-sim both
-// build exactly this; only the kernel's driver differs.
-class Simulation {
-public:
-    // units: TrafoAnz at start (1..10); the program always starts with the default 3.
-    explicit Simulation(int units = 3);
-    ~Simulation();
-    Simulation(const Simulation&) = delete;
-    Simulation& operator=(const Simulation&) = delete;
-
-    EventKernel& kernel() { return m_kernel; }
-    MainWindowModel& mainWindow() { return *m_mainWindow; }
-    NetPanel& loadPanel() { return *m_loadPanel; }
-    NetPanel& linePanel() { return *m_linePanel; }
-
-    // One idle supervisor step (command 284).
-    void idleStep();
-    // Delivers everything due up to and including `until` on the virtual clock: each instant
-    // runs its timers in order, then three idle steps. Returns the time reached.
-    void runUntil(EventKernel::Ms until);
-
-private:
-    EventKernel m_kernel;
-    std::unique_ptr<MainWindowModel> m_mainWindow;
-    std::unique_ptr<NetPanel> m_loadPanel;
-    std::unique_ptr<NetPanel> m_linePanel;
-};
-
 } // namespace kelvra

@@ -11,7 +11,7 @@
 #include "kelvra/shell/displaymodedlg.h"
 #include "kelvra/shell/helpwnd.h"
 #include "kelvra/shell/languagedlg.h"
-#include "kelvra/shell/main_window.h"
+#include "kelvra/engine/simulation.h"
 #include "kelvra/shell/netpanelwnd.h"
 #include "kelvra/shell/nominalvoltagedlg.h"
 #include "kelvra/shell/qt_kernel_driver.h"

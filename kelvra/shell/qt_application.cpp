@@ -1,10 +1,12 @@
 #include "kelvra/shell/qt_application.h"
 
+#include "kelvra/params/version.h"
+
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/help_topics.h"
-#include "kelvra/shell/main_window.h"
+#include "kelvra/engine/simulation.h"
 #include "kelvra/shell/mainwnd.h"
 #include "kelvra/shell/qt_kernel_driver.h"
 #include "kelvra/shell/utils.h"
@@ -138,7 +140,7 @@ int RunKelvra(int argc, char** argv) {
         return 0;
     }
 
-    WindowTitle = "Kelvra® 2.10";
+    WindowTitle = std::string("Kelvra® ") + kVersion;
     SetProgramDir(QCoreApplication::applicationDirPath().toStdString());
     Inits().ReadAll(nullptr, IniPath); // its messages are German: the language is not set yet
     double language = 0;

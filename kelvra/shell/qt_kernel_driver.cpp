@@ -1,6 +1,6 @@
 #include "kelvra/shell/qt_kernel_driver.h"
 
-#include "kelvra/shell/main_window.h"
+#include "kelvra/engine/simulation.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,14 +11,15 @@
 namespace kelvra {
 
 KernelDriver::KernelDriver(Simulation& simulation, QObject* parent)
-    : QObject(parent), m_simulation(simulation), m_timer(new QTimer(this)),
+    : QObject(parent), m_driver(simulation, m_clock), m_timer(new QTimer(this)),
       m_userTimer(new QTimer(this)) {
+    m_driver.setIdleGate([] { return QApplication::activeModalWidget() == nullptr; });
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &KernelDriver::runBatch);
     m_userTimer->setSingleShot(true);
     m_userTimer->setInterval(0);
-    connect(m_userTimer, &QTimer::timeout, this, &KernelDriver::runBatch);
+    connect(m_userTimer, &QTimer::timeout, this, &KernelDriver::deliverInput);
 }
 
 void KernelDriver::start() {
@@ -26,6 +27,7 @@ void KernelDriver::start() {
     if (qApp != nullptr) {
         qApp->installEventFilter(this);
     }
+    m_driver.start();
     rearm();
 }
 
@@ -36,41 +38,35 @@ void KernelDriver::userChanged() {
 }
 
 void KernelDriver::runBatch() {
-    EventKernel& kernel = m_simulation.kernel();
-    if (m_clock.isValid()) {
-        kernel.setNow(std::max(kernel.now(), static_cast<EventKernel::Ms>(m_clock.elapsed())));
-    }
-    kernel.drainPosted();
-    kernel.runDueTimers();
-    kernel.drainPosted();
-    idleSteps();
+    m_driver.wake();
     rearm();
 }
 
-void KernelDriver::idleSteps() {
-    if (QApplication::activeModalWidget() != nullptr) {
-        return;
-    }
-    for (int i = 0; i < kIdleStepsPerBatch; ++i) {
-        m_simulation.idleStep();
-    }
+void KernelDriver::deliverInput() {
+    m_driver.inputHandled();
+    rearm();
 }
 
 void KernelDriver::rearm() {
-    const auto due = m_simulation.kernel().nextDue();
-    if (!due || !m_clock.isValid()) {
+    const auto wait = m_driver.msUntilNextDue();
+    if (!wait) {
         m_timer->stop();
         return;
     }
-    const auto wait = std::max<EventKernel::Ms>(0, *due - m_clock.elapsed());
-    m_timer->start(static_cast<int>(std::min<EventKernel::Ms>(wait, 1 << 30)));
+    m_timer->start(static_cast<int>(std::min<EventKernel::Ms>(*wait, 1 << 30)));
 }
 
 bool KernelDriver::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+        // The input is about to be handled: let everything due before it happen first.
+        m_driver.catchUp();
+        break;
     case QEvent::MouseButtonRelease:
     case QEvent::KeyRelease:
     case QEvent::Wheel:
+        m_driver.catchUp();
         userChanged();
         break;
     default:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvra/engine/realtime_driver.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 
@@ -9,35 +11,44 @@ namespace kelvra {
 
 class Simulation;
 
-// Drives the event kernel in real time: one timer re-armed for the next expiry, kernel time =
-// milliseconds since start. After each batch and after each user action a few supervisor
-// steps run, but never while a modal dialog or message box is open. Nothing runs in between,
-// so an idle program uses no processor time.
+// The desktop's host of the real-time driver: one timer re-armed for the next expiry, and an
+// application-wide event filter so that the user's input acts at the present instant, after
+// every instant that fell due before it. Idle steps are held while a modal dialog or message
+// box is open. Nothing runs in between, so an idle program uses no processor time.
 class KernelDriver : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kIdleStepsPerBatch = 3;
-
     KernelDriver(Simulation& simulation, QObject* parent);
 
     void start();
-    // Something the user did may have changed the simulation: deliver posted commands, run
-    // idle steps and re-arm (soon, not inside the caller).
+    // Something the user did may have changed the simulation: deliver the present instant
+    // (soon, not inside the caller) and re-arm.
     void userChanged();
-    // Delivers what is due now and what is posted, then the idle steps; re-arms the timer.
+    // The timer woke: deliver what is due and re-arm.
     void runBatch();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void idleSteps();
+    class MonotonicClock final : public TimeSource {
+    public:
+        void start() { m_timer.start(); }
+        EventKernel::Ms elapsedMs() const override {
+            return m_timer.isValid() ? m_timer.elapsed() : 0;
+        }
+
+    private:
+        QElapsedTimer m_timer;
+    };
+
+    void deliverInput();
     void rearm();
 
-    Simulation& m_simulation;
+    MonotonicClock m_clock;
+    RealTimeDriver m_driver;
     QTimer* m_timer;
     QTimer* m_userTimer;
-    QElapsedTimer m_clock;
 };
 
 } // namespace kelvra

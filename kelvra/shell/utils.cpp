@@ -1,5 +1,7 @@
 #include "kelvra/shell/utils.h"
 
+#include "kelvra/params/version.h"
+
 #include "kelvra/network/complex.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/strings.h"
@@ -8,7 +10,7 @@
 
 namespace kelvra {
 
-std::string WindowTitle = "Kelvra® 2.10";
+std::string WindowTitle = std::string("Kelvra® ") + kVersion;
 
 namespace {
 

@@ -1,17 +1,20 @@
 #include "kelvra/sim/sim_runner.h"
 
+#include "kelvra/engine/csv_rows.h"
+#include "kelvra/engine/simulation.h"
+#include "kelvra/engine/virtual_clock.h"
 #include "kelvra/network/channel.h"
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/shell/main_window.h"
 #include "kelvra/shell/utils.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace kelvra::sim {
@@ -35,96 +38,8 @@ void typeIntoPanel(NetPanel& panel, const std::string& first, const std::string&
 
 } // namespace
 
-std::string CsvHeader() {
-    std::string header = "t_ms,units,unetz,uv,iv,sv_state,sv_code";
-    for (int k = 0; k < 10; ++k) {
-        const std::string n = std::to_string(k);
-        for (const char* column : {"tap_", "pct_", "u_", "i_", "phi_", "state_", "prog_"}) {
-            header += ',';
-            header += column;
-            header += n;
-        }
-    }
-    return header;
-}
-
-namespace {
-
-// Builds one row in place: every field has room for the longest number text.
-class RowWriter {
-public:
-    void separator() { *m_end++ = ','; }
-    void integer(long long value) { m_end = std::to_chars(m_end, m_end + 24, value).ptr; }
-    void real(double value) { m_end = WriteFixed(m_end, value, 6); }
-    void text(const char* value) {
-        while (*value != '\0') {
-            *m_end++ = *value++;
-        }
-    }
-    void appendTo(std::string& out) { out.append(m_buffer.data(), m_end); }
-
-private:
-    static constexpr std::size_t kFields = 7 + 7 * 10;
-    std::array<char, kFields*(kFixedTextMax + 1) + 2> m_buffer;
-    char* m_end = m_buffer.data();
-};
-
-// The magnitude of a network quantity, as its polar getter would give it.
-double magnitudeOf(void (*getter)(int, double&, double&)) {
-    double re = 0.0;
-    double im = 0.0;
-    getter(0, re, im);
-    return Magnitude({re, im});
-}
-
-} // namespace
-
 void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation) {
-    MainWindowModel& main = simulation.mainWindow();
-    RowWriter row;
-    row.integer(tMs);
-    row.separator();
-    row.integer(Globals().trafoCount());
-    row.separator();
-    row.real(magnitudeOf(GET_UNETZ));
-    row.separator();
-    row.real(magnitudeOf(GET_UV));
-    row.separator();
-    row.real(magnitudeOf(GET_IV));
-    clSuperVisor& supervisor = main.supervisorWindow().supervisor();
-    row.separator();
-    row.integer(supervisor.state());
-    row.separator();
-    row.integer(supervisor.resultCode());
-    for (int k = 0; k < 10; ++k) {
-        TrafoWindowModel* trafo = main.trafoWindow(k);
-        VantorWindowModel* vantor = main.vantorWindow(k);
-        if (trafo == nullptr || vantor == nullptr) {
-            row.text(",,,,,,,");
-            continue;
-        }
-        row.separator();
-        row.integer(trafo->trafo().tapPosition());
-        row.separator();
-        row.real(trafo->trafo().voltagePercentage());
-        double u = 0.0;
-        GET_VOLTAGE(k, u);
-        row.separator();
-        row.real(u);
-        double i = 0.0;
-        double phi = 0.0;
-        GET_CURRENT(k, i, phi);
-        row.separator();
-        row.real(i);
-        row.separator();
-        row.real(phi);
-        row.separator();
-        row.integer(vantor->vantor().displayState());
-        row.separator();
-        row.integer(vantor->vantor().parallelProgram());
-    }
-    row.text("\n");
-    row.appendTo(out);
+    CsvRowWriter().append(out, tMs, simulation);
 }
 
 void PerformAction(const Action& action, Simulation& simulation) {
@@ -210,51 +125,49 @@ void Run(const Options& options, std::FILE* out) {
     }
 
     // Actions in time order, keeping the command-line order within one instant.
-    std::vector<Action> actions = options.actions;
-    std::stable_sort(actions.begin(), actions.end(),
-                     [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
-    std::size_t nextAction = 0;
+    class Script final : public ActionScript {
+    public:
+        Script(std::vector<Action> actions, Simulation& simulation)
+            : m_actions(std::move(actions)), m_simulation(simulation) {
+            std::stable_sort(m_actions.begin(), m_actions.end(),
+                             [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
+        }
+        std::optional<EventKernel::Ms> nextActionAt() const override {
+            if (m_next < m_actions.size()) {
+                return m_actions[m_next].timeMs;
+            }
+            return std::nullopt;
+        }
+        bool performActionsAt(EventKernel::Ms at) override {
+            bool performed = false;
+            while (m_next < m_actions.size() && m_actions[m_next].timeMs == at) {
+                PerformAction(m_actions[m_next], m_simulation);
+                m_simulation.kernel().drainPosted();
+                ++m_next;
+                performed = true;
+            }
+            return performed;
+        }
 
-    const double limitMs = options.seconds * 1000.0;
-    std::int64_t t = 0;
-    bool first = true;
-    for (;;) {
-        if (!first) {
-            std::optional<std::int64_t> next = kernel.nextDue();
-            if (nextAction < actions.size() && (!next || actions[nextAction].timeMs < *next)) {
-                next = actions[nextAction].timeMs;
-            }
-            if (!next) {
-                break;
-            }
-            t = *next;
-        }
-        if (static_cast<double>(t) > limitMs) {
-            break;
-        }
-        kernel.setNow(t);
-        bool happened = first; // the creation of the main window happens at t = 0
-        first = false;
-        while (nextAction < actions.size() && actions[nextAction].timeMs == t) {
-            PerformAction(actions[nextAction], simulation);
-            kernel.drainPosted();
-            ++nextAction;
-            happened = true;
-        }
-        const long ticksBefore = main.tickCount();
-        if (kernel.runDueTimers() > 0) {
-            happened = true;
-        }
-        if (happened) {
-            for (int i = 0; i < 3; ++i) {
-                simulation.idleStep();
-            }
-        }
-        if (main.tickCount() != ticksBefore) {
-            AppendCsvRow(buffer, t, simulation);
+    private:
+        std::vector<Action> m_actions;
+        Simulation& m_simulation;
+        std::size_t m_next = 0;
+    } script(options.actions, simulation);
+
+    CsvRowWriter rows;
+    simulation.setInstantObserver([&](EventKernel::Ms at, bool tickRan) {
+        if (tickRan) {
+            rows.append(buffer, at, simulation);
             flushIfFull(false);
         }
-    }
+    });
+    // Instants are whole milliseconds: the last one delivered is the last at or before the limit.
+    const double limitMs = std::floor(options.seconds * 1000.0);
+    const EventKernel::Ms until = limitMs >= 9.2e18 ? std::numeric_limits<EventKernel::Ms>::max()
+                                                    : static_cast<EventKernel::Ms>(limitMs);
+    VirtualClock(simulation).runUntil(until, &script);
+    simulation.setInstantObserver({});
     flushIfFull(true);
     std::fflush(out);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kelvra/engine/csv_rows.h"
 #include "kelvra/sim/sim_options.h"
 
 #include <cstdio>
@@ -11,8 +12,7 @@ class Simulation;
 
 namespace kelvra::sim {
 
-// The CSV header line (without line break).
-std::string CsvHeader();
+using kelvra::CsvHeader;
 // Appends one row (with line break) describing the simulation at time tMs.
 void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation);
 

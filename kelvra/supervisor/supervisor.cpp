@@ -3,6 +3,7 @@
 #include "kelvra/network/complex.h"
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/model_generation.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"
@@ -93,19 +94,13 @@ bool clSuperVisor::checkCirculatingCurrent(int units) {
             limit = vantor(i).permissibleCirculatingCurrent(0);
             break;
         case 4:
-            GET_ZKR(0, i, re, im);
-            z = im;
-            limit = vantor(i).permissibleCirculatingCurrent(1);
-            break;
         case 5:
-            GET_ZKR(0, i, re, im);
-            z = im;
-            limit = vantor(i).permissibleCirculatingCurrent(2);
-            break;
         case 6:
+            // d Isin(p) [S], d Isin(p) and d cos(p): the unit's own short-circuit reactance,
+            // against the limit of that program (methods 1, 2, 3).
             GET_ZKR(0, i, re, im);
             z = im;
-            limit = vantor(i).permissibleCirculatingCurrent(3);
+            limit = vantor(i).permissibleCirculatingCurrent(p - 3);
             break;
         default:
             break;
@@ -212,22 +207,48 @@ SuperVisorWindowModel::~SuperVisorWindowModel() {
     m_kernel.forgetPosted(*this);
 }
 
+SuperVisorWindowModel::Inputs SuperVisorWindowModel::currentInputs() {
+    return {ModelGeneration(), NetworkInputGeneration(), NetworkSolvedGeneration()};
+}
+
 int SuperVisorWindowModel::command(int code, const void*) {
     if (code != CMD_CHECK) {
         return 0;
     }
+    const Inputs inputs = currentInputs();
+    constexpr int kRotation = 3;
+    if (inputs == m_inputs && m_quietSteps >= kRotation) {
+        m_supervisor->SkipQuietStep(m_quietStepsAdvance);
+        ++m_skippedSteps;
+        return 0;
+    }
+    ++m_checkedSteps;
+    const clSuperVisor::Outcome before = m_supervisor->outcome();
+    const int checkBefore = m_supervisor->nextCheck();
     bool flashStarted = false;
     m_supervisor->Check(flashStarted);
-    if (m_supervisor->NeedsRepaint()) {
+    const bool repaint = m_supervisor->NeedsRepaint();
+    if (repaint) {
         requestRepaint();
     }
     if (flashStarted) {
         m_kernel.setTimer(*this, kFlashTimerId, 1000, false, TimerPriority::SupervisorFlash);
     }
+    const bool advanced = m_supervisor->nextCheck() != checkBefore;
+    const bool quiet = !repaint && !flashStarted && m_supervisor->outcome() == before;
+    if (!quiet || inputs != m_inputs || (m_quietSteps > 0 && advanced != m_quietStepsAdvance)) {
+        m_quietSteps = 0;
+    }
+    m_inputs = inputs;
+    if (quiet) {
+        ++m_quietSteps;
+        m_quietStepsAdvance = advanced;
+    }
     return 0;
 }
 
 void SuperVisorWindowModel::timer(int) {
+    m_quietSteps = 0; // the flash ends: the next step must run
     m_supervisor->EndFlash();
     if (m_supervisor->NeedsRepaint()) {
         requestRepaint();

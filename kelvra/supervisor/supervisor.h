@@ -2,6 +2,7 @@
 
 #include "kelvra/network/window_model.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,23 @@ public:
     int unitIndex() const { return m_unitIndex; }
     int flash() const { return m_flash; }
     int nextCheck() const { return m_nextCheck; }
+
+    // Everything a step may change apart from the rotation of the checks.
+    struct Outcome {
+        int state, previousState, flash, repaint, unitIndex, parallelProgram, resultCode;
+        bool operator==(const Outcome&) const = default;
+    };
+    Outcome outcome() const {
+        return {m_state,     m_previousState,   m_flash,     m_repaint,
+                m_unitIndex, m_parallelProgram, m_resultCode};
+    }
+    // Stands for a step that would change nothing but the rotation: it advances the rotation
+    // as a passed check does, or leaves it at a check that keeps failing.
+    void SkipQuietStep(bool advances) {
+        if (advances) {
+            m_nextCheck = m_nextCheck >= 2 ? 0 : m_nextCheck + 1;
+        }
+    }
 
 private:
     bool checkDeviationAgainstTapStep(int units);
@@ -60,9 +78,28 @@ public:
 
     static constexpr int kFlashTimerId = 10;
 
+    // How many idle steps ran the checks, and how many were known to change nothing and skipped.
+    long checkedSteps() const { return m_checkedSteps; }
+    long skippedSteps() const { return m_skippedSteps; }
+
 private:
+    // What the checks read: the model's parameter sets, display states and units, and the
+    // network's load and short-circuit impedances.
+    struct Inputs {
+        std::uint64_t model = 0, networkInput = 0, networkSolved = 0;
+        bool operator==(const Inputs&) const = default;
+    };
+    static Inputs currentInputs();
+
     EventKernel& m_kernel;
     std::unique_ptr<clSuperVisor> m_supervisor;
+    // The supervisor has settled when a whole rotation of checks ran on the same inputs and
+    // changed nothing but the rotation: every further step on those inputs would do the same.
+    Inputs m_inputs;
+    int m_quietSteps = 0;
+    bool m_quietStepsAdvance = false;
+    long m_checkedSteps = 0;
+    long m_skippedSteps = 0;
 };
 
 } // namespace kelvra

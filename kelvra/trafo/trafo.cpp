@@ -1,5 +1,7 @@
 #include "kelvra/trafo/trafo.h"
 
+#include "kelvra/params/model_generation.h"
+
 #include "kelvra/network/channel.h"
 #include "kelvra/network/complex.h"
 #include "kelvra/network/network.h"
@@ -30,6 +32,7 @@ clTrafo::clTrafo(int index)
     : ParameterSet(kTrafoTable, ParameterFile::Configuration), m_index(index) {
     // Index 9 gets ':' (the character after '9'), not "10".
     setSection(std::string("Trafo ") + static_cast<char>('1' + index));
+    ModelChanged();
     const double nominal = Globals().nominalVoltage();
     m_sourceVoltage = nominal;
     m_voltageDivisor = voltageDivisorFor(nominal);
@@ -39,6 +42,7 @@ clTrafo::clTrafo(int index)
 }
 
 clTrafo::~clTrafo() {
+    ModelChanged();
     // The slot becomes an open branch without a source, as if the transformer never existed.
     SET_TRAFO_RES(0, m_index, 1e9, 1e9);
     SET_TRAFO_EMK(0, m_index, 0.0);
@@ -78,6 +82,7 @@ void clTrafo::reportUnknownId(Operation operation) {
 }
 
 int clTrafo::SetVar(std::uint32_t id, double value) {
+    ModelChanged();
     switch (id) {
     case kVarStufensprung: {
         m_stufensprung = value;
@@ -180,6 +185,7 @@ void clTrafo::Reset() {
 }
 
 void clTrafo::Reinit() {
+    ModelChanged();
     // Requests made for the old voltage would be meaningless now.
     IS_DEC(m_index);
     IS_INC(m_index);

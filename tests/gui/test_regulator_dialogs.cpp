@@ -11,7 +11,7 @@
 #include "kelvra/shell/qt_application.h"
 #include "kelvra/shell/dialogunits.h"
 #include "kelvra/shell/helpwnd.h"
-#include "kelvra/shell/main_window.h"
+#include "kelvra/engine/simulation.h"
 #include "kelvra/shell/mainwnd.h"
 #include "kelvra/shell/utils.h"
 #include "platform/qt/focus_line_edit.h"

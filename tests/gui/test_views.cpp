@@ -3,22 +3,22 @@
 #include "kelvra/controls/bitbutton.h"
 #include "kelvra/controls/display.h"
 #include "kelvra/controls/displaywnd.h"
+#include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/regulator/manualdlg.h"
 #include "kelvra/regulator/vantor.h"
 #include "kelvra/regulator/vantorpanelwnd.h"
 #include "kelvra/regulator/vantorwnd.h"
-#include "kelvra/shell/qt_application.h"
 #include "kelvra/shell/dialogunits.h"
 #include "kelvra/shell/displaymodedlg.h"
 #include "kelvra/shell/help_topics.h"
 #include "kelvra/shell/helpwnd.h"
 #include "kelvra/shell/languagedlg.h"
-#include "kelvra/shell/main_window.h"
 #include "kelvra/shell/mainwnd.h"
 #include "kelvra/shell/netpanelwnd.h"
 #include "kelvra/shell/nominalvoltagedlg.h"
+#include "kelvra/shell/qt_application.h"
 #include "kelvra/shell/scrollsurface_view.h"
 #include "kelvra/shell/trafodlg.h"
 #include "kelvra/supervisor/supervisorwnd.h"
@@ -530,30 +530,32 @@ private slots:
     void openAndSaveThroughTheFileDialog() {
         test::TempDir dir;
         const QString path = QString::fromStdString(dir.file("five.cfg"));
-        Simulation sim(5);
-        MainWnd wnd(sim, nullptr);
-        sim.mainWindow().trafoWindow(4)->trafo().SetVar(kVarStufensprung, 2.5);
-        QStringList filters;
-        QString proposed;
-        QString suffix;
-        bool saving = false;
         QString chosen = path;
-        wnd.setFileChooser([&](QFileDialog& dialog) {
-            filters = dialog.nameFilters();
-            proposed = dialog.selectedFiles().value(0);
-            suffix = dialog.defaultSuffix();
-            saving = dialog.acceptMode() == QFileDialog::AcceptSave;
-            return chosen;
-        });
-        wnd.command(302);
-        QVERIFY(saving);
-        QVERIFY2(proposed.endsWith(QStringLiteral("/noname.cfg")), qPrintable(proposed));
-        QCOMPARE(suffix, QStringLiteral("cfg"));
-        QCOMPARE(filters, (QStringList{QStringLiteral("Kelvra - configuration files (*.cfg)"),
-                                       QStringLiteral("all files (*)")}));
-        QVERIFY(QFileInfo::exists(path));
+        bool saving = false;
+        {
+            Simulation sim(5);
+            MainWnd wnd(sim, nullptr);
+            sim.mainWindow().trafoWindow(4)->trafo().SetVar(kVarStufensprung, 2.5);
+            QStringList filters;
+            QString proposed;
+            QString suffix;
+            wnd.setFileChooser([&](QFileDialog& dialog) {
+                filters = dialog.nameFilters();
+                proposed = dialog.selectedFiles().value(0);
+                suffix = dialog.defaultSuffix();
+                saving = dialog.acceptMode() == QFileDialog::AcceptSave;
+                return chosen;
+            });
+            wnd.command(302);
+            QVERIFY(saving);
+            QVERIFY2(proposed.endsWith(QStringLiteral("/noname.cfg")), qPrintable(proposed));
+            QCOMPARE(suffix, QStringLiteral("cfg"));
+            QCOMPARE(filters, (QStringList{QStringLiteral("Kelvra - configuration files (*.cfg)"),
+                                           QStringLiteral("all files (*)")}));
+            QVERIFY(QFileInfo::exists(path));
+        }
 
-        // A cancelled dialog changes nothing.
+        // A cancelled dialog changes nothing (one simulation lives at a time).
         Simulation other(3);
         MainWnd second(other, nullptr);
         second.setFileChooser([&](QFileDialog& dialog) {

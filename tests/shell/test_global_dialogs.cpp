@@ -5,7 +5,7 @@
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/regulator/vantor.h"
-#include "kelvra/shell/main_window.h"
+#include "kelvra/engine/simulation.h"
 #include "tests/support/recording_sink.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Whole-simulator scenarios on the virtual clock: the windows' behaviour without windows.
-#include "kelvra/shell/main_window.h"
+#include "kelvra/engine/simulation.h"
 
 #include "kelvra/network/channel.h"
 #include "kelvra/network/network.h"

@@ -1,0 +1,156 @@
+#include "kelvra/engine/csv_rows.h"
+
+#include "kelvra/engine/simulation.h"
+#include "kelvra/network/channel.h"
+#include "kelvra/network/network.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/number_text.h"
+
+#include <bit>
+#include <charconv>
+
+namespace kelvra {
+
+std::string CsvHeader() {
+    std::string header = "t_ms,units,unetz,uv,iv,sv_state,sv_code";
+    for (int k = 0; k < 10; ++k) {
+        const std::string n = std::to_string(k);
+        for (const char* column : {"tap_", "pct_", "u_", "i_", "phi_", "state_", "prog_"}) {
+            header += ',';
+            header += column;
+            header += n;
+        }
+    }
+    return header;
+}
+
+namespace {
+
+// The magnitude of a network quantity, as its polar getter would give it.
+double magnitudeOf(void (*getter)(int, double&, double&)) {
+    double re = 0.0;
+    double im = 0.0;
+    getter(0, re, im);
+    return Magnitude({re, im});
+}
+
+// Values are compared as bit patterns: -0.0 and 0.0 print differently, and NaN equals nothing.
+std::uint64_t word(double value) {
+    return std::bit_cast<std::uint64_t>(value);
+}
+std::uint64_t word(long long value) {
+    return static_cast<std::uint64_t>(value);
+}
+double real(std::uint64_t w) {
+    return std::bit_cast<double>(w);
+}
+long long integer(std::uint64_t w) {
+    return static_cast<long long>(w);
+}
+
+// Builds text in place: every field has room for the longest number text.
+class RowText {
+public:
+    void separator() { *m_end++ = ','; }
+    void integer(long long value) { m_end = std::to_chars(m_end, m_end + 24, value).ptr; }
+    void real(double value) { m_end = WriteFixed(m_end, value, 6); }
+    void text(const char* value) {
+        while (*value != '\0') {
+            *m_end++ = *value++;
+        }
+    }
+    void assignTo(std::string& out) const {
+        out.assign(m_buffer.data(), static_cast<std::size_t>(m_end - m_buffer.data()));
+    }
+
+private:
+    static constexpr std::size_t kFields = 7 + 7 * 10;
+    std::array<char, kFields*(kFixedTextMax + 1) + 2> m_buffer;
+    char* m_end = m_buffer.data();
+};
+
+} // namespace
+
+CsvRowWriter::Values CsvRowWriter::collect(Simulation& simulation) {
+    MainWindowModel& main = simulation.mainWindow();
+    Values v{};
+    std::size_t n = 0;
+    v[n++] = word(static_cast<long long>(Globals().trafoCount()));
+    v[n++] = word(magnitudeOf(GET_UNETZ));
+    v[n++] = word(magnitudeOf(GET_UV));
+    v[n++] = word(magnitudeOf(GET_IV));
+    const clSuperVisor& supervisor = main.supervisorWindow().supervisor();
+    v[n++] = word(static_cast<long long>(supervisor.state()));
+    v[n++] = word(static_cast<long long>(supervisor.resultCode()));
+    for (int k = 0; k < 10; ++k) {
+        TrafoWindowModel* trafo = main.trafoWindow(k);
+        VantorWindowModel* vantor = main.vantorWindow(k);
+        if (trafo == nullptr || vantor == nullptr) {
+            n += 8; // absent: all zero
+            continue;
+        }
+        v[n++] = 1;
+        v[n++] = word(static_cast<long long>(trafo->trafo().tapPosition()));
+        v[n++] = word(trafo->trafo().voltagePercentage());
+        double u = 0.0;
+        GET_VOLTAGE(k, u);
+        v[n++] = word(u);
+        double i = 0.0;
+        double phi = 0.0;
+        GET_CURRENT(k, i, phi);
+        v[n++] = word(i);
+        v[n++] = word(phi);
+        v[n++] = word(static_cast<long long>(vantor->vantor().displayState()));
+        v[n++] = word(static_cast<long long>(vantor->vantor().parallelProgram()));
+    }
+    return v;
+}
+
+void CsvRowWriter::formatTail(const Values& v) {
+    RowText row;
+    std::size_t n = 0;
+    row.separator();
+    row.integer(integer(v[n++]));
+    for (int k = 0; k < 3; ++k) {
+        row.separator();
+        row.real(real(v[n++]));
+    }
+    row.separator();
+    row.integer(integer(v[n++]));
+    row.separator();
+    row.integer(integer(v[n++]));
+    for (int k = 0; k < 10; ++k) {
+        if (v[n] == 0) {
+            row.text(",,,,,,,");
+            n += 8;
+            continue;
+        }
+        ++n;
+        row.separator();
+        row.integer(integer(v[n++]));
+        for (int f = 0; f < 4; ++f) {
+            row.separator();
+            row.real(real(v[n++]));
+        }
+        row.separator();
+        row.integer(integer(v[n++]));
+        row.separator();
+        row.integer(integer(v[n++]));
+    }
+    row.text("\n");
+    row.assignTo(m_tail);
+}
+
+void CsvRowWriter::append(std::string& out, std::int64_t tMs, Simulation& simulation) {
+    const Values values = collect(simulation);
+    if (!m_valid || values != m_values) {
+        formatTail(values);
+        m_values = values;
+        m_valid = true;
+    }
+    char time[24];
+    out.append(time, std::to_chars(time, time + sizeof time, tMs).ptr);
+    out += m_tail;
+}
+
+} // namespace kelvra

@@ -1,0 +1,84 @@
+#include "kelvra/engine/simulation.h"
+
+#include "kelvra/engine/virtual_clock.h"
+#include "kelvra/network/channel.h"
+#include "kelvra/network/network.h"
+#include "kelvra/params/globals.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kelvra {
+
+namespace {
+const Simulation* g_liveSimulation = nullptr;
+} // namespace
+
+Simulation::Simulation(int units) {
+    if (g_liveSimulation != nullptr) {
+        // Carrying on would re-initialise the network and the channel under the first one.
+        std::fputs("Simulation: a second simulation was created while one is live; the network "
+                   "model, the channel and the unit tables exist once per program\n",
+                   stderr);
+        std::abort();
+    }
+    g_liveSimulation = this;
+    Globals().SetDefault(kVarTrafoAnz);
+    Globals().SetDefault(kVarNennspannung);
+    Globals().SetDefault(kVarVersion);
+    Globals().SetVar(kVarTrafoAnz, std::clamp(units, 1, 10));
+    CommandPause() = false;
+    ChannelInit();
+    NetworkInit();
+    setCommandQueue(&m_kernel);
+    m_mainWindow = std::make_unique<MainWindowModel>(m_kernel);
+    m_loadPanel = std::make_unique<NetPanel>(NetPanel::kLoadTemplate);
+    m_linePanel = std::make_unique<NetPanel>(NetPanel::kLineTemplate);
+    m_mainWindow->setLoadPanel(m_loadPanel.get());
+}
+
+Simulation::~Simulation() {
+    m_mainWindow->setLoadPanel(nullptr);
+    m_linePanel.reset();
+    m_loadPanel.reset();
+    m_mainWindow.reset();
+    setCommandQueue(nullptr);
+    g_liveSimulation = nullptr;
+}
+
+bool Simulation::deliverInstant(EventKernel::Ms at, const std::function<bool()>& external,
+                                IdleSteps idle) {
+    m_kernel.setNow(std::max(m_kernel.now(), at));
+    bool happened = m_creationPending;
+    m_creationPending = false;
+    if (external && external()) {
+        happened = true;
+    }
+    if (m_kernel.drainPosted()) {
+        happened = true;
+    }
+    const long ticksBefore = m_mainWindow->tickCount();
+    if (m_kernel.runDueTimers() > 0) {
+        happened = true;
+    }
+    if (happened && idle == IdleSteps::Run) {
+        for (int i = 0; i < kIdleStepsPerInstant; ++i) {
+            idleStep();
+        }
+    }
+    if (m_observer) {
+        m_observer(m_kernel.now(), m_mainWindow->tickCount() != ticksBefore);
+    }
+    return happened;
+}
+
+void Simulation::idleStep() {
+    m_mainWindow->supervisorWindow().command(CMD_CHECK);
+}
+
+void Simulation::runUntil(EventKernel::Ms until) {
+    VirtualClock(*this).runUntil(until);
+}
+
+} // namespace kelvra

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "kelvra/network/event_kernel.h"
+#include "kelvra/shell/main_window.h"
+#include "kelvra/shell/net_panel.h"
+
+#include <functional>
+#include <memory>
+
+namespace kelvra {
+
+// The whole simulator without a window: the network, the channel, the main window's model with
+// its units, the supervisor and both panels, on one event kernel. The desktop, kelvra-sim, the
+// tests and the benchmarks all build exactly this; only the driver of its clock differs.
+//
+// There is at most one live Simulation per process: the network model, the exchange channel,
+// clGlobals and the unit tables it fills are program-wide. Constructing a second one while the
+// first lives is a programming error that would corrupt the first; it stops the program with a
+// message on standard error instead.
+//
+// Every driver delivers simulated time through deliverInstant(), so one instant is processed in
+// one order everywhere:
+//   1. whatever the caller does at that instant (user input, a script's actions);
+//   2. the posted commands, in FIFO order;
+//   3. every timer due at or before the instant, in (due, priority) order, the posted commands
+//      after each;
+//   4. if anything happened, kIdleStepsPerInstant idle supervisor steps (command 284), unless
+//      the caller holds them (a modal window is open).
+class Simulation {
+public:
+    // The message loop's idle steps after one batch of events: one per rotating supervisor check.
+    static constexpr int kIdleStepsPerInstant = 3;
+
+    enum class IdleSteps { Run, Hold };
+
+    // units: TrafoAnz at start (1..10); the program always starts with the default 3.
+    explicit Simulation(int units = 3);
+    ~Simulation();
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    EventKernel& kernel() { return m_kernel; }
+    MainWindowModel& mainWindow() { return *m_mainWindow; }
+    NetPanel& loadPanel() { return *m_loadPanel; }
+    NetPanel& linePanel() { return *m_linePanel; }
+
+    // Delivers one instant of simulated time in the order above. `external` does the caller's
+    // part (step 1) and returns whether it did anything; it may be empty. Returns whether
+    // anything happened at the instant.
+    bool deliverInstant(EventKernel::Ms at, const std::function<bool()>& external = {},
+                        IdleSteps idle = IdleSteps::Run);
+
+    // Called after every delivered instant with the instant and whether the 800 ms tick ran in
+    // it (kelvra-sim writes its CSV row there; a recorder may listen too).
+    using InstantObserver = std::function<void(EventKernel::Ms at, bool tickRan)>;
+    void setInstantObserver(InstantObserver observer) { m_observer = std::move(observer); }
+
+    // Whether the first instant (the creation of the windows) is still to be delivered.
+    bool creationPending() const { return m_creationPending; }
+
+    // One idle supervisor step (command 284).
+    void idleStep();
+
+    // The virtual clock, for tests: delivers every instant up to and including `until`.
+    void runUntil(EventKernel::Ms until);
+
+private:
+    EventKernel m_kernel;
+    std::unique_ptr<MainWindowModel> m_mainWindow;
+    std::unique_ptr<NetPanel> m_loadPanel;
+    std::unique_ptr<NetPanel> m_linePanel;
+    InstantObserver m_observer;
+    // The creation of the main window is itself something that happened, at the first instant.
+    bool m_creationPending = true;
+};
+
+} // namespace kelvra
