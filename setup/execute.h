@@ -5,6 +5,12 @@
 
 namespace setup {
 
+// The file or folder a copy failed on and why, in words for the user.
+struct CopyFailure {
+    std::string path;
+    std::string reason;
+};
+
 // A copy job that the interpreter steps from its timer until it is done.
 class CExecute {
 public:
@@ -21,6 +27,8 @@ public:
     virtual bool hasFailed() const { return false; }
     // Stops a running job and removes what it has not finished writing.
     virtual void cancel() {}
+    // What the last failed start or step failed on; empty while nothing failed.
+    virtual CopyFailure failure() const { return {}; }
 };
 
 } // namespace setup

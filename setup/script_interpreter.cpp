@@ -37,20 +37,6 @@ std::string homeFolder() {
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
 }
 
-// The first characters of a UTF-8 text, never splitting a character.
-std::string cutCharacters(const std::string& text, std::size_t characters) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0U) != 0x80U) {
-            if (count == characters) {
-                return text.substr(0, i);
-            }
-            ++count;
-        }
-    }
-    return text;
-}
-
 } // namespace
 
 int progressPercent(std::int64_t finishedBytes, std::int64_t currentBytes,
@@ -141,7 +127,7 @@ void ScriptInterpreter::stepCopy() {
     if (job.isDone()) {
         m_state = InterpreterState::NextLine;
     } else if (job.hasFailed()) {
-        showWarning(GetString(6006, 9));
+        reportCopyFailure(job);
         m_activeJob = nullptr;
         m_state = InterpreterState::Abort;
     } else {
@@ -260,7 +246,7 @@ bool ScriptInterpreter::askDestPath() {
         m_state = InterpreterState::Abort;
         return false;
     }
-    path = fileSystemPath(cutCharacters(path, kMaxPathCharacters));
+    path = fileSystemPath(path);
     if (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
@@ -279,7 +265,11 @@ bool ScriptInterpreter::askDestPath() {
     }
     m_destPath = path;
 
-    if (folderExists(m_destPath)) {
+    if (m_destPath.size() > kMaxPathBytes) {
+        // Cutting it would install somewhere the user never named.
+        showInfo(formatText(GetString(8001, 11), std::to_string(kMaxPathBytes)));
+        m_state = InterpreterState::Abort;
+    } else if (folderExists(m_destPath)) {
         m_state = askYesNo(formatText(GetString(6004, 9), m_destPath)) ? InterpreterState::NextLine
                                                                        : InterpreterState::Abort;
     } else if (createFolderPath(m_destPath) != 0) {
@@ -302,10 +292,19 @@ void ScriptInterpreter::startCopy(CExecute& job, const std::string& source,
         m_currentBytes = 0;
         m_state = InterpreterState::Copying;
     } else {
-        showWarning(GetString(6006, 9));
+        reportCopyFailure(job);
         m_activeJob = nullptr;
         m_state = InterpreterState::Abort;
     }
+}
+
+void ScriptInterpreter::reportCopyFailure(const CExecute& job) {
+    std::string text = GetString(6006, 9);
+    const CopyFailure failure = job.failure();
+    if (!failure.path.empty()) {
+        text += "\n" + failure.path + ": " + failure.reason;
+    }
+    showWarning(text);
 }
 
 void ScriptInterpreter::cancelInstallation() {

@@ -6,6 +6,7 @@
 #include "setup/string_tokenizer.h"
 
 #include <chrono>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,7 +57,8 @@ std::string programFilesFolder();
 // nothing but move the progress bar.
 class ScriptInterpreter {
 public:
-    static constexpr std::size_t kMaxPathCharacters = 127;
+    // The longest destination folder the system can open: PATH_MAX counts the terminating zero.
+    static constexpr std::size_t kMaxPathBytes = PATH_MAX - 1;
 
     ScriptInterpreter(InstallerFrame& frame, ScriptSource script, std::string sourcePath);
 
@@ -89,6 +91,8 @@ private:
     // False when the user cancelled the dialog.
     bool askDestPath();
     void startCopy(CExecute& job, const std::string& source, const std::string& target);
+    // Text 6006, with the file and the reason when the job knows them.
+    void reportCopyFailure(const CExecute& job);
     void stepCopy();
     // A path of the script or the user as the file system wants it.
     static std::string fileSystemPath(const std::string& path);
@@ -111,7 +115,8 @@ private:
     CCopyDir m_copyDir;
     CExecute* m_activeJob = nullptr;
     DesktopMenu m_menu;
-    std::chrono::nanoseconds m_copyBudget = std::chrono::milliseconds(10);
+    // Most of the 30 ms tick: the rest leaves the window time to paint and answer the user.
+    std::chrono::nanoseconds m_copyBudget = std::chrono::milliseconds(25);
 };
 
 } // namespace setup

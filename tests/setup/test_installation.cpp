@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,41 @@ TEST_P(KelvraInstallation, InstallsFilesAndMenuEntry) {
                       dir.file("xdg data/desktop-directories/Kelvra.directory")),
                   "");
     }
+}
+
+// Choosing the medium itself (here through a link to it) as destination must not empty the
+// medium's files and then claim that setup finished.
+TEST_P(KelvraInstallation, TheMediumAsDestinationIsRefused) {
+    StartupState state = locateInstaller((medium / "setup").string(), "/");
+    ASSERT_TRUE(runStartup(state));
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::recursive_directory_iterator(medium)) {
+        if (entry.is_regular_file()) {
+            before[entry.path().string()] = readBytes(entry.path().string());
+        }
+    }
+    fs::create_directory_symlink(medium, dir.file("medium link"));
+    frame.pathAnswer = dir.file("medium link");
+    sink.answer = kelvra::MessageAnswer::Yes; // go on into the existing folder
+    ScriptInterpreter interpreter(
+        frame, [&state](std::size_t n) { return GetScriptLine(state.product, state.language, n); },
+        state.installerFolder);
+    interpreter.begin();
+    test::runToIdle(interpreter);
+    ASSERT_EQ(interpreter.state(), InterpreterState::Idle);
+
+    const auto texts = sink.texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), GetString(6003, 9));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(GetParam().finished)), 0);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.ends_with(std::string("\n") + GetString(8000, 11));
+    }));
+    EXPECT_EQ(frame.quitCount, 0);
+    for (const auto& [path, bytes] : before) {
+        EXPECT_EQ(readBytes(path), bytes) << path;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("xdg data/applications/Kelvra-kelvra.desktop")));
 }
 
 const InstallCase kInstallCases[] = {
