@@ -83,11 +83,12 @@ std::string ScriptInterpreter::fileSystemPath(const std::string& path) {
 }
 
 void ScriptInterpreter::tick() {
+    const auto copyUntil = std::chrono::steady_clock::now() + m_copyBudget;
     if (m_frame.isCopyProgressShown()) {
         m_frame.setCopyProgress(percentage());
     }
     if (m_state == InterpreterState::Copying) {
-        stepCopy();
+        stepCopy(copyUntil);
     }
     if (m_state == InterpreterState::NextLine) {
         const char* line = m_script ? m_script(m_lineIndex) : nullptr;
@@ -101,6 +102,11 @@ void ScriptInterpreter::tick() {
         if (!executeLine()) {
             return;
         }
+        // A copy that has just started may use what is left of the tick's budget, or a large
+        // file on a fast disk would spend the whole first tick waiting.
+        if (m_state == InterpreterState::Copying && std::chrono::steady_clock::now() < copyUntil) {
+            stepCopy(copyUntil);
+        }
     }
     if (m_state == InterpreterState::Abort) {
         m_state = InterpreterState::Waiting;
@@ -111,15 +117,14 @@ void ScriptInterpreter::tick() {
     }
 }
 
-void ScriptInterpreter::stepCopy() {
+void ScriptInterpreter::stepCopy(std::chrono::steady_clock::time_point until) {
     // A step may show a box; ticks of its event loop must not step the same job again.
     m_state = InterpreterState::Waiting;
     CExecute& job = *m_activeJob;
-    const auto started = std::chrono::steady_clock::now();
+    // At least one step, so that a copy moves on however little time a tick leaves.
     do {
         job.step();
-    } while (!job.isDone() && !job.hasFailed() &&
-             std::chrono::steady_clock::now() - started < m_copyBudget);
+    } while (!job.isDone() && !job.hasFailed() && std::chrono::steady_clock::now() < until);
     m_currentBytes = job.copiedBytes();
     if (m_state != InterpreterState::Waiting) {
         return; // cancelled meanwhile

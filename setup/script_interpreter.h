@@ -93,7 +93,8 @@ private:
     void startCopy(CExecute& job, const std::string& source, const std::string& target);
     // Text 6006, with the file and the reason when the job knows them.
     void reportCopyFailure(const CExecute& job);
-    void stepCopy();
+    // Steps the active job until it ends or the time is up, at least once.
+    void stepCopy(std::chrono::steady_clock::time_point until);
     // A path of the script or the user as the file system wants it.
     static std::string fileSystemPath(const std::string& path);
 

@@ -310,13 +310,32 @@ TEST_F(Interpreter, WithinOneTickACopyRunsForItsBudget) {
     const auto size = static_cast<std::int64_t>(5 * CCopyExe::kBlockSize + 7);
     writeBytes(dir.file("medium/big"), std::string(static_cast<std::size_t>(size), 'z'));
     auto& in = make({"SetDestPath|" + dir.file("dest"), "CopyFile|big|big", "end"});
-    in.setCopyBudget(std::chrono::seconds(60));
     in.tick();
+    // Nothing left of the tick that starts the copy.
+    in.setCopyBudget(std::chrono::nanoseconds(0));
     in.tick();
     EXPECT_EQ(in.state(), InterpreterState::Copying);
+    EXPECT_EQ(in.currentBytes(), 0);
+    in.setCopyBudget(std::chrono::seconds(60));
     in.tick();
     EXPECT_EQ(in.currentBytes(), size) << "a generous budget finishes the file in one tick";
     EXPECT_EQ(in.state(), InterpreterState::Idle) << "and the next line runs in the same tick";
+}
+
+TEST_F(Interpreter, TheTickThatStartsACopyCopiesForTheRestOfItsBudget) {
+    fs::create_directories(dir.file("dest"));
+    fs::create_directories(dir.file("medium"));
+    const auto size = static_cast<std::int64_t>(5 * CCopyExe::kBlockSize + 7);
+    writeBytes(dir.file("medium/big"), std::string(static_cast<std::size_t>(size), 'z'));
+    auto& in = make({"SetDestPath|" + dir.file("dest"), "CopyFile|big|big", "end"});
+    in.setCopyBudget(std::chrono::seconds(60));
+    in.tick();
+    in.tick();
+    EXPECT_EQ(in.currentBytes(), size);
+    EXPECT_EQ(in.state(), InterpreterState::NextLine) << "one line per tick still";
+    EXPECT_EQ(readBytes(dir.file("dest/big")).size(), static_cast<std::size_t>(size));
+    in.tick();
+    EXPECT_EQ(in.state(), InterpreterState::Idle);
 }
 
 TEST_F(Interpreter, CopyFailuresAbortNamingTheFileAndTheReason) {
