@@ -68,7 +68,7 @@ int CCopyDir::start(const std::string& sourcePattern, const std::string& targetF
     }
     std::error_code error;
     std::string failedFolder;
-    if (createFolderPath(targetFolder, error, failedFolder) != 0) {
+    if (createFolderPath(targetFolder, error, failedFolder, m_modes) != 0) {
         return refuse(failedFolder, error.value());
     }
     if (::stat(targetFolder.c_str(), &info) != 0) {
@@ -186,8 +186,7 @@ void CCopyDir::enterFolder(const fs::path& source, const fs::path& target) {
         info.st_ino == m_targetInode) {
         return; // the target folder inside the source: copying it would never end
     }
-    if (::mkdir(target.c_str(), 0777) != 0) {
-        const int error = errno;
+    if (const int error = makeFolder(target.string(), m_modes); error != 0) {
         if (error != EEXIST || !folderExists(target.string())) {
             fail(target, error == EEXIST ? ENOTDIR : error);
             return;
@@ -224,13 +223,25 @@ bool folderExists(const std::string& path) {
     return !path.empty() && fs::is_directory(path, error);
 }
 
-int createFolderPath(const std::string& path) {
-    std::error_code error;
-    std::string failedFolder;
-    return createFolderPath(path, error, failedFolder);
+int makeFolder(const std::string& path, FileModes modes) {
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        return errno;
+    }
+    // mkdir applies the umask; a folder for all users must be open to them whatever it is.
+    if (modes == FileModes::AllUsers && ::chmod(path.c_str(), 0755) != 0) {
+        return errno;
+    }
+    return 0;
 }
 
-int createFolderPath(const std::string& path, std::error_code& error, std::string& failedFolder) {
+int createFolderPath(const std::string& path, FileModes modes) {
+    std::error_code error;
+    std::string failedFolder;
+    return createFolderPath(path, error, failedFolder, modes);
+}
+
+int createFolderPath(const std::string& path, std::error_code& error, std::string& failedFolder,
+                     FileModes modes) {
     error.clear();
     failedFolder.clear();
     if (path.empty()) {
@@ -246,11 +257,11 @@ int createFolderPath(const std::string& path, std::error_code& error, std::strin
         if (folderExists(partial.string())) {
             continue;
         }
-        if (!fs::create_directory(partial, error) || error) {
-            if (!error || error == std::errc::file_exists) {
-                // Something that is not a folder stands where the folder should be.
-                error = std::make_error_code(std::errc::not_a_directory);
-            }
+        const int made = makeFolder(partial.string(), modes);
+        if (made != 0 && !(made == EEXIST && folderExists(partial.string()))) {
+            // EEXIST: something that is not a folder stands where the folder should be.
+            error = std::make_error_code(made == EEXIST ? std::errc::not_a_directory
+                                                        : static_cast<std::errc>(made));
             failedFolder = partial.string();
             return 1;
         }

@@ -4,7 +4,9 @@
 #include "setup/execute.h"
 
 #include <filesystem>
+#include <string>
 #include <sys/types.h>
+#include <system_error>
 #include <vector>
 
 namespace setup {
@@ -27,6 +29,11 @@ public:
     bool hasFailed() const override { return m_status == Status::Failed; }
     void cancel() override;
     CopyFailure failure() const override { return m_failure; }
+
+    void setFileModes(FileModes modes) {
+        m_modes = modes;
+        m_file.setFileModes(modes);
+    }
 
 private:
     enum class Status { Done, Copying, Failed };
@@ -54,6 +61,7 @@ private:
     ino_t m_targetInode = 0;
     Status m_status = Status::Done;
     CopyFailure m_failure;
+    FileModes m_modes = FileModes::User;
 };
 
 // Matches name against a pattern of '*' and '?' wildcards; "*.*" matches every name, also one
@@ -64,9 +72,13 @@ bool matchesWildcard(const std::string& pattern, const std::string& name);
 bool folderExists(const std::string& path);
 
 // Creates every missing folder of path from the root down: 0 when the whole path exists
-// afterwards, 1 when a folder cannot be created.
-int createFolderPath(const std::string& path);
+// afterwards, 1 when a folder cannot be created. Folders that exist keep their modes.
+int createFolderPath(const std::string& path, FileModes modes = FileModes::User);
 // The same, with the reason and the folder that could not be created.
-int createFolderPath(const std::string& path, std::error_code& error, std::string& failedFolder);
+int createFolderPath(const std::string& path, std::error_code& error, std::string& failedFolder,
+                     FileModes modes = FileModes::User);
+
+// Creates one folder with the modes of the installation; EEXIST when something is there.
+int makeFolder(const std::string& path, FileModes modes);
 
 } // namespace setup

@@ -34,6 +34,15 @@ mode_t currentUmask() {
     return mask;
 }
 
+// The installed program must stay executable: the copy gets the source's permission bits as a
+// new file of this user would, or, for all users, the modes of a program or a data file.
+mode_t installedMode(mode_t source, FileModes modes) {
+    if (modes == FileModes::AllUsers) {
+        return (source & 0111) != 0 ? 0755 : 0644;
+    }
+    return source & 0777 & ~currentUmask();
+}
+
 } // namespace
 
 bool CCopyExe::Descriptor::close() {
@@ -107,9 +116,7 @@ int CCopyExe::start(const std::string& source, const std::string& target) {
         } else {
             m_temporary.reset(fd);
             m_temporaryPath = pattern;
-            // The installed program must stay executable: the copy gets the source's
-            // permission bits as a new file of this user would (the umask applies).
-            if (::fchmod(fd, sourceInfo.st_mode & 0777 & ~currentUmask()) != 0) {
+            if (::fchmod(fd, installedMode(sourceInfo.st_mode, m_modes)) != 0) {
                 refusal = reasonText(errno);
             }
         }

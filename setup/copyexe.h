@@ -34,6 +34,7 @@ public:
     CopyFailure failure() const override { return m_failure; }
 
     Status status() const { return m_status; }
+    void setFileModes(FileModes modes) { m_modes = modes; }
 
 private:
     // Owns a file descriptor; -1 for none.
@@ -80,6 +81,7 @@ private:
     std::int64_t m_copied = 0;
     Status m_status = Status::NotStarted;
     CopyFailure m_failure;
+    FileModes m_modes = FileModes::User;
 };
 
 } // namespace setup

@@ -5,6 +5,11 @@
 
 namespace setup {
 
+// How copied files and created folders get their permission bits: as any file of the user who
+// runs setup (the umask applies), or, for an installation for all users, set explicitly
+// whatever the umask: folders and programs 0755, data 0644.
+enum class FileModes { User, AllUsers };
+
 // The file or folder a copy failed on and why, in words for the user.
 struct CopyFailure {
     std::string path;

@@ -65,14 +65,24 @@ std::string programFilesFolder() {
     return (fs::path(homeFolder()) / ".local/opt").string();
 }
 
+bool installsForAllUsers() {
+    return geteuid() == 0;
+}
+
 ScriptInterpreter::ScriptInterpreter(InstallerFrame& frame, ScriptSource script,
                                      std::string sourcePath)
     : m_frame(frame), m_script(std::move(script)), m_sourcePath(std::move(sourcePath)) {
     m_tokenizer.setBuffer(m_lineBuffer, sizeof m_lineBuffer);
 }
 
+void ScriptInterpreter::setForAllUsers(bool forAllUsers) {
+    m_modes = forAllUsers ? FileModes::AllUsers : FileModes::User;
+    m_copyExe.setFileModes(m_modes);
+    m_copyDir.setFileModes(m_modes);
+}
+
 void ScriptInterpreter::begin() {
-    m_menu.open();
+    m_menu.open(m_modes);
     m_state = InterpreterState::NextLine;
 }
 
@@ -277,7 +287,7 @@ bool ScriptInterpreter::askDestPath() {
     } else if (folderExists(m_destPath)) {
         m_state = askYesNo(formatText(GetString(6004, 9), m_destPath)) ? InterpreterState::NextLine
                                                                        : InterpreterState::Abort;
-    } else if (createFolderPath(m_destPath) != 0) {
+    } else if (createFolderPath(m_destPath, m_modes) != 0) {
         showInfo(formatText(GetString(7008, 10), m_destPath));
         m_state = InterpreterState::Abort;
     } else {

@@ -51,6 +51,9 @@ int progressPercent(std::int64_t finishedBytes, std::int64_t currentBytes,
 // root and ~/.local/opt for everybody else.
 std::string programFilesFolder();
 
+// True when setup runs as root and therefore installs for all users of the machine.
+bool installsForAllUsers();
+
 // Runs an install script, one step per timer tick: at most one line per tick, and a running copy
 // stepped block by block within a time budget of the tick. Every box or dialog opened inside a
 // tick puts the interpreter into Waiting, so ticks that nested event loops deliver meanwhile do
@@ -68,6 +71,11 @@ public:
     void tick();
     // The progress dialog's Cancel: reports text 6003 and ends the application, whatever runs.
     void cancelInstallation();
+
+    // Installs for all users (see installsForAllUsers): the menu entries go into the system's
+    // folders and files and new folders get their modes explicitly. Set before begin().
+    void setForAllUsers(bool forAllUsers);
+    bool forAllUsers() const { return m_modes == FileModes::AllUsers; }
 
     // How long one tick may keep stepping a copy job; zero gives one block per tick.
     void setCopyBudget(std::chrono::nanoseconds budget) { m_copyBudget = budget; }
@@ -112,6 +120,7 @@ private:
     StringTokenizer m_tokenizer;
     bool m_lineUsable = false;
 
+    FileModes m_modes = FileModes::User;
     CCopyExe m_copyExe;
     CCopyDir m_copyDir;
     CExecute* m_activeJob = nullptr;

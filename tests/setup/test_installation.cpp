@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace setup {
@@ -156,6 +157,79 @@ TEST_P(KelvraInstallation, TheMediumAsDestinationIsRefused) {
         EXPECT_EQ(readBytes(path), bytes) << path;
     }
     EXPECT_FALSE(fs::exists(dir.file("xdg data/applications/Kelvra-kelvra.desktop")));
+}
+
+// Run by root, setup installs for every user of the machine: its menu entry goes into the
+// system's folders and everything it creates can be read (and the program run) by all, even
+// under a umask that would keep them private.
+TEST_P(KelvraInstallation, ForAllUsersWithExplicitModes) {
+    const InstallCase& c = GetParam();
+    // Sources whose own modes must not leak into the installation.
+    fs::permissions(medium / "kelvra", fs::perms(0700), fs::perm_options::replace);
+    fs::permissions(medium / "KELVRA.INI", fs::perms(0600), fs::perm_options::replace);
+    fs::permissions(medium / "HTMLHelp/de/index.htm", fs::perms(0664), fs::perm_options::replace);
+    const fs::path root = dir.path() / "system root";
+    ScopedEnv systemRoot(DesktopMenu::kSystemRootVariable, root.string());
+    ScopedEnv opt("programfiles", (root / "opt").string());
+    StartupState state = locateInstaller((medium / "setup").string(), "/");
+    ASSERT_TRUE(runStartup(state));
+
+    const mode_t previousMask = umask(077);
+    const fs::path destination = root / "opt" / c.destinationName;
+    frame.pathAnswer = destination.string();
+    ScriptInterpreter interpreter(
+        frame, [&state](std::size_t n) { return GetScriptLine(state.product, state.language, n); },
+        state.installerFolder);
+    interpreter.setForAllUsers(true);
+    interpreter.begin();
+    test::runToIdle(interpreter);
+    umask(previousMask);
+    ASSERT_EQ(interpreter.state(), InterpreterState::Idle);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{c.finished});
+
+    const auto modeOf = [](const fs::path& path) {
+        return fs::status(path).permissions() & fs::perms::mask;
+    };
+    const fs::path applications = root / "usr/local/share/applications";
+    const fs::path entry = applications / "Kelvra-kelvra.desktop";
+    const fs::path directory = root / "usr/local/share/desktop-directories/Kelvra.directory";
+    const fs::path menu = root / "etc/xdg/menus/applications-merged/Kelvra.menu";
+    const struct {
+        fs::path path;
+        fs::perms mode;
+    } expected[] = {
+        {root / "opt", fs::perms(0755)},
+        {destination, fs::perms(0755)},
+        {destination / "kelvra", fs::perms(0755)},
+        {destination / "KELVRA.INI", fs::perms(0644)},
+        {destination / "HTMLHelp", fs::perms(0755)},
+        {destination / "HTMLHelp/de", fs::perms(0755)},
+        {destination / "HTMLHelp/de/img", fs::perms(0755)},
+        {destination / "HTMLHelp/de/index.htm", fs::perms(0644)},
+        {destination / "HTMLHelp/de/img/a.png", fs::perms(0644)},
+        {destination / "HTMLHelp/uk/index.htm", fs::perms(0644)},
+        {root / "usr", fs::perms(0755)},
+        {root / "usr/local/share", fs::perms(0755)},
+        {applications, fs::perms(0755)},
+        {entry, fs::perms(0644)},
+        {directory, fs::perms(0644)},
+        {root / "etc/xdg/menus/applications-merged", fs::perms(0755)},
+        {menu, fs::perms(0644)},
+    };
+    for (const auto& [path, mode] : expected) {
+        ASSERT_TRUE(fs::exists(path)) << path;
+        EXPECT_EQ(modeOf(path), mode) << path;
+    }
+    EXPECT_EQ(readBytes((destination / "kelvra").string()),
+              readBytes((medium / "kelvra").string()));
+    EXPECT_NE(readBytes(entry.string())
+                  .find("Exec=" + DesktopMenu::execValue((destination / "kelvra").string()) + "\n"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.file("xdg data"))) << "nothing in the user's own menu";
+    EXPECT_FALSE(fs::exists(dir.file("xdg config")));
+    if (test::desktopValidatorAvailable()) {
+        EXPECT_EQ(test::desktopValidatorComplaints(entry.string()), "");
+    }
 }
 
 const InstallCase kInstallCases[] = {
