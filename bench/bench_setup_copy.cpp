@@ -73,9 +73,12 @@ public:
         std::error_code error;
         return fs::file_size(source(), error) == kFileBytes;
     }
+    // Removes the last copy and lets the disk catch up, so that no copy pays for the dirty
+    // pages of the one before it.
     void clearTarget() const {
         std::error_code ignored;
         fs::remove(target(), ignored);
+        ::sync();
     }
 
 private:
