@@ -93,83 +93,73 @@ Workspace& workspace() {
 // cp's rate in this run, for the copy job's share of it; 0 until cp has run.
 double g_cpBytesPerSecond = 0.0;
 
-void finish(benchmark::State& state, double seconds) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(kFileBytes));
-    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(state.iterations()) *
-                                                static_cast<double>(kFileBytes) / 1e6 / seconds);
-}
-
-void BM_Cp(benchmark::State& state) {
+// Copies the large file once per iteration into a fresh target: prepare(space) untimed, then
+// copy(space) timed, false when it failed. Reports the rate and returns it in bytes per second,
+// 0 after a failure.
+template <typename Prepare, typename Copy>
+double timeCopies(benchmark::State& state, const char* failure, Prepare prepare, Copy copy) {
     Workspace& space = workspace();
     if (!space.ready()) {
         state.SkipWithError("the large file could not be written");
-        return;
+        return 0.0;
     }
     double seconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         space.clearTarget();
+        prepare(space);
         state.ResumeTiming();
         const auto started = std::chrono::steady_clock::now();
+        if (!copy(space)) {
+            state.SkipWithError(failure);
+            return 0.0;
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        state.SetIterationTime(took.count());
+        seconds += took.count();
+    }
+    space.clearTarget();
+    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(kFileBytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["MB/s"] = bytes / 1e6 / seconds;
+    return bytes / seconds;
+}
+
+void noPreparation(const Workspace&) {}
+
+void BM_Cp(benchmark::State& state) {
+    g_cpBytesPerSecond = timeCopies(state, "cp failed", noPreparation, [](const Workspace& space) {
         std::string cp = "cp";
         std::string from = space.source();
         std::string to = space.target();
         char* argv[] = {cp.data(), from.data(), to.data(), nullptr};
         pid_t pid = -1;
         int status = -1;
-        if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("cp failed");
-            return;
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-        state.SetIterationTime(took.count());
-        seconds += took.count();
-    }
-    finish(state, seconds);
-    g_cpBytesPerSecond =
-        static_cast<double>(state.iterations()) * static_cast<double>(kFileBytes) / seconds;
-    space.clearTarget();
+        return posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) == 0 &&
+               waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    });
 }
 BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_ReadWriteLoop1MiB(benchmark::State& state) {
-    Workspace& space = workspace();
-    if (!space.ready()) {
-        state.SkipWithError("the large file could not be written");
-        return;
-    }
     std::vector<char> buffer(std::size_t{1} << 20);
-    double seconds = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        space.clearTarget();
-        state.ResumeTiming();
-        const auto started = std::chrono::steady_clock::now();
-        const int in = ::open(space.source().c_str(), O_RDONLY | O_CLOEXEC);
-        const int out =
-            ::open(space.target().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ssize_t got = 0;
-        bool ok = in >= 0 && out >= 0;
-        while (ok && (got = ::read(in, buffer.data(), buffer.size())) > 0) {
-            ok = ::write(out, buffer.data(), static_cast<std::size_t>(got)) == got;
-        }
-        ok = ok && got == 0;
-        ok = (out < 0 || ::close(out) == 0) && ok;
-        if (in >= 0) {
-            ::close(in);
-        }
-        if (!ok) {
-            state.SkipWithError("the read/write loop failed");
-            return;
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-        state.SetIterationTime(took.count());
-        seconds += took.count();
-    }
-    finish(state, seconds);
-    space.clearTarget();
+    timeCopies(
+        state, "the read/write loop failed", noPreparation, [&buffer](const Workspace& space) {
+            const int in = ::open(space.source().c_str(), O_RDONLY | O_CLOEXEC);
+            const int out =
+                ::open(space.target().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ssize_t got = 0;
+            bool ok = in >= 0 && out >= 0;
+            while (ok && (got = ::read(in, buffer.data(), buffer.size())) > 0) {
+                ok = ::write(out, buffer.data(), static_cast<std::size_t>(got)) == got;
+            }
+            ok = ok && got == 0;
+            ok = (out < 0 || ::close(out) == 0) && ok;
+            if (in >= 0) {
+                ::close(in);
+            }
+            return ok;
+        });
 }
 BENCHMARK(BM_ReadWriteLoop1MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -185,54 +175,39 @@ public:
 
 // From the tick that starts the copy to the tick that finishes it, ticking every 30 ms.
 void BM_CopyJobInTicks(benchmark::State& state) {
-    Workspace& space = workspace();
-    if (!space.ready()) {
-        state.SkipWithError("the large file could not be written");
-        return;
-    }
-    double seconds = 0.0;
+    NoWindow window;
+    std::vector<std::string> script;
+    std::unique_ptr<setup::ScriptInterpreter> interpreter;
     std::int64_t ticks = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        space.clearTarget();
-        NoWindow window;
-        const std::vector<std::string> script = {"SetDestPath|" + space.dest().string(),
-                                                 "CopyFile|big|big", "end"};
-        setup::ScriptInterpreter interpreter(
+    const auto prepare = [&](const Workspace& space) {
+        script = {"SetDestPath|" + space.dest().string(), "CopyFile|big|big", "end"};
+        interpreter = std::make_unique<setup::ScriptInterpreter>(
             window,
             [&script](std::size_t n) { return n < script.size() ? script[n].c_str() : nullptr; },
             space.medium().string());
-        interpreter.begin();
-        interpreter.tick(); // the destination line
-        state.ResumeTiming();
-        const auto started = std::chrono::steady_clock::now();
-        auto next = started;
-        while (interpreter.state() != setup::InterpreterState::Idle) {
-            interpreter.tick();
+        interpreter->begin();
+        interpreter->tick(); // the destination line
+    };
+    const auto copy = [&](const Workspace&) {
+        auto next = std::chrono::steady_clock::now();
+        for (;;) {
+            interpreter->tick();
             ++ticks;
-            if (interpreter.state() == setup::InterpreterState::Idle) {
+            if (interpreter->state() == setup::InterpreterState::Idle) {
                 break;
             }
             next += kTick;
             std::this_thread::sleep_until(next);
         }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-        if (interpreter.currentBytes() != static_cast<std::int64_t>(kFileBytes)) {
-            state.SkipWithError("the copy job did not copy the whole file");
-            return;
-        }
-        state.SetIterationTime(took.count());
-        seconds += took.count();
-    }
-    finish(state, seconds);
+        return interpreter->currentBytes() == static_cast<std::int64_t>(kFileBytes);
+    };
+    const double rate =
+        timeCopies(state, "the copy job did not copy the whole file", prepare, copy);
     state.counters["ticks"] =
         benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
-    if (g_cpBytesPerSecond > 0.0) {
-        const double rate =
-            static_cast<double>(state.iterations()) * static_cast<double>(kFileBytes) / seconds;
+    if (rate > 0.0 && g_cpBytesPerSecond > 0.0) {
         state.counters["share_of_cp"] = rate / g_cpBytesPerSecond;
     }
-    space.clearTarget();
 }
 BENCHMARK(BM_CopyJobInTicks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

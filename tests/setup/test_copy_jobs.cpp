@@ -425,32 +425,19 @@ TEST_F(CopyDirJob, CopyingIntoItselfEnds) {
 }
 
 TEST_F(CopyDirJob, FailuresNameTheFileAndTheReason) {
-    writeBytes(dir.file("blocker"), "a file where a folder should be");
-    fs::create_directories(dir.file("occupied/pics"));
     fs::create_directories(dir.file("occupied/notes.txt"));
     struct Case {
         const char* name;
         std::string source;
         std::string target;
-        std::string path;
+        std::string path; // the failure's path starts with it
         std::string reason;
-        std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"folder onto itself",
-         dir.file("src/*.htm"),
-         dir.file("src"),
-         dir.file("src/"),
-         "Quelle und Ziel sind dieselbe Datei",
-         {"Zieldatei \"" + dir.file("src/") + "\" kann nicht erstellt werden\n" +
-          "Quelle und Ziel sind dieselbe Datei"}},
-        {"a folder where a file goes",
-         dir.file("src/*.txt"),
-         dir.file("occupied"),
-         dir.file("occupied/notes.txt"),
-         "Das ist ein Ordner",
-         {"Zieldatei \"" + dir.file("occupied/notes.txt") + "\" kann nicht erstellt werden\n" +
-          "Das ist ein Ordner"}},
+        {"folder onto itself", dir.file("src/*.htm"), dir.file("src"), dir.file("src/"),
+         "Quelle und Ziel sind dieselbe Datei"},
+        {"a folder where a file goes", dir.file("src/*.txt"), dir.file("occupied"),
+         dir.file("occupied/notes.txt"), "Das ist ein Ordner"},
     };
     for (const Case& c : cases) {
         sink.clear();
@@ -460,8 +447,8 @@ TEST_F(CopyDirJob, FailuresNameTheFileAndTheReason) {
         EXPECT_EQ(job.failure().reason, c.reason) << c.name;
         EXPECT_TRUE(job.failure().path.starts_with(c.path)) << c.name << ": " << job.failure().path;
         ASSERT_EQ(sink.messages.size(), 1U) << c.name;
-        EXPECT_TRUE(sink.texts()[0].starts_with("Zieldatei \"" + c.path)) << sink.texts()[0];
-        EXPECT_TRUE(sink.texts()[0].ends_with("\n" + c.reason)) << sink.texts()[0];
+        EXPECT_EQ(sink.texts()[0], "Zieldatei \"" + job.failure().path +
+                                       "\" kann nicht erstellt werden\n" + c.reason);
     }
     EXPECT_EQ(readBytes(dir.file("src/index.htm")), "index");
     EXPECT_EQ(readBytes(dir.file("src/page.htm")), "page");
