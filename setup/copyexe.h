@@ -2,17 +2,28 @@
 
 #include "setup/execute.h"
 
-#include <cstdio>
+#include <cstddef>
 #include <memory>
+#include <sys/types.h>
 
 namespace setup {
 
-// Copies one file in blocks of 2000 bytes, one block per step. The target's folder must exist.
+// Copies one file a block per step. The bytes go into a temporary file beside the target, which
+// replaces the target only once it is complete: a cancelled or failed copy removes the temporary
+// file and leaves a file that was there before as it was, and a program that is running can be
+// replaced. The target's folder must exist.
 class CCopyExe final : public CExecute {
 public:
-    static constexpr std::size_t kBlockSize = 2000;
+    // A step moves at most this much: few system calls per megabyte, and still a small share of
+    // a tick on a slow disk.
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
     enum class Status { NotStarted = 0, Done = 1, Copying = 2, Failed = 3 };
+
+    CCopyExe() = default;
+    ~CCopyExe() override;
+    CCopyExe(const CCopyExe&) = delete;
+    CCopyExe& operator=(const CCopyExe&) = delete;
 
     int start(const std::string& source, const std::string& target) override;
     void step() override;
@@ -20,27 +31,57 @@ public:
     bool isDone() const override { return m_status == Status::Done; }
     bool hasFailed() const override { return m_status == Status::Failed; }
     void cancel() override;
+    CopyFailure failure() const override { return m_failure; }
 
     Status status() const { return m_status; }
+    void setFileModes(FileModes modes) { m_modes = modes; }
 
 private:
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
+    // Owns a file descriptor; -1 for none.
+    class Descriptor {
+    public:
+        Descriptor() = default;
+        ~Descriptor() { close(); }
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        void reset(int fd) {
+            close();
+            m_fd = fd;
+        }
+        int get() const { return m_fd; }
+        explicit operator bool() const { return m_fd >= 0; }
+        // False when closing reports an error (data that did not reach the disk).
+        bool close();
+
+    private:
+        int m_fd = -1;
     };
-    using File = std::unique_ptr<std::FILE, FileCloser>;
 
-    // Gives the open target the permission bits of the open source; false when it cannot.
-    bool takeSourceMode();
-    // Closes both files, removes the unfinished target and shows text for it when not empty.
-    void fail(const char* text, const std::string& path);
+    enum class Side { Source, Target };
 
-    File m_source;
-    File m_target;
-    char m_block[kBlockSize] = {};
+    // Moves one block with the kernel's file-to-file copy; false when that is not available for
+    // this pair of files or meets the end, and the plain read and write must take over.
+    bool stepInKernel();
+    void stepThroughBuffer();
+    void finish();
+    // Closes both files, removes the temporary file and, unless reason is empty, shows text 7006
+    // or 7007 for the side that failed.
+    void fail(Side side, const std::string& reason);
+    void removeTemporary();
+
+    Descriptor m_source;
+    Descriptor m_temporary;
+    std::unique_ptr<char[]> m_block;
     std::string m_sourcePath;
     std::string m_targetPath;
+    // The file the rename replaces: the target, or the file a link at the target points to.
+    std::string m_replacedPath;
+    std::string m_temporaryPath;
+    bool m_inKernel = true;
     std::int64_t m_copied = 0;
     Status m_status = Status::NotStarted;
+    CopyFailure m_failure;
+    FileModes m_modes = FileModes::User;
 };
 
 } // namespace setup

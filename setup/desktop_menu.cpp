@@ -1,5 +1,6 @@
 #include "setup/desktop_menu.h"
 
+#include "setup/copydir.h"
 #include "setup/messages.h"
 #include "setup/setup_texts.h"
 
@@ -85,10 +86,9 @@ std::string escapeXml(const std::string& text) {
 }
 
 // Writes through a temporary file and a rename, so a reader never sees half a file.
-bool writeFileAtomically(const fs::path& path, const std::string& content) {
+bool writeFileAtomically(const fs::path& path, const std::string& content, FileModes modes) {
     std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    if (error) {
+    if (createFolderPath(path.parent_path().string(), modes) != 0) {
         return false;
     }
     const fs::path temporary = path.string() + ".tmp";
@@ -97,6 +97,14 @@ bool writeFileAtomically(const fs::path& path, const std::string& content) {
         out << content;
         out.close();
         if (!out) {
+            fs::remove(temporary, error);
+            return false;
+        }
+    }
+    if (modes == FileModes::AllUsers) {
+        // Every user's menu reads it, whatever the umask of the one who installed.
+        fs::permissions(temporary, fs::perms(0644), fs::perm_options::replace, error);
+        if (error) {
             fs::remove(temporary, error);
             return false;
         }
@@ -111,9 +119,18 @@ bool writeFileAtomically(const fs::path& path, const std::string& content) {
 
 } // namespace
 
-void DesktopMenu::open() {
-    m_dataHome = xdgFolder("XDG_DATA_HOME", ".local/share");
-    m_configHome = xdgFolder("XDG_CONFIG_HOME", ".config");
+void DesktopMenu::open(FileModes modes) {
+    m_modes = modes;
+    if (modes == FileModes::AllUsers) {
+        // The places every desktop reads for all users, and which no package manager owns.
+        const char* root = std::getenv(kSystemRootVariable);
+        const fs::path base = root != nullptr && root[0] == '/' ? fs::path(root) : fs::path("/");
+        m_dataHome = (base / "usr/local/share").string();
+        m_configHome = (base / "etc/xdg").string();
+    } else {
+        m_dataHome = xdgFolder("XDG_DATA_HOME", ".local/share");
+        m_configHome = xdgFolder("XDG_CONFIG_HOME", ".config");
+    }
     m_open = !m_dataHome.empty() && !m_configHome.empty();
     if (!m_open) {
         showError(GetString(6002, 9));
@@ -215,7 +232,7 @@ int DesktopMenu::createGroup(const std::string& groupName, const std::string& pr
          mergeFile(groupName, directoryFile, desktopFile)},
     };
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!writeFileAtomically(files[i].first, files[i].second)) {
+        if (!writeFileAtomically(files[i].first, files[i].second, m_modes)) {
             // A menu that points at missing files would be worse than none.
             std::error_code ignored;
             for (std::size_t j = 0; j < i; ++j) {

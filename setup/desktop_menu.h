@@ -1,5 +1,7 @@
 #pragma once
 
+#include "setup/execute.h"
+
 #include <string>
 
 namespace setup {
@@ -9,10 +11,15 @@ namespace setup {
 // submenu holding the entry.
 class DesktopMenu {
 public:
-    // Resolves the user's data and configuration folders from XDG_DATA_HOME, XDG_CONFIG_HOME
-    // and HOME. Shows text 6002 when they cannot be resolved; later groups then fail.
-    void open();
+    // Resolves the folders the group's files go to: for the user, the data and configuration
+    // folders from XDG_DATA_HOME, XDG_CONFIG_HOME and HOME; for all users, the system's
+    // /usr/local/share and /etc/xdg, whose files and new folders get the modes 0644 and 0755.
+    // Shows text 6002 when they cannot be resolved; later groups then fail.
+    void open(FileModes modes = FileModes::User);
     bool isOpen() const { return m_open; }
+
+    // Tests put the system's folders below a folder of their own with this variable.
+    static constexpr const char* kSystemRootVariable = "SETUP_SYSTEM_ROOT";
 
     // Writes the group's files for the program file in destinationFolder. 1 when they are all
     // written; otherwise shows text 6001 and returns 0, leaving no file of the group behind.
@@ -34,6 +41,7 @@ public:
 
 private:
     bool m_open = false;
+    FileModes m_modes = FileModes::User;
     std::string m_dataHome;
     std::string m_configHome;
 };

@@ -5,6 +5,17 @@
 
 namespace setup {
 
+// How copied files and created folders get their permission bits: as any file of the user who
+// runs setup (the umask applies), or, for an installation for all users, set explicitly
+// whatever the umask: folders and programs 0755, data 0644.
+enum class FileModes { User, AllUsers };
+
+// The file or folder a copy failed on and why, in words for the user.
+struct CopyFailure {
+    std::string path;
+    std::string reason;
+};
+
 // A copy job that the interpreter steps from its timer until it is done.
 class CExecute {
 public:
@@ -21,6 +32,8 @@ public:
     virtual bool hasFailed() const { return false; }
     // Stops a running job and removes what it has not finished writing.
     virtual void cancel() {}
+    // What the last failed start or step failed on; empty while nothing failed.
+    virtual CopyFailure failure() const { return {}; }
 };
 
 } // namespace setup

@@ -23,6 +23,7 @@ CMainFrame::CMainFrame(int product, int language, ScriptSource script,
       m_view(new CChildView(product, this)), m_timer(new QTimer(this)),
       m_pathInputRunner([](CPathInputDlg& dialog) { return dialog.exec(); }),
       m_quit([] { QCoreApplication::exit(0); }) {
+    m_interpreter.setForAllUsers(installsForAllUsers());
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     setFixedSize(620, 440);
     auto* layout = new QVBoxLayout(this);

@@ -19,4 +19,8 @@ void showError(const std::string& text);
 // A question box with Yes and No; true for Yes.
 bool askYesNo(const std::string& text);
 
+// The system's reason for a failed file operation (an errno value): the installer's own text in
+// its language for the failures an installation meets, the C library's text for the rest.
+std::string reasonText(int error);
+
 } // namespace setup

@@ -37,20 +37,6 @@ std::string homeFolder() {
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
 }
 
-// The first characters of a UTF-8 text, never splitting a character.
-std::string cutCharacters(const std::string& text, std::size_t characters) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0U) != 0x80U) {
-            if (count == characters) {
-                return text.substr(0, i);
-            }
-            ++count;
-        }
-    }
-    return text;
-}
-
 } // namespace
 
 int progressPercent(std::int64_t finishedBytes, std::int64_t currentBytes,
@@ -79,14 +65,24 @@ std::string programFilesFolder() {
     return (fs::path(homeFolder()) / ".local/opt").string();
 }
 
+bool installsForAllUsers() {
+    return geteuid() == 0;
+}
+
 ScriptInterpreter::ScriptInterpreter(InstallerFrame& frame, ScriptSource script,
                                      std::string sourcePath)
     : m_frame(frame), m_script(std::move(script)), m_sourcePath(std::move(sourcePath)) {
     m_tokenizer.setBuffer(m_lineBuffer, sizeof m_lineBuffer);
 }
 
+void ScriptInterpreter::setForAllUsers(bool forAllUsers) {
+    m_modes = forAllUsers ? FileModes::AllUsers : FileModes::User;
+    m_copyExe.setFileModes(m_modes);
+    m_copyDir.setFileModes(m_modes);
+}
+
 void ScriptInterpreter::begin() {
-    m_menu.open();
+    m_menu.open(m_modes);
     m_state = InterpreterState::NextLine;
 }
 
@@ -97,11 +93,12 @@ std::string ScriptInterpreter::fileSystemPath(const std::string& path) {
 }
 
 void ScriptInterpreter::tick() {
+    const auto copyUntil = std::chrono::steady_clock::now() + m_copyBudget;
     if (m_frame.isCopyProgressShown()) {
         m_frame.setCopyProgress(percentage());
     }
     if (m_state == InterpreterState::Copying) {
-        stepCopy();
+        stepCopy(copyUntil);
     }
     if (m_state == InterpreterState::NextLine) {
         const char* line = m_script ? m_script(m_lineIndex) : nullptr;
@@ -115,6 +112,11 @@ void ScriptInterpreter::tick() {
         if (!executeLine()) {
             return;
         }
+        // A copy that has just started may use what is left of the tick's budget, or a large
+        // file on a fast disk would spend the whole first tick waiting.
+        if (m_state == InterpreterState::Copying && std::chrono::steady_clock::now() < copyUntil) {
+            stepCopy(copyUntil);
+        }
     }
     if (m_state == InterpreterState::Abort) {
         m_state = InterpreterState::Waiting;
@@ -125,15 +127,14 @@ void ScriptInterpreter::tick() {
     }
 }
 
-void ScriptInterpreter::stepCopy() {
+void ScriptInterpreter::stepCopy(std::chrono::steady_clock::time_point until) {
     // A step may show a box; ticks of its event loop must not step the same job again.
     m_state = InterpreterState::Waiting;
     CExecute& job = *m_activeJob;
-    const auto started = std::chrono::steady_clock::now();
+    // At least one step, so that a copy moves on however little time a tick leaves.
     do {
         job.step();
-    } while (!job.isDone() && !job.hasFailed() &&
-             std::chrono::steady_clock::now() - started < m_copyBudget);
+    } while (!job.isDone() && !job.hasFailed() && std::chrono::steady_clock::now() < until);
     m_currentBytes = job.copiedBytes();
     if (m_state != InterpreterState::Waiting) {
         return; // cancelled meanwhile
@@ -141,7 +142,7 @@ void ScriptInterpreter::stepCopy() {
     if (job.isDone()) {
         m_state = InterpreterState::NextLine;
     } else if (job.hasFailed()) {
-        showWarning(GetString(6006, 9));
+        reportCopyFailure(job);
         m_activeJob = nullptr;
         m_state = InterpreterState::Abort;
     } else {
@@ -260,7 +261,7 @@ bool ScriptInterpreter::askDestPath() {
         m_state = InterpreterState::Abort;
         return false;
     }
-    path = fileSystemPath(cutCharacters(path, kMaxPathCharacters));
+    path = fileSystemPath(path);
     if (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
@@ -279,10 +280,14 @@ bool ScriptInterpreter::askDestPath() {
     }
     m_destPath = path;
 
-    if (folderExists(m_destPath)) {
+    if (m_destPath.size() > kMaxPathBytes) {
+        // Cutting it would install somewhere the user never named.
+        showInfo(formatText(GetString(8001, 11), std::to_string(kMaxPathBytes)));
+        m_state = InterpreterState::Abort;
+    } else if (folderExists(m_destPath)) {
         m_state = askYesNo(formatText(GetString(6004, 9), m_destPath)) ? InterpreterState::NextLine
                                                                        : InterpreterState::Abort;
-    } else if (createFolderPath(m_destPath) != 0) {
+    } else if (createFolderPath(m_destPath, m_modes) != 0) {
         showInfo(formatText(GetString(7008, 10), m_destPath));
         m_state = InterpreterState::Abort;
     } else {
@@ -302,10 +307,19 @@ void ScriptInterpreter::startCopy(CExecute& job, const std::string& source,
         m_currentBytes = 0;
         m_state = InterpreterState::Copying;
     } else {
-        showWarning(GetString(6006, 9));
+        reportCopyFailure(job);
         m_activeJob = nullptr;
         m_state = InterpreterState::Abort;
     }
+}
+
+void ScriptInterpreter::reportCopyFailure(const CExecute& job) {
+    std::string text = GetString(6006, 9);
+    const CopyFailure failure = job.failure();
+    if (!failure.path.empty()) {
+        text += "\n" + failure.path + ": " + failure.reason;
+    }
+    showWarning(text);
 }
 
 void ScriptInterpreter::cancelInstallation() {

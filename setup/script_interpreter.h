@@ -6,6 +6,7 @@
 #include "setup/string_tokenizer.h"
 
 #include <chrono>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -50,13 +51,17 @@ int progressPercent(std::int64_t finishedBytes, std::int64_t currentBytes,
 // root and ~/.local/opt for everybody else.
 std::string programFilesFolder();
 
+// True when setup runs as root and therefore installs for all users of the machine.
+bool installsForAllUsers();
+
 // Runs an install script, one step per timer tick: at most one line per tick, and a running copy
 // stepped block by block within a time budget of the tick. Every box or dialog opened inside a
 // tick puts the interpreter into Waiting, so ticks that nested event loops deliver meanwhile do
 // nothing but move the progress bar.
 class ScriptInterpreter {
 public:
-    static constexpr std::size_t kMaxPathCharacters = 127;
+    // The longest destination folder the system can open: PATH_MAX counts the terminating zero.
+    static constexpr std::size_t kMaxPathBytes = PATH_MAX - 1;
 
     ScriptInterpreter(InstallerFrame& frame, ScriptSource script, std::string sourcePath);
 
@@ -66,6 +71,11 @@ public:
     void tick();
     // The progress dialog's Cancel: reports text 6003 and ends the application, whatever runs.
     void cancelInstallation();
+
+    // Installs for all users (see installsForAllUsers): the menu entries go into the system's
+    // folders and files and new folders get their modes explicitly. Set before begin().
+    void setForAllUsers(bool forAllUsers);
+    bool forAllUsers() const { return m_modes == FileModes::AllUsers; }
 
     // How long one tick may keep stepping a copy job; zero gives one block per tick.
     void setCopyBudget(std::chrono::nanoseconds budget) { m_copyBudget = budget; }
@@ -89,7 +99,10 @@ private:
     // False when the user cancelled the dialog.
     bool askDestPath();
     void startCopy(CExecute& job, const std::string& source, const std::string& target);
-    void stepCopy();
+    // Text 6006, with the file and the reason when the job knows them.
+    void reportCopyFailure(const CExecute& job);
+    // Steps the active job until it ends or the time is up, at least once.
+    void stepCopy(std::chrono::steady_clock::time_point until);
     // A path of the script or the user as the file system wants it.
     static std::string fileSystemPath(const std::string& path);
 
@@ -107,11 +120,13 @@ private:
     StringTokenizer m_tokenizer;
     bool m_lineUsable = false;
 
+    FileModes m_modes = FileModes::User;
     CCopyExe m_copyExe;
     CCopyDir m_copyDir;
     CExecute* m_activeJob = nullptr;
     DesktopMenu m_menu;
-    std::chrono::nanoseconds m_copyBudget = std::chrono::milliseconds(10);
+    // Most of the 30 ms tick: the rest leaves the window time to paint and answer the user.
+    std::chrono::nanoseconds m_copyBudget = std::chrono::milliseconds(25);
 };
 
 } // namespace setup

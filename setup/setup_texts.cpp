@@ -228,6 +228,51 @@ constexpr TextField<100> kDialogTexts[11][kLanguageCount] = {
     {"", "", ""},
 };
 
+// Why a file could not be copied or a path not used: the installer's own wording for the
+// failures an installation meets, so that a box does not mix the installer's language with the
+// system's.
+constexpr TextField<100> kCopyReasons[15][kLanguageCount] = {
+    // 8000
+    {"Quelle und Ziel sind dieselbe Datei", "Source and destination are the same file",
+     "El origen y el destino son el mismo fichero"},
+    // 8001
+    {"Der Zielpfad ist zu lang: erlaubt sind höchstens %s Bytes",
+     "The destination path is too long: at most %s bytes are allowed",
+     "La ruta de destino es demasiado larga: se permiten como máximo %s bytes"},
+    // 8002
+    {"Das Ziel ist keine gewöhnliche Datei", "The destination is not a regular file",
+     "El destino no es un fichero normal"},
+    // 8003
+    {"Kein Speicherplatz mehr auf dem Datenträger", "No space left on the disk",
+     "No queda espacio en el disco"},
+    // 8004
+    {"Speicherkontingent überschritten", "Disk quota exceeded", "Cuota de disco excedida"},
+    // 8005
+    {"Zugriff verweigert", "Permission denied", "Permiso denegado"},
+    // 8006
+    {"Der Datenträger ist schreibgeschützt", "The disk is read-only",
+     "El disco está protegido contra escritura"},
+    // 8007
+    {"Das Programm läuft gerade", "The program is running", "El programa está en ejecución"},
+    // 8008
+    {"Datei oder Ordner nicht gefunden", "No such file or folder",
+     "No existe el fichero o la carpeta"},
+    // 8009
+    {"Das ist ein Ordner", "It is a folder", "Es una carpeta"},
+    // 8010
+    {"Ein Teil des Pfades ist kein Ordner", "A part of the path is not a folder",
+     "Una parte de la ruta no es una carpeta"},
+    // 8011
+    {"Die Datei ist zu groß", "The file is too large", "El fichero es demasiado grande"},
+    // 8012
+    {"Ein-/Ausgabefehler", "Input/output error", "Error de entrada/salida"},
+    // 8013
+    {"Der Name ist zu lang", "The name is too long", "El nombre es demasiado largo"},
+    // 8014
+    {"Zu viele Ebenen symbolischer Verknüpfungen", "Too many levels of symbolic links",
+     "Demasiados niveles de enlaces simbólicos"},
+};
+
 } // namespace
 
 void setTextLanguage(int language) {
@@ -266,6 +311,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 10:
         text = findTextRow(kDialogTexts, 7000, id, language);
+        break;
+    case 11:
+        text = findTextRow(kCopyReasons, 8000, id, language);
         break;
     default:
         break;

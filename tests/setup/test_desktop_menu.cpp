@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace setup {
@@ -20,6 +21,36 @@ using kelvra::test::RecordingSink;
 using kelvra::test::TempDir;
 using kelvra::test::writeBytes;
 using test::ScopedEnv;
+
+TEST(DesktopMenuFolders, ForAllUsersTheSystemsOwnWhateverTheUsersAre) {
+    ScopedEnv data("XDG_DATA_HOME", "/home/tester/data");
+    ScopedEnv config("XDG_CONFIG_HOME", "/home/tester/config");
+    RecordingSink sink;
+    struct Case {
+        const char* name;
+        std::optional<std::string> systemRoot;
+        FileModes modes;
+        const char* dataHome;
+        const char* configHome;
+    };
+    const Case cases[] = {
+        {"the user's", std::nullopt, FileModes::User, "/home/tester/data", "/home/tester/config"},
+        {"all users'", std::nullopt, FileModes::AllUsers, "/usr/local/share", "/etc/xdg"},
+        {"all users' below a test root", "/tmp/root", FileModes::AllUsers,
+         "/tmp/root/usr/local/share", "/tmp/root/etc/xdg"},
+        {"a relative test root counts for nothing", "root", FileModes::AllUsers, "/usr/local/share",
+         "/etc/xdg"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv root(DesktopMenu::kSystemRootVariable, c.systemRoot);
+        DesktopMenu menu;
+        menu.open(c.modes);
+        EXPECT_TRUE(menu.isOpen()) << c.name;
+        EXPECT_EQ(menu.dataHome(), c.dataHome) << c.name;
+        EXPECT_EQ(menu.configHome(), c.configHome) << c.name;
+    }
+    EXPECT_TRUE(sink.messages.empty());
+}
 
 TEST(DesktopEntryEscaping, ExecQuotesEveryPathAsOneArgument) {
     struct Case {

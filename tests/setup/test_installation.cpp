@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace setup {
@@ -118,6 +121,114 @@ TEST_P(KelvraInstallation, InstallsFilesAndMenuEntry) {
         EXPECT_EQ(test::desktopValidatorComplaints(
                       dir.file("xdg data/desktop-directories/Kelvra.directory")),
                   "");
+    }
+}
+
+// Choosing the medium itself (here through a link to it) as destination must not empty the
+// medium's files and then claim that setup finished.
+TEST_P(KelvraInstallation, TheMediumAsDestinationIsRefused) {
+    StartupState state = locateInstaller((medium / "setup").string(), "/");
+    ASSERT_TRUE(runStartup(state));
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::recursive_directory_iterator(medium)) {
+        if (entry.is_regular_file()) {
+            before[entry.path().string()] = readBytes(entry.path().string());
+        }
+    }
+    fs::create_directory_symlink(medium, dir.file("medium link"));
+    frame.pathAnswer = dir.file("medium link");
+    sink.answer = kelvra::MessageAnswer::Yes; // go on into the existing folder
+    ScriptInterpreter interpreter(
+        frame, [&state](std::size_t n) { return GetScriptLine(state.product, state.language, n); },
+        state.installerFolder);
+    interpreter.begin();
+    test::runToIdle(interpreter);
+    ASSERT_EQ(interpreter.state(), InterpreterState::Idle);
+
+    const auto texts = sink.texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), GetString(6003, 9));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(GetParam().finished)), 0);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.ends_with(std::string("\n") + GetString(8000, 11));
+    }));
+    EXPECT_EQ(frame.quitCount, 0);
+    for (const auto& [path, bytes] : before) {
+        EXPECT_EQ(readBytes(path), bytes) << path;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("xdg data/applications/Kelvra-kelvra.desktop")));
+}
+
+// Run by root, setup installs for every user of the machine: its menu entry goes into the
+// system's folders and everything it creates can be read (and the program run) by all, even
+// under a umask that would keep them private.
+TEST_P(KelvraInstallation, ForAllUsersWithExplicitModes) {
+    const InstallCase& c = GetParam();
+    // Sources whose own modes must not leak into the installation.
+    fs::permissions(medium / "kelvra", fs::perms(0700), fs::perm_options::replace);
+    fs::permissions(medium / "KELVRA.INI", fs::perms(0600), fs::perm_options::replace);
+    fs::permissions(medium / "HTMLHelp/de/index.htm", fs::perms(0664), fs::perm_options::replace);
+    const fs::path root = dir.path() / "system root";
+    ScopedEnv systemRoot(DesktopMenu::kSystemRootVariable, root.string());
+    ScopedEnv opt("programfiles", (root / "opt").string());
+    StartupState state = locateInstaller((medium / "setup").string(), "/");
+    ASSERT_TRUE(runStartup(state));
+
+    const mode_t previousMask = umask(077);
+    const fs::path destination = root / "opt" / c.destinationName;
+    frame.pathAnswer = destination.string();
+    ScriptInterpreter interpreter(
+        frame, [&state](std::size_t n) { return GetScriptLine(state.product, state.language, n); },
+        state.installerFolder);
+    interpreter.setForAllUsers(true);
+    interpreter.begin();
+    test::runToIdle(interpreter);
+    umask(previousMask);
+    ASSERT_EQ(interpreter.state(), InterpreterState::Idle);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{c.finished});
+
+    const auto modeOf = [](const fs::path& path) {
+        return fs::status(path).permissions() & fs::perms::mask;
+    };
+    const fs::path applications = root / "usr/local/share/applications";
+    const fs::path entry = applications / "Kelvra-kelvra.desktop";
+    const fs::path directory = root / "usr/local/share/desktop-directories/Kelvra.directory";
+    const fs::path menu = root / "etc/xdg/menus/applications-merged/Kelvra.menu";
+    const struct {
+        fs::path path;
+        fs::perms mode;
+    } expected[] = {
+        {root / "opt", fs::perms(0755)},
+        {destination, fs::perms(0755)},
+        {destination / "kelvra", fs::perms(0755)},
+        {destination / "KELVRA.INI", fs::perms(0644)},
+        {destination / "HTMLHelp", fs::perms(0755)},
+        {destination / "HTMLHelp/de", fs::perms(0755)},
+        {destination / "HTMLHelp/de/img", fs::perms(0755)},
+        {destination / "HTMLHelp/de/index.htm", fs::perms(0644)},
+        {destination / "HTMLHelp/de/img/a.png", fs::perms(0644)},
+        {destination / "HTMLHelp/uk/index.htm", fs::perms(0644)},
+        {root / "usr", fs::perms(0755)},
+        {root / "usr/local/share", fs::perms(0755)},
+        {applications, fs::perms(0755)},
+        {entry, fs::perms(0644)},
+        {directory, fs::perms(0644)},
+        {root / "etc/xdg/menus/applications-merged", fs::perms(0755)},
+        {menu, fs::perms(0644)},
+    };
+    for (const auto& [path, mode] : expected) {
+        ASSERT_TRUE(fs::exists(path)) << path;
+        EXPECT_EQ(modeOf(path), mode) << path;
+    }
+    EXPECT_EQ(readBytes((destination / "kelvra").string()),
+              readBytes((medium / "kelvra").string()));
+    EXPECT_NE(readBytes(entry.string())
+                  .find("Exec=" + DesktopMenu::execValue((destination / "kelvra").string()) + "\n"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.file("xdg data"))) << "nothing in the user's own menu";
+    EXPECT_FALSE(fs::exists(dir.file("xdg config")));
+    if (test::desktopValidatorAvailable()) {
+        EXPECT_EQ(test::desktopValidatorComplaints(entry.string()), "");
     }
 }
 

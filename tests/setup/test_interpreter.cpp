@@ -1,5 +1,6 @@
 #include "setup/script_interpreter.h"
 
+#include "copy_helpers.h"
 #include "fake_frame.h"
 #include "scoped_env.h"
 #include "setup/setup_texts.h"
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -180,7 +183,14 @@ TEST_F(Interpreter, CancelledPathDialogIsReportedOnTheNextTick) {
 TEST_F(Interpreter, AskDestPathOutcomes) {
     fs::create_directories(dir.file("exists"));
     writeBytes(dir.file("file"), "x");
-    const std::string longPath = dir.path().string() + "/" + std::string(200, 'n');
+    // Longer than the 127 characters of the Windows field, yet a path the system can open.
+    const std::string longPath =
+        dir.path().string() + "/" + std::string(200, 'n') + "/" + std::string(150, 'o');
+    // Longer than the system allows, in folder names that each would be fine.
+    std::string tooLong = dir.path().string();
+    while (tooLong.size() <= PATH_MAX) {
+        tooLong += "/" + std::string(250, 'l');
+    }
     ScopedEnv home("HOME", dir.file("home"));
     struct Case {
         const char* name;
@@ -229,12 +239,15 @@ TEST_F(Interpreter, AskDestPathOutcomes) {
          blocked,
          {"Zielverzeichnis \"" + blocked + "\" kann nicht erstellt werden", kCancelled},
          false},
-        {"cut to 127 characters",
-         longPath,
+        {"long path kept whole", longPath, kelvra::MessageAnswer::Yes, longPath, {}, true},
+        {"longer than the system allows",
+         tooLong,
          kelvra::MessageAnswer::Yes,
-         longPath.substr(0, 127),
-         {},
-         true},
+         tooLong,
+         {"Der Zielpfad ist zu lang: erlaubt sind höchstens " + std::to_string(PATH_MAX - 1) +
+              " Bytes",
+          kCancelled},
+         false},
     };
     for (const Case& c : cases) {
         frame = FakeFrame{};
@@ -244,7 +257,8 @@ TEST_F(Interpreter, AskDestPathOutcomes) {
         in.tick();
         EXPECT_EQ(in.destPath(), c.destination) << c.name;
         EXPECT_EQ(sink.texts(), c.messages) << c.name;
-        EXPECT_EQ(fs::is_directory(c.destination), c.created) << c.name;
+        std::error_code error;
+        EXPECT_EQ(fs::is_directory(c.destination, error), c.created) << c.name;
         const bool aborted = c.messages.size() > 0 && c.messages.back() == kCancelled;
         EXPECT_EQ(in.state(), aborted ? InterpreterState::Idle : InterpreterState::NextLine)
             << c.name;
@@ -252,17 +266,22 @@ TEST_F(Interpreter, AskDestPathOutcomes) {
             EXPECT_EQ(sink.messages[0].buttons, kelvra::MessageButtons::YesNo);
         }
     }
+    EXPECT_FALSE(fs::exists(dir.file(std::string(250, 'l')))) << "nothing of a refused path";
 }
 
 TEST_F(Interpreter, CopiesFilesAndCountsProgress) {
     fs::create_directories(dir.file("medium/help"));
-    writeBytes(dir.file("medium/a.bin"), std::string(4001, 'a'));
-    writeBytes(dir.file("medium/b.bin"), std::string(1999, 'b'));
+    const std::string a(2 * CCopyExe::kBlockSize + 1, 'a');
+    const std::string b(CCopyExe::kBlockSize - 1, 'b');
+    writeBytes(dir.file("medium/a.bin"), a);
+    writeBytes(dir.file("medium/b.bin"), b);
     writeBytes(dir.file("medium/help/x.htm"), "x");
     fs::create_directories(dir.file("dest/sub"));
-    auto& in = make({"SetCompleteCopySize|6000", "SetDestPath|" + dir.file("dest"),
-                     "ShowCopyProgress", "CopyFile|a.bin|a.bin", "CopyDir|help\\*.*|help",
-                     "CopyFile|b.bin|sub\\b.bin", "HideCopyProgress", "end"});
+    const std::int64_t total = 3 * static_cast<std::int64_t>(CCopyExe::kBlockSize);
+    auto& in =
+        make({"SetCompleteCopySize|" + std::to_string(total), "SetDestPath|" + dir.file("dest"),
+              "ShowCopyProgress", "CopyFile|a.bin|a.bin", "CopyDir|help\\*.*|help",
+              "CopyFile|b.bin|sub\\b.bin", "HideCopyProgress", "end"});
     in.setCopyBudget(std::chrono::nanoseconds(0)); // one block per tick
     for (int i = 0; i < 4; ++i) {
         in.tick();
@@ -271,14 +290,14 @@ TEST_F(Interpreter, CopiesFilesAndCountsProgress) {
     EXPECT_TRUE(frame.progressShown);
     in.tick();
     in.tick();
-    EXPECT_EQ(in.currentBytes(), 4000);
+    EXPECT_EQ(in.currentBytes(), 2 * static_cast<std::int64_t>(CCopyExe::kBlockSize));
     EXPECT_EQ(in.percentage(), 66);
     runToIdle(in);
     EXPECT_TRUE(sink.messages.empty());
-    EXPECT_EQ(readBytes(dir.file("dest/a.bin")), std::string(4001, 'a'));
-    EXPECT_EQ(readBytes(dir.file("dest/sub/b.bin")), std::string(1999, 'b'));
+    EXPECT_EQ(readBytes(dir.file("dest/a.bin")), a);
+    EXPECT_EQ(readBytes(dir.file("dest/sub/b.bin")), b);
     EXPECT_EQ(readBytes(dir.file("dest/help/x.htm")), "x");
-    EXPECT_EQ(in.finishedBytes() + in.currentBytes(), 6000);
+    EXPECT_EQ(in.finishedBytes() + in.currentBytes(), total);
     EXPECT_FALSE(frame.progressShown);
     ASSERT_FALSE(frame.percents.empty());
     EXPECT_TRUE(std::is_sorted(frame.percents.begin(), frame.percents.end()));
@@ -288,55 +307,106 @@ TEST_F(Interpreter, CopiesFilesAndCountsProgress) {
 TEST_F(Interpreter, WithinOneTickACopyRunsForItsBudget) {
     fs::create_directories(dir.file("dest"));
     fs::create_directories(dir.file("medium"));
-    writeBytes(dir.file("medium/big"), std::string(200'000, 'z'));
+    const auto size = static_cast<std::int64_t>(5 * CCopyExe::kBlockSize + 7);
+    writeBytes(dir.file("medium/big"), std::string(static_cast<std::size_t>(size), 'z'));
+    auto& in = make({"SetDestPath|" + dir.file("dest"), "CopyFile|big|big", "end"});
+    in.tick();
+    // Nothing left of the tick that starts the copy.
+    in.setCopyBudget(std::chrono::nanoseconds(0));
+    in.tick();
+    EXPECT_EQ(in.state(), InterpreterState::Copying);
+    EXPECT_EQ(in.currentBytes(), 0);
+    in.setCopyBudget(std::chrono::seconds(60));
+    in.tick();
+    EXPECT_EQ(in.currentBytes(), size) << "a generous budget finishes the file in one tick";
+    EXPECT_EQ(in.state(), InterpreterState::Idle) << "and the next line runs in the same tick";
+}
+
+TEST_F(Interpreter, TheTickThatStartsACopyCopiesForTheRestOfItsBudget) {
+    fs::create_directories(dir.file("dest"));
+    fs::create_directories(dir.file("medium"));
+    const auto size = static_cast<std::int64_t>(5 * CCopyExe::kBlockSize + 7);
+    writeBytes(dir.file("medium/big"), std::string(static_cast<std::size_t>(size), 'z'));
     auto& in = make({"SetDestPath|" + dir.file("dest"), "CopyFile|big|big", "end"});
     in.setCopyBudget(std::chrono::seconds(60));
     in.tick();
     in.tick();
-    EXPECT_EQ(in.state(), InterpreterState::Copying);
+    EXPECT_EQ(in.currentBytes(), size);
+    EXPECT_EQ(in.state(), InterpreterState::NextLine) << "one line per tick still";
+    EXPECT_EQ(readBytes(dir.file("dest/big")).size(), static_cast<std::size_t>(size));
     in.tick();
-    EXPECT_EQ(in.currentBytes(), 200'000) << "a generous budget finishes the file in one tick";
-    EXPECT_EQ(in.state(), InterpreterState::Idle) << "and the next line runs in the same tick";
+    EXPECT_EQ(in.state(), InterpreterState::Idle);
 }
 
-TEST_F(Interpreter, CopyFailuresAbortWithTheirMessages) {
+TEST_F(Interpreter, CopyFailuresAbortNamingTheFileAndTheReason) {
     fs::create_directories(dir.file("medium"));
     fs::create_directories(dir.file("dest"));
-    writeBytes(dir.file("medium/present"), std::string(5000, 'p'));
-    fs::create_symlink("/dev/full", dir.file("dest/full"));
+    const std::string present(5000, 'p');
+    writeBytes(dir.file("medium/present"), present);
     const std::string dest = "SetDestPath|" + dir.file("dest");
     const std::string copyError =
-        "Fehler beim Datei-Transfer\nKelvra konnte nicht vollständig \ninstalliert werden!";
+        "Fehler beim Datei-Transfer\nKelvra konnte nicht vollständig \ninstalliert werden!\n";
+    const std::string notFound = "Datei oder Ordner nicht gefunden";
+    const std::string sameFile = "Quelle und Ziel sind dieselbe Datei";
     struct Case {
         const char* name;
+        std::string destLine;
         std::string copyLine;
+        bool fullDisk;
         std::vector<std::string> messages;
     };
     const std::vector<Case> cases = {
         {"source missing",
+         dest,
          "CopyFile|absent|absent",
-         {"Quelldatei \"" + dir.file("medium/absent") + "\" kann nicht geöffnet werden", copyError,
-          kCancelled}},
+         false,
+         {"Quelldatei \"" + dir.file("medium/absent") + "\" kann nicht geöffnet werden",
+          copyError + dir.file("medium/absent") + ": " + notFound, kCancelled}},
         {"target folder missing",
+         dest,
          "CopyFile|present|nowhere\\present",
-         {"Zieldatei \"" + dir.file("dest/nowhere/present") + "\" kann nicht erstellt werden",
-          copyError, kCancelled}},
-        {"write fails",
+         false,
+         {"Zieldatei \"" + dir.file("dest/nowhere/present") + "\" kann nicht erstellt werden\n" +
+              notFound,
+          copyError + dir.file("dest/nowhere/present") + ": " + notFound, kCancelled}},
+        {"disk full",
+         dest,
          "CopyFile|present|full",
-         {"Zieldatei \"" + dir.file("dest/full") + "\" kann nicht erstellt werden", copyError,
-          kCancelled}},
-        {"folder copy fails", "CopyDir|absent\\*.*|help", {copyError, kCancelled}},
+         true,
+         {"Zieldatei \"" + dir.file("dest/full") +
+              "\" kann nicht erstellt werden\nDie Datei ist zu groß",
+          copyError + dir.file("dest/full") + ": Die Datei ist zu groß", kCancelled}},
+        {"destination is the medium",
+         "SetDestPath|" + dir.file("medium"),
+         "CopyFile|present|present",
+         false,
+         {"Zieldatei \"" + dir.file("medium/present") + "\" kann nicht erstellt werden\n" +
+              sameFile,
+          copyError + dir.file("medium/present") + ": " + sameFile, kCancelled}},
+        {"folder copy fails",
+         dest,
+         "CopyDir|absent\\*.*|help",
+         false,
+         {copyError + dir.file("medium/absent") + ": " + notFound, kCancelled}},
     };
     for (const Case& c : cases) {
+        sink.clear();
         frame = FakeFrame{};
-        auto& in = make({dest, "ShowCopyProgress", c.copyLine, "exit"});
-        runToIdle(in);
+        auto& in = make({c.destLine, "ShowCopyProgress", c.copyLine, "exit"});
+        if (c.fullDisk) {
+            const test::FileSizeLimit limit(1000);
+            runToIdle(in);
+        } else {
+            runToIdle(in);
+        }
         EXPECT_EQ(sink.texts(), c.messages) << c.name;
         EXPECT_FALSE(frame.progressShown) << c.name;
         EXPECT_EQ(frame.quitCount, 0) << c.name << ": the window stays open";
     }
     EXPECT_FALSE(fs::exists(dir.file("dest/absent")));
-    EXPECT_TRUE(fs::exists("/dev/full"));
+    EXPECT_FALSE(fs::exists(dir.file("dest/full")));
+    EXPECT_EQ(test::namesIn(dir.file("dest")), std::set<std::string>{});
+    EXPECT_EQ(readBytes(dir.file("medium/present")), present);
 }
 
 TEST_F(Interpreter, NestedTicksDoNothingWhileABoxIsOpen) {
@@ -372,26 +442,75 @@ TEST_F(Interpreter, NestedTicksDoNothingWhileABoxIsOpen) {
     }
 }
 
-TEST_F(Interpreter, CancelInTheMiddleOfAFileRemovesItAndQuits) {
-    fs::create_directories(dir.file("dest"));
+TEST_F(Interpreter, CancelInTheMiddleOfAFileKeepsWhatWasThereAndQuits) {
     fs::create_directories(dir.file("medium"));
-    writeBytes(dir.file("medium/big"), std::string(100'000, 'z'));
-    auto& in =
-        make({"SetDestPath|" + dir.file("dest"), "ShowCopyProgress", "CopyFile|big|big", "end"});
-    in.setCopyBudget(std::chrono::nanoseconds(0));
-    for (int i = 0; i < 5; ++i) {
+    const std::string big(5 * CCopyExe::kBlockSize, 'z');
+    writeBytes(dir.file("medium/big"), big);
+    for (const bool reinstall : {false, true}) {
+        sink.clear();
+        frame = FakeFrame{};
+        fs::remove_all(dir.file("dest"));
+        fs::create_directories(dir.file("dest"));
+        if (reinstall) {
+            writeBytes(dir.file("dest/big"), "the installed version");
+        }
+        auto& in = make(
+            {"SetDestPath|" + dir.file("dest"), "ShowCopyProgress", "CopyFile|big|big", "end"});
+        in.setCopyBudget(std::chrono::nanoseconds(0));
+        for (int i = 0; i < 5; ++i) {
+            in.tick();
+        }
+        ASSERT_EQ(in.state(), InterpreterState::Copying);
+        ASSERT_EQ(test::namesIn(dir.file("dest")).size(), reinstall ? 2U : 1U)
+            << "the copy grows in a temporary file";
+        in.cancelInstallation();
+        EXPECT_EQ(in.state(), InterpreterState::Idle);
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{kCancelled});
+        EXPECT_EQ(frame.quitCount, 1);
+        EXPECT_FALSE(frame.progressShown);
+        if (reinstall) {
+            EXPECT_EQ(test::namesIn(dir.file("dest")), std::set<std::string>{"big"});
+            EXPECT_EQ(readBytes(dir.file("dest/big")), "the installed version");
+        } else {
+            EXPECT_TRUE(test::namesIn(dir.file("dest")).empty());
+        }
         in.tick();
+        EXPECT_EQ(in.lineIndex(), 3U);
     }
-    ASSERT_EQ(in.state(), InterpreterState::Copying);
-    ASSERT_TRUE(fs::exists(dir.file("dest/big")));
-    in.cancelInstallation();
-    EXPECT_EQ(in.state(), InterpreterState::Idle);
+}
+
+TEST_F(Interpreter, FolderCopiesRunOverManyTicksAndCanBeCancelled) {
+    constexpr int kFiles = 30;
+    fs::create_directories(dir.file("medium/help"));
+    for (int i = 0; i < kFiles; ++i) {
+        writeBytes(dir.file("medium/help/page" + std::to_string(i) + ".htm"), "page");
+    }
+    auto& in = make({"SetDestPath|" + dir.file("dest"), "ShowCopyProgress",
+                     "CopyDir|help\\*.*|help", "HideCopyProgress", "end"});
+    in.setCopyBudget(std::chrono::nanoseconds(0));
+    const int ticks = runToIdle(in);
+    EXPECT_GE(ticks, kFiles) << "at least a tick per file";
+    EXPECT_EQ(test::namesIn(dir.file("dest/help")).size(), static_cast<std::size_t>(kFiles));
+    EXPECT_TRUE(sink.messages.empty());
+
+    fs::remove_all(dir.file("dest"));
+    auto& cancelled = make({"SetDestPath|" + dir.file("dest"), "ShowCopyProgress",
+                            "CopyDir|help\\*.*|help", "HideCopyProgress", "end"});
+    cancelled.setCopyBudget(std::chrono::nanoseconds(0));
+    for (int i = 0; i < 3 + kFiles; ++i) {
+        cancelled.tick();
+    }
+    ASSERT_EQ(cancelled.state(), InterpreterState::Copying);
+    cancelled.cancelInstallation();
+    EXPECT_EQ(cancelled.state(), InterpreterState::Idle);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{kCancelled});
     EXPECT_EQ(frame.quitCount, 1);
-    EXPECT_FALSE(frame.progressShown);
-    EXPECT_FALSE(fs::exists(dir.file("dest/big")));
-    in.tick();
-    EXPECT_EQ(in.lineIndex(), 3U);
+    const auto copied = test::namesIn(dir.file("dest/help"));
+    EXPECT_GT(copied.size(), 0U);
+    EXPECT_LT(copied.size(), static_cast<std::size_t>(kFiles));
+    for (const std::string& name : copied) {
+        EXPECT_EQ(readBytes(dir.file("dest/help/" + name)), "page") << name;
+    }
 }
 
 TEST_F(Interpreter, GroupFailureDoesNotStopTheScript) {

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <elf.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -139,6 +143,59 @@ TEST(BuiltInScripts, KelvraAnnouncesTheBytesOfTheFilesItShips) {
     }
 }
 #endif
+
+// The names of an ELF file's sections; empty when the file is no 64-bit ELF file.
+std::vector<std::string> sectionNames(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    Elf64_Ehdr header{};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shstrndx >= header.e_shnum) {
+        return {};
+    }
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    in.seekg(static_cast<std::streamoff>(header.e_shoff));
+    in.read(reinterpret_cast<char*>(sections.data()),
+            static_cast<std::streamsize>(sections.size() * sizeof(Elf64_Shdr)));
+    const Elf64_Shdr& names = sections[header.e_shstrndx];
+    std::string table(names.sh_size, '\0');
+    in.seekg(static_cast<std::streamoff>(names.sh_offset));
+    in.read(table.data(), static_cast<std::streamsize>(table.size()));
+    if (!in) {
+        return {};
+    }
+    std::vector<std::string> out;
+    for (const Elf64_Shdr& section : sections) {
+        if (section.sh_name < table.size()) {
+            out.emplace_back(table.c_str() + section.sh_name);
+        }
+    }
+    return out;
+}
+
+// Debugging information made the medium's program twenty-five times its size; users never need
+// it, and the copy took that much longer.
+TEST(TheMedium, CarriesProgramsWithoutDebuggingInformation) {
+    std::vector<std::string> programs;
+#ifdef KELVRA_MEDIUM_PROGRAM
+    programs.emplace_back(KELVRA_MEDIUM_PROGRAM);
+#endif
+#ifdef SETUP_MEDIUM_PROGRAM
+    programs.emplace_back(SETUP_MEDIUM_PROGRAM);
+#endif
+    if (programs.empty()) {
+        GTEST_SKIP() << "this build lays out no medium";
+    }
+    for (const std::string& program : programs) {
+        const auto sections = sectionNames(program);
+        ASSERT_FALSE(sections.empty()) << program << " is no ELF program";
+        EXPECT_NE(std::find(sections.begin(), sections.end(), ".text"), sections.end()) << program;
+        for (const std::string& name : sections) {
+            EXPECT_FALSE(name.starts_with(".debug") || name == ".symtab")
+                << program << ": " << name;
+        }
+    }
+}
 
 TEST(BuiltInScripts, BelcorAsksForDatabaseAccessWithARealLineBreak) {
     EXPECT_EQ(script(2, 0)[2], "ShowInfoMessage|Damit Belcor verwendet werden kann, muß "

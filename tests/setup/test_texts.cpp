@@ -1,7 +1,11 @@
 #include "setup/setup_texts.h"
 
+#include "setup/messages.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace setup {
@@ -75,6 +79,12 @@ const TextCase kTextCases[] = {
     {"FolderFailedGerman", 3, 0, 7008, 10, "Zielverzeichnis \"%s\" kann nicht erstellt werden"},
     {"SelectPathGerman", 3, 0, 7009, 10, "Bitte Pfad wählen"},
     {"SelectPathEnglish", 3, 1, 7009, 10, "Please select a path"},
+    {"SameFileGerman", 3, 0, 8000, 11, "Quelle und Ziel sind dieselbe Datei"},
+    {"PathTooLongEnglish", 3, 1, 8001, 11,
+     "The destination path is too long: at most %s bytes are allowed"},
+    {"NotRegularSpanish", 3, 2, 8002, 11, "El destino no es un fichero normal"},
+    {"LinkLoopsGerman", 3, 0, 8014, 11, "Zu viele Ebenen symbolischer Verknüpfungen"},
+    {"IdAboveReasons", 3, 0, 8015, 11, "** Error **"},
     {"IdBelowGroup", 3, 0, 999, 2, "** Error **"},
     {"IdAboveGroup", 3, 0, 7011, 10, "** Error **"},
     {"GroupAboveTen", 3, 0, 0, 11, "** Error **"},
@@ -83,6 +93,39 @@ const TextCase kTextCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, SetupTexts, ::testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A failed copy says why in the installer's language, not in the system's.
+TEST(CopyReasons, InTheInstallersLanguage) {
+    struct Case {
+        int error;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {ENOSPC, "Kein Speicherplatz mehr auf dem Datenträger", "No space left on the disk"},
+        {EDQUOT, "Speicherkontingent überschritten", "Disk quota exceeded"},
+        {EACCES, "Zugriff verweigert", "Permission denied"},
+        {EPERM, "Zugriff verweigert", "Permission denied"},
+        {EROFS, "Der Datenträger ist schreibgeschützt", "The disk is read-only"},
+        {ETXTBSY, "Das Programm läuft gerade", "The program is running"},
+        {ENOENT, "Datei oder Ordner nicht gefunden", "No such file or folder"},
+        {EISDIR, "Das ist ein Ordner", "It is a folder"},
+        {ENOTDIR, "Ein Teil des Pfades ist kein Ordner", "A part of the path is not a folder"},
+        {EFBIG, "Die Datei ist zu groß", "The file is too large"},
+        {EIO, "Ein-/Ausgabefehler", "Input/output error"},
+        {ENAMETOOLONG, "Der Name ist zu lang", "The name is too long"},
+        {ELOOP, "Zu viele Ebenen symbolischer Verknüpfungen", "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        setTextLanguage(0);
+        EXPECT_EQ(reasonText(c.error), c.german) << c.error;
+        setTextLanguage(1);
+        EXPECT_EQ(reasonText(c.error), c.english) << c.error;
+    }
+    // The rest in the words of the C library.
+    EXPECT_EQ(reasonText(EBUSY), std::strerror(EBUSY));
+    setTextLanguage(0);
+}
 
 } // namespace
 } // namespace setup

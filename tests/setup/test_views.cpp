@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using kelvra::test::RecordingSink;
@@ -400,6 +401,8 @@ private slots:
         RecordingSink sink;
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.file("data")));
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.file("config")));
+        // Run by root, the frame installs for all users; its system folders stay in the test's.
+        qputenv("SETUP_SYSTEM_ROOT", QByteArray::fromStdString(dir.file("root")));
         const std::vector<std::string> script = {"SetCompleteCopySize|100", "AskDestPath",
                                                  "ShowCopyProgress", "HideCopyProgress", "exit"};
         setup::CMainFrame frame(
@@ -413,6 +416,7 @@ private slots:
             dialog.edit()->setText(QString::fromStdString(destination));
             return int(QDialog::Accepted);
         });
+        QCOMPARE(frame.interpreter().forAllUsers(), geteuid() == 0);
         QCOMPARE(frame.size(), QSize(620, 440));
         QCOMPARE(frame.windowTitle(), QString("Setup"));
         QCOMPARE(frame.aboutText(), QString::fromUtf8("Inf&o über..."));
@@ -426,6 +430,7 @@ private slots:
         QVERIFY(fs::is_directory(destination));
         QVERIFY(frame.progressDialog() == nullptr);
         QVERIFY(sink.messages.empty());
+        qunsetenv("SETUP_SYSTEM_ROOT");
     }
 
     void cancelInTheProgressDialogEndsTheInstaller() {
