@@ -9,7 +9,6 @@
 #include "kelvra/regulator/vantor.h"
 #include "kelvra/regulator/vantorpanelwnd.h"
 #include "kelvra/regulator/vantorwnd.h"
-#include "kelvra/shell/qt_application.h"
 #include "kelvra/shell/dialogunits.h"
 #include "kelvra/shell/displaymodedlg.h"
 #include "kelvra/shell/help_topics.h"
@@ -19,6 +18,7 @@
 #include "kelvra/shell/mainwnd.h"
 #include "kelvra/shell/netpanelwnd.h"
 #include "kelvra/shell/nominalvoltagedlg.h"
+#include "kelvra/shell/qt_application.h"
 #include "kelvra/shell/scrollsurface_view.h"
 #include "kelvra/shell/trafodlg.h"
 #include "kelvra/supervisor/supervisorwnd.h"
@@ -597,7 +597,10 @@ private slots:
         LanguageIndex = language;
         Inits().SetVar(kVarHelpSystem, helpSystem);
         QUrl opened;
-        SetBrowserOpener([&opened](const QUrl& url) { opened = url; });
+        SetBrowserOpener([&opened](const QUrl& url) {
+            opened = url;
+            return true;
+        });
         {
             Simulation sim(3);
             MainWnd wnd(sim, nullptr);
