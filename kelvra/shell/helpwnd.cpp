@@ -43,7 +43,7 @@ QString missingPageHtml(const QString& path, const QString& homePath) {
                        .arg(title, message);
     if (!homePath.isEmpty() && path != homePath) {
         html += QStringLiteral("<p><a href=\"%1\">%2</a></p>")
-                    .arg(QUrl::fromLocalFile(homePath).toString(QUrl::FullyEncoded),
+                    .arg(QUrl::fromLocalFile(homePath).toString(QUrl::FullyEncoded).toHtmlEscaped(),
                          text(8005).toHtmlEscaped());
     }
     return html + QStringLiteral("</body></html>");

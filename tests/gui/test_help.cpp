@@ -413,6 +413,23 @@ private slots:
         QCOMPARE(help->windowTitle(), QString::fromUtf8(GetString(8000, 11)));
     }
 
+    void aPageWithoutTitleIsTitledByTheProgram() {
+        HelpFixture pages;
+        SetProgramDir(pages.programDir());
+        kelvra::test::writeBytes(
+            pages.page("uk", "HLP_SINK.htm"),
+            "<html><head><meta charset=\"utf-8\"></head><body>Load</body></html>");
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        ShowHelp(&wnd, 1008);
+        HelpWnd* help = CurrentHelpWnd();
+        QVERIFY(!help->showsMissingPage());
+        QCOMPARE(help->browser()->toPlainText(), QStringLiteral("Load"));
+        QCOMPARE(help->windowTitle(), QString::fromStdString(WindowTitle));
+        ShowHelp(&wnd, 1007); // and the next page's title again
+        QCOMPARE(help->windowTitle(), QStringLiteral("uk: HLP_LINE.htm"));
+    }
+
     void aLinkToAMissingPageShowsTheMessage() {
         HelpFixture pages({"HLP_VANTOR_MAIN.htm"}); // the index links to it
         SetProgramDir(pages.programDir());
