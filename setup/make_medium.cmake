@@ -2,9 +2,10 @@
 # folders. Called by the target "medium" with
 #   -DMEDIUM=<folder> -DSETUP_PROGRAM=<file> -DKELVRA_PROGRAM=<file> -DKELVRA_INI=<file>
 #   -DHELP_DIR=<folder with de/ and uk/>
+#   -DHELP_TOPICS=<kelvra/shell/help_topic_table.inc, the topics and their pages>
 #   -DANNOUNCED_SIZE_HEADER=<the generated header with the figure setup was built with>
 cmake_minimum_required(VERSION 3.22)
-foreach(required IN ITEMS MEDIUM SETUP_PROGRAM HELP_DIR ANNOUNCED_SIZE_HEADER)
+foreach(required IN ITEMS MEDIUM SETUP_PROGRAM HELP_DIR HELP_TOPICS ANNOUNCED_SIZE_HEADER)
     if(NOT DEFINED ${required} OR "${${required}}" STREQUAL "")
         message(FATAL_ERROR "make_medium: ${required} is not set")
     endif()
@@ -48,6 +49,14 @@ foreach(language IN ITEMS de uk)
         message(FATAL_ERROR "make_medium: help folder '${HELP_DIR}/${language}' is empty")
     endif()
 endforeach()
+# Every Help button and the Help menu lead to one of these pages.
+include("${CMAKE_CURRENT_LIST_DIR}/../kelvra/help_topic_pages.cmake")
+kelvra_missing_topic_pages(missing_pages "${HELP_DIR}" "${HELP_TOPICS}")
+if(missing_pages)
+    string(REPLACE ";" ", " missing_pages "${missing_pages}")
+    message(FATAL_ERROR "make_medium: the help folder '${HELP_DIR}' lacks topic pages: "
+                        "${missing_pages}")
+endif()
 
 # Start from an empty folder so that nothing of an older medium survives.
 file(REMOVE_RECURSE "${MEDIUM}")

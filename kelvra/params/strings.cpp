@@ -422,6 +422,30 @@ constexpr const char* kSpecialTexts[7][kLanguageCount] = {
     {"d I:", "d I:", "d I:"},
 };
 
+// Help window and help dispatcher. Placeholders: %s is the full path of a page.
+constexpr Field<255> kHelpTexts[7][kLanguageCount] = {
+    // 8000
+    {"Hilfeseite nicht gefunden", "Help page not found", "Página de ayuda no encontrada"},
+    // 8001
+    {"Die Hilfeseite \"%s\" wurde nicht gefunden.\nDie Hilfe ist nicht oder nicht vollständig "
+     "installiert.",
+     "The help page \"%s\" was not found.\nThe help is not installed, or not completely.",
+     "No se ha encontrado la página de ayuda \"%s\".\nLa ayuda no está instalada o no está "
+     "completa."},
+    // 8002
+    {"Zurück", "Back", "Atrás"},
+    // 8003
+    {"Vor", "Forward", "Adelante"},
+    // 8004
+    {"Index", "Index", "Índice"},
+    // 8005
+    {"Zum Index der Hilfe", "To the help index", "Al índice de la ayuda"},
+    // 8006
+    {"Der Browser konnte nicht gestartet werden, um\n\"%s\"\nanzuzeigen.",
+     "The browser could not be started to show\n\"%s\".",
+     "No se ha podido arrancar el navegador para mostrar\n\"%s\"."},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -468,6 +492,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 10:
         text = findTextRow(kButtonAndCopyTexts, 7000, id, language);
+        break;
+    case 11:
+        text = findTextRow(kHelpTexts, 8000, id, language);
         break;
     default:
         break;

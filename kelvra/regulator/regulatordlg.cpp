@@ -5,6 +5,7 @@
 #include "kelvra/shell/helpwnd.h"
 #include "platform/qt/focus_line_edit.h"
 #include "platform/qt/qt_message_sink.h"
+#include "platform/qt/window_modal.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -28,6 +29,8 @@ void SetRegulatorModalRunner(RegulatorModalRunner runner) {
 }
 
 int RunRegulatorModal(QDialog& dialog, const RegulatorModalRunner& runner) {
+    // Modal to the windows that opened it only: the help window stays usable beside it.
+    MakeWindowModal(dialog);
     if (runner) {
         return runner(dialog);
     }

@@ -21,6 +21,7 @@
 #include "kelvra/trafo/trafownd.h"
 #include "platform/qt/qt_message_sink.h"
 #include "platform/qt/resource_images.h"
+#include "platform/qt/window_modal.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -97,6 +98,9 @@ void MainWnd::buildMenus() {
             }
             QAction* action = m->addAction(QString::fromUtf8(item.text));
             action->setData(item.id);
+            if (item.id == MenuCmd::HelpIndex) {
+                action->setShortcut(QKeySequence(Qt::Key_F1)); // the help's usual key
+            }
             const int id = item.id;
             connect(action, &QAction::triggered, this, [this, id] { command(id); });
         }
@@ -141,6 +145,8 @@ void MainWnd::updateContentSize() {
 }
 
 int MainWnd::runModal(QDialog& dialog) {
+    // Modal to the main window only: the help window stays usable beside the dialog.
+    MakeWindowModal(dialog);
     if (m_runModal) {
         return m_runModal(dialog);
     }

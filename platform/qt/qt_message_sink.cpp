@@ -1,5 +1,7 @@
 #include "platform/qt/qt_message_sink.h"
 
+#include "platform/qt/window_modal.h"
+
 #include <QMessageBox>
 
 namespace kelvra {
@@ -77,7 +79,7 @@ MessageAnswer QtMessageSink::show(const Message& message) {
     }
     QMessageBox box(iconOf(message.icon), QString::fromStdString(message.caption),
                     QString::fromStdString(message.text), buttons, widgetFor(message.owner));
-    switch (box.exec()) {
+    switch (ExecWindowModal(box)) {
     case QMessageBox::Cancel:
         return MessageAnswer::Cancel;
     case QMessageBox::Yes:

@@ -8,13 +8,15 @@
 #include "kelvra/regulator/pagedlg.h"
 #include "kelvra/regulator/setupdlg.h"
 #include "kelvra/regulator/vantor.h"
-#include "kelvra/shell/qt_application.h"
 #include "kelvra/shell/dialogunits.h"
+#include "kelvra/shell/help_topics.h"
 #include "kelvra/shell/helpwnd.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/shell/mainwnd.h"
+#include "kelvra/shell/qt_application.h"
 #include "kelvra/shell/utils.h"
 #include "platform/qt/focus_line_edit.h"
+#include "tests/support/help_fixture.h"
 #include "tests/support/recording_sink.h"
 
 #include <QAbstractButton>
@@ -358,9 +360,14 @@ private slots:
 
     void keysCancelAndHelp() {
         Simulation sim(3);
+        test::HelpFixture pages; // the browser is only asked for pages that exist
+        SetProgramDir(pages.programDir());
         Inits().SetVar(kVarHelpSystem, 1);
         std::vector<QUrl> opened;
-        SetBrowserOpener([&opened](const QUrl& url) { opened.push_back(url); });
+        SetBrowserOpener([&opened](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
         struct Case {
             int dialog;
             const char* page;
@@ -391,6 +398,7 @@ private slots:
         }
         QCOMPARE(opened.size(), std::size_t{5});
         QCOMPARE(var(sim, 1, kVarRegRegelabw), 0.6); // Cancel stored nothing
+        SetProgramDir("");
     }
 
     void selectorSwitchesFrom801To804AndCancelClosesBoth() {

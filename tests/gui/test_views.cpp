@@ -599,7 +599,10 @@ private slots:
         LanguageIndex = language;
         Inits().SetVar(kVarHelpSystem, helpSystem);
         QUrl opened;
-        SetBrowserOpener([&opened](const QUrl& url) { opened = url; });
+        SetBrowserOpener([&opened](const QUrl& url) {
+            opened = url;
+            return true;
+        });
         {
             Simulation sim(3);
             MainWnd wnd(sim, nullptr);

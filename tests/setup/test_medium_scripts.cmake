@@ -13,16 +13,22 @@ macro(fail_case name what)
     list(APPEND failures "${name}: ${what}")
 endmacro()
 
-# A layout of the build's products: a program, KELVRA.INI, an installer and two help folders.
+# A layout of the build's products: a program, KELVRA.INI, an installer, a topic table of two
+# topics and two help folders with their pages.
 function(make_layout root)
     file(REMOVE_RECURSE "${root}")
     file(WRITE "${root}/build/kelvra" "#!/bin/sh\necho the simulator\n")
     file(WRITE "${root}/build/setup" "#!/bin/sh\necho the installer\n")
     file(WRITE "${root}/build/KELVRA.INI" "[Internals]\r\nLanguage=1\r\nHelpSystem=0\r\n")
+    file(WRITE "${root}/topics.inc" "// two topics\nHELP_TOPIC(1, \"HLP_ONE.htm\")\n"
+                                    "HELP_TOPIC(1006, \"HLP_TWO.htm\")\n")
     file(WRITE "${root}/help/de/index.htm" "<html>Inhalt</html>\n")
     file(WRITE "${root}/help/de/topic 2.htm" "<html>Thema</html>\n")
     file(WRITE "${root}/help/uk/index.htm" "<html>Contents</html>\n")
     file(WRITE "${root}/help/uk/images/net.png" "not really a picture")
+    foreach(page IN ITEMS de/HLP_ONE.htm de/HLP_TWO.htm uk/HLP_ONE.htm uk/HLP_TWO.htm)
+        file(WRITE "${root}/help/${page}" "<html>${page}</html>\n")
+    endforeach()
 endfunction()
 
 function(write_size_header file bytes)
@@ -34,7 +40,8 @@ function(run_make_medium prefix root medium header)
     execute_process(
         COMMAND ${CMAKE_COMMAND} "-DMEDIUM=${medium}" "-DSETUP_PROGRAM=${root}/build/setup"
                 "-DKELVRA_PROGRAM=${root}/build/kelvra" "-DKELVRA_INI=${root}/build/KELVRA.INI"
-                "-DHELP_DIR=${root}/help" "-DANNOUNCED_SIZE_HEADER=${header}"
+                "-DHELP_DIR=${root}/help" "-DHELP_TOPICS=${root}/topics.inc"
+                "-DANNOUNCED_SIZE_HEADER=${header}"
                 -P "${SOURCE_DIR}/make_medium.cmake"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
     set(${prefix}_result "${result}" PARENT_SCOPE)
@@ -123,8 +130,10 @@ if(NOT complete_result EQUAL 0)
 else()
     file(GLOB_RECURSE laid_out RELATIVE "${medium}" "${medium}/*")
     list(SORT laid_out)
-    set(wanted "HTMLHelp/de/index.htm;HTMLHelp/de/topic 2.htm;HTMLHelp/uk/images/net.png"
-               "HTMLHelp/uk/index.htm;KELVRA.INI;kelvra;setup;setup.ini")
+    set(wanted "HTMLHelp/de/HLP_ONE.htm;HTMLHelp/de/HLP_TWO.htm;HTMLHelp/de/index.htm"
+               "HTMLHelp/de/topic 2.htm;HTMLHelp/uk/HLP_ONE.htm;HTMLHelp/uk/HLP_TWO.htm"
+               "HTMLHelp/uk/images/net.png;HTMLHelp/uk/index.htm;KELVRA.INI;kelvra;setup"
+               "setup.ini")
     string(JOIN ";" wanted ${wanted})
     if(NOT laid_out STREQUAL wanted)
         fail_case("complete medium" "holds '${laid_out}', wanted '${wanted}'")
@@ -166,7 +175,12 @@ set(refusals
     "help folder missing|help|help folder"
     "help folder empty|emptyhelp|empty"
     "installer missing|setup|installer"
-    "size header missing|header|does not exist")
+    "size header missing|header|does not exist"
+    "topic page missing|nopage|uk/HLP_TWO.htm"
+    "index page missing|noindex|de/index.htm"
+    "topic page is a folder|pagefolder|de/HLP_ONE.htm"
+    "topic table missing|topics|topic table"
+    "topic table empty|notopics|no topic")
 foreach(refusal IN LISTS refusals)
     string(REPLACE "|" ";" refusal "${refusal}")
     list(GET refusal 0 name)
@@ -193,6 +207,17 @@ foreach(refusal IN LISTS refusals)
         file(REMOVE "${root}/build/setup")
     elseif(break STREQUAL "header")
         set(header "${root}/no such header.h")
+    elseif(break STREQUAL "nopage")
+        file(REMOVE "${root}/help/uk/HLP_TWO.htm")
+    elseif(break STREQUAL "noindex")
+        file(REMOVE "${root}/help/de/index.htm")
+    elseif(break STREQUAL "pagefolder")
+        file(REMOVE "${root}/help/de/HLP_ONE.htm")
+        file(MAKE_DIRECTORY "${root}/help/de/HLP_ONE.htm")
+    elseif(break STREQUAL "topics")
+        file(REMOVE "${root}/topics.inc")
+    elseif(break STREQUAL "notopics")
+        file(WRITE "${root}/topics.inc" "// no topic here\n")
     endif()
     if(NOT break STREQUAL "header")
         write_size_header("${header}" ${total})

@@ -159,7 +159,34 @@ TEST(HelpTopicsTest, PagesAndAddresses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(HelpBrowserAddress("/opt/Kelvra", c.language, c.topic), c.browser);
+        EXPECT_EQ("file://" + HelpBrowserPath("/opt/Kelvra", c.language, c.topic), c.browser);
         EXPECT_EQ(HelpViewerPath("/opt/Kelvra", c.language, c.topic), c.viewer);
+    }
+}
+
+// The table the dispatcher, the page checks and the medium all read: every topic of the help
+// with its page, each number and each page once.
+TEST(HelpTopicsTest, TableHoldsEveryTopicOnce) {
+    const HelpTopic expected[] = {
+        {1, "HLP_VANTOR_MAIN.htm"},   {2, "HLP_TIME_PRG.htm"},    {3, "HLP_DIA_DUT.htm"},
+        {4, "HLP_DIA_LINTOR.htm"},    {5, "HLP_DIA_LIN.htm"},     {6, "HLP_CURR_PRG.htm"},
+        {30, "HLP_PARA_PRG.htm"},     {31, "HLP_PARA_PARAM.htm"}, {32, "HLP_SIN_IKR.htm"},
+        {33, "HLP_I_IKR.htm"},        {34, "HLP_COS_IKR.htm"},    {35, "HLP_PARA_LIM.htm"},
+        {36, "HLP_PARA_PN.htm"},      {37, "HLP_VANTOR_KNI.htm"}, {1001, "HLP_VANTOR.htm"},
+        {1003, "HLP_VANTOR_MAN.htm"}, {1004, "HLP_KELVRA.htm"},   {1005, "HLP_SCREEN.htm"},
+        {1006, "HLP_TRAFO.htm"},      {1007, "HLP_LINE.htm"},     {1008, "HLP_SINK.htm"},
+        {1009, "HLP_DISPLAY.htm"},    {2001, "HLP_NET_UNOM.htm"}, {3001, "HLP_OPT_LANGUAGE.htm"},
+    };
+    const auto topics = HelpTopics();
+    ASSERT_EQ(topics.size(), std::size(expected));
+    for (std::size_t i = 0; i < topics.size(); ++i) {
+        SCOPED_TRACE(expected[i].page);
+        EXPECT_EQ(topics[i].number, expected[i].number);
+        EXPECT_STREQ(topics[i].page, expected[i].page);
+        EXPECT_STREQ(HelpPage(expected[i].number), expected[i].page);
+    }
+    for (int other : {0, 7, 29, 1002, 9999, -1}) {
+        EXPECT_STREQ(HelpPage(other), kHelpIndexPage) << other;
     }
 }
 
