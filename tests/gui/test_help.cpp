@@ -18,7 +18,7 @@
 #include "kelvra/shell/dialogunits.h"
 #include "kelvra/shell/help_topics.h"
 #include "kelvra/shell/helpwnd.h"
-#include "kelvra/shell/main_window.h"
+#include "kelvra/engine/simulation.h"
 #include "kelvra/shell/mainwnd.h"
 #include "kelvra/shell/qt_application.h"
 #include "kelvra/shell/scrollsurface_view.h"
