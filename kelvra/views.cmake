@@ -25,6 +25,7 @@ add_library(kelvra_views STATIC
     regulator/vantorwnd.cpp
     shell/aboutdlg.cpp
     shell/qt_application.cpp
+    shell/qt_instance_lock.cpp
     shell/bitbuttondlg.cpp
     shell/displaymodedlg.cpp
     shell/globaldlg.cpp
