@@ -51,8 +51,8 @@ DisplayWnd::DisplayWnd(DisplayWindowModel& model, QWidget* parent)
     setCursor(ImageCursor(QStringLiteral("cur_spanner"), 4, 4));
     setFont(DialogFont());
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QString::fromStdString(m_model.display().captionText()));
-    setAccessibleDescription(QString::fromUtf8(GetString(8010, 11)));
+    SetAccessibleTexts(*this, QString::fromStdString(m_model.display().captionText()),
+                       QString::fromUtf8(GetString(8010, 11)));
     m_model.setRepaintHandler([this](WindowModel::Repaint kind) {
         if (kind == WindowModel::Repaint::ValueOnly) {
             update(valueRect());
@@ -82,10 +82,7 @@ void DisplayWnd::paintEvent(QPaintEvent* event) {
         p.setPen(Qt::white);
         const QString captionText = QString::fromStdString(display.captionText());
         p.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, captionText);
-        if (accessibleName() != captionText) {
-            setAccessibleName(captionText);
-            setAccessibleDescription(QString::fromUtf8(GetString(8010, 11)));
-        }
+        SetAccessibleTexts(*this, captionText, QString::fromUtf8(GetString(8010, 11)));
         if (hasFocus()) {
             DrawFocusFrame(p, caption, Qt::white);
         }

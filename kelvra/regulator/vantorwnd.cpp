@@ -94,11 +94,8 @@ void VantorWnd::paintEvent(QPaintEvent*) {
 
 void VantorWnd::nameForScreenReaders() {
     const std::string label = UnitNames[static_cast<std::size_t>(m_model.index() % 10)];
-    const QString name = QString::fromStdString(FormatText(GetString(8007, 11), {label}));
-    if (accessibleName() != name) {
-        setAccessibleName(name);
-        setAccessibleDescription(QString::fromUtf8(GetString(8009, 11)));
-    }
+    SetAccessibleTexts(*this, QString::fromStdString(FormatText(GetString(8007, 11), {label})),
+                       QString::fromUtf8(GetString(8009, 11)));
 }
 
 QMenu* VantorWnd::openMenuFromKeyboard() {

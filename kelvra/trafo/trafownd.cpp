@@ -57,11 +57,8 @@ void TrafoWnd::paintEvent(QPaintEvent*) {
 
 void TrafoWnd::nameForScreenReaders() {
     const std::string label = UnitNames[static_cast<std::size_t>(m_model.index() % 10)];
-    const QString name = QString::fromStdString(FormatText(GetString(8008, 11), {label}));
-    if (accessibleName() != name) {
-        setAccessibleName(name);
-        setAccessibleDescription(QString::fromUtf8(GetString(8010, 11)));
-    }
+    SetAccessibleTexts(*this, QString::fromStdString(FormatText(GetString(8008, 11), {label})),
+                       QString::fromUtf8(GetString(8010, 11)));
 }
 
 void TrafoWnd::mousePressEvent(QMouseEvent* event) {

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
+#include <QWidget>
 
 namespace kelvra {
 
@@ -20,6 +21,15 @@ bool IsClickKey(const QKeyEvent& event) {
         return modifiers == Qt::NoModifier;
     default:
         return false;
+    }
+}
+
+void SetAccessibleTexts(QWidget& widget, const QString& name, const QString& description) {
+    if (widget.accessibleName() != name) {
+        widget.setAccessibleName(name);
+    }
+    if (widget.accessibleDescription() != description) {
+        widget.setAccessibleDescription(description);
     }
 }
 

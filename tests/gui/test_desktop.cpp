@@ -374,11 +374,25 @@ private slots:
         QCOMPARE(wnd.vantorWnd(7)->accessibleName(), regulator);
         QCOMPARE(wnd.trafoWnd(7)->accessibleName(), transformer);
         QCOMPARE(wnd.unitDisplay(7)->accessibleName(), display);
-        for (QWidget* w : std::initializer_list<QWidget*>{wnd.vantorWnd(7), wnd.trafoWnd(7),
-                                                          wnd.unitDisplay(7)}) {
+        const std::initializer_list<QWidget*> units{wnd.vantorWnd(7), wnd.trafoWnd(7),
+                                                    wnd.unitDisplay(7)};
+        for (QWidget* w : units) {
             QVERIFY(!w->accessibleDescription().isEmpty());
             QCOMPARE(w->focusPolicy(), Qt::StrongFocus);
         }
+        // Painted after a change of language, they speak the new one.
+        wnd.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+        wnd.surface()->ensureVisible(wnd.unitDisplay(7));
+        LanguageIndex = (language + 1) % 3;
+        for (QWidget* w : units) {
+            w->repaint();
+        }
+        QCOMPARE(wnd.vantorWnd(7)->accessibleDescription(), QString::fromUtf8(GetString(8009, 11)));
+        QCOMPARE(wnd.trafoWnd(7)->accessibleDescription(), QString::fromUtf8(GetString(8010, 11)));
+        QCOMPARE(wnd.unitDisplay(7)->accessibleDescription(),
+                 QString::fromUtf8(GetString(8010, 11)));
+        QVERIFY(wnd.vantorWnd(7)->accessibleName() != regulator);
     }
 
     void pictureButtonsHaveNamesAndTips_data() {
