@@ -12,9 +12,11 @@ set(CMAKE_AUTORCC ON)
 add_library(kelvra_views STATIC
     ${PROJECT_SOURCE_DIR}/platform/qt/dialog_units.cpp
     ${PROJECT_SOURCE_DIR}/platform/qt/focus_line_edit.cpp
+    ${PROJECT_SOURCE_DIR}/platform/qt/keyboard_access.cpp
     ${PROJECT_SOURCE_DIR}/platform/qt/qt_message_sink.cpp
     ${PROJECT_SOURCE_DIR}/platform/qt/resource_images.cpp
     ${PROJECT_SOURCE_DIR}/platform/qt/window_modal.cpp
+    ${PROJECT_SOURCE_DIR}/platform/qt/window_placement.cpp
     controls/bitbutton.cpp
     controls/displaywnd.cpp
     regulator/ctdlg.cpp
@@ -26,6 +28,7 @@ add_library(kelvra_views STATIC
     regulator/vantorwnd.cpp
     shell/aboutdlg.cpp
     shell/qt_application.cpp
+    shell/qt_instance_lock.cpp
     shell/bitbuttondlg.cpp
     shell/displaymodedlg.cpp
     shell/globaldlg.cpp
@@ -80,6 +83,16 @@ target_include_directories(kelvra_gui_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(kelvra_gui_tests PRIVATE kelvra_views Qt6::Test)
 add_test(NAME kelvra_gui_tests COMMAND kelvra_gui_tests)
 set_tests_properties(kelvra_gui_tests PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVRA_PROGRAM_DIR=${KELVRA_PROGRAM_DIR}")
+
+# The desktop by keyboard, the supervisor, the manual dialogs' places, the single-instance lock.
+add_executable(kelvra_desktop_tests
+    ${PROJECT_SOURCE_DIR}/tests/gui/test_desktop.cpp
+)
+target_include_directories(kelvra_desktop_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(kelvra_desktop_tests PRIVATE kelvra_views Qt6::Test)
+add_test(NAME kelvra_desktop_tests COMMAND kelvra_desktop_tests)
+set_tests_properties(kelvra_desktop_tests PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVRA_PROGRAM_DIR=${KELVRA_PROGRAM_DIR}")
 
 # The regulator dialogs, driven without a modal loop.

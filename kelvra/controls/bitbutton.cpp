@@ -1,5 +1,6 @@
 #include "kelvra/controls/bitbutton.h"
 
+#include "kelvra/params/strings.h"
 #include "platform/qt/resource_images.h"
 #include "platform/qt/win_painting.h"
 
@@ -12,11 +13,54 @@ namespace kelvra {
 namespace {
 const QColor kLightGrey(192, 192, 192);
 const QColor kDarkGrey(128, 128, 128);
+
+// The text of group 11 that names the picture of a button id; 0 for a picture without one.
+std::uint32_t nameText(int id) {
+    switch (id) {
+    case 1: // OK
+        return 8000;
+    case 2: // Cancel
+        return 8001;
+    case 3: // Help
+        return 8002;
+    case 4: // the current-influence pages
+        return 8003;
+    case 5: // the parallel-program pages
+        return 8004;
+    case 201: // raise
+        return 8005;
+    case 202: // lower
+        return 8006;
+    default:
+        return 0;
+    }
+}
 } // namespace
 
 BitButton::BitButton(int id, QWidget* parent) : QWidget(parent), m_idWord(id & kIdMask) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    relabel();
+}
+
+void BitButton::relabel() {
+    const std::uint32_t text = nameText(id());
+    if (text == 0) {
+        return;
+    }
+    const QString name = QString::fromUtf8(GetString(text, 12));
+    if (toolTip() != name) {
+        setToolTip(name);
+        setAccessibleName(name);
+    }
+}
+
+bool BitButton::event(QEvent* event) {
+    // The language may have changed since the button was made (the manual dialog stays open).
+    if (event->type() == QEvent::ToolTip) {
+        relabel();
+    }
+    return QWidget::event(event);
 }
 
 QSize BitButton::sizeHint() const {

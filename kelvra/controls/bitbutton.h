@@ -20,12 +20,16 @@ public:
     bool isPressed() const { return (m_idWord & kPressedBit) != 0; }
     bool hasFocusBit() const { return (m_idWord & kFocusBit) != 0; }
     QSize sizeHint() const override;
+    // Sets the tool tip and the accessible name from the current language: the button shows
+    // only a picture, so a screen reader and a user in doubt need its name in words.
+    void relabel();
 
 signals:
     // The click notification, carrying the id proper.
     void clicked(int id);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -85,23 +85,48 @@ int DisplayDecimals(double x) {
     return 2;
 }
 
+namespace {
+
+// A number as the display writes it. A value that rounds to zero at the shown decimals is
+// written without a minus sign: "-0.00" next to a current that is gone would read as a
+// current flowing backwards.
+void appendDisplayNumber(std::string& text, double x, int decimals) {
+    const std::size_t start = text.size();
+    AppendFixed(text, x, decimals);
+    if (text.size() > start && text[start] == '-' &&
+        text.find_first_not_of("0.", start + 1) == std::string::npos) {
+        text.erase(start, 1);
+    }
+}
+
+// Whether x is written as a number other than zero at the given decimals.
+bool showsNonZero(double x, int decimals) {
+    std::string digits;
+    AppendFixed(digits, std::fabs(x), decimals);
+    return digits.find_first_not_of("0.") != std::string::npos;
+}
+
+} // namespace
+
 std::string FormatDisplayValue(int mode, Complex value, double magnitude, double angle) {
     std::string text;
     if (mode == clDisplay::Polar) {
-        AppendFixed(text, magnitude, DisplayDecimals(magnitude));
+        appendDisplayNumber(text, magnitude, DisplayDecimals(magnitude));
         text += " @ ";
-        AppendFixed(text, angle * 180.0 / kPi, 1);
+        appendDisplayNumber(text, angle * 180.0 / kPi, 1);
         text += "°";
     } else if (mode == clDisplay::MagnitudeOnly) {
-        AppendFixed(text, magnitude, DisplayDecimals(magnitude));
+        appendDisplayNumber(text, magnitude, DisplayDecimals(magnitude));
     } else {
-        AppendFixed(text, value.real(), DisplayDecimals(value.real()));
-        if (value.imag() < 0) {
+        appendDisplayNumber(text, value.real(), DisplayDecimals(value.real()));
+        const int decimals = DisplayDecimals(value.imag());
+        // The sign goes into "-j"; an imaginary part that rounds to zero has none to show.
+        if (value.imag() < 0 && showsNonZero(value.imag(), decimals)) {
             text += " -j";
-            AppendFixed(text, std::fabs(value.imag()), DisplayDecimals(value.imag()));
+            AppendFixed(text, std::fabs(value.imag()), decimals);
         } else {
             text += " j";
-            AppendFixed(text, value.imag(), DisplayDecimals(value.imag()));
+            AppendFixed(text, std::fabs(value.imag()), decimals);
         }
     }
     return text;

@@ -1,10 +1,14 @@
 #include "kelvra/controls/displaywnd.h"
 
 #include "kelvra/controls/display.h"
+#include "kelvra/params/strings.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/keyboard_access.h"
 #include "platform/qt/resource_images.h"
 #include "platform/qt/win_painting.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -46,6 +50,9 @@ DisplayWnd::DisplayWnd(DisplayWindowModel& model, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(ImageCursor(QStringLiteral("cur_spanner"), 4, 4));
     setFont(DialogFont());
+    setFocusPolicy(Qt::StrongFocus);
+    SetAccessibleTexts(*this, QString::fromStdString(m_model.display().captionText()),
+                       QString::fromUtf8(GetString(8010, 12)));
     m_model.setRepaintHandler([this](WindowModel::Repaint kind) {
         if (kind == WindowModel::Repaint::ValueOnly) {
             update(valueRect());
@@ -73,8 +80,12 @@ void DisplayWnd::paintEvent(QPaintEvent* event) {
         Draw3dBox(p, 0, m, width(), height(), Qt::black, BoxStyle::Sunken);
         Draw3dBox(p, 0, 0, width(), m, kTeal, BoxStyle::Raised);
         p.setPen(Qt::white);
-        p.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine,
-                   QString::fromStdString(display.captionText()));
+        const QString captionText = QString::fromStdString(display.captionText());
+        p.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, captionText);
+        SetAccessibleTexts(*this, captionText, QString::fromUtf8(GetString(8010, 12)));
+        if (hasFocus()) {
+            DrawFocusFrame(p, caption, Qt::white);
+        }
     }
     Draw3dBox(p, 0, m, width(), height(), Qt::black, BoxStyle::Sunken);
     p.setPen(kYellow);
@@ -86,6 +97,32 @@ void DisplayWnd::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         emit modeDialogRequested(this);
     }
+}
+
+void DisplayWnd::keyPressEvent(QKeyEvent* event) {
+    if (IsClickKey(*event)) {
+        event->accept();
+        emit modeDialogRequested(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DisplayWnd::contextMenuEvent(QContextMenuEvent* event) {
+    // A click opens the dialog already; only the keyboard's menu request asks here.
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        emit modeDialogRequested(this);
+    }
+}
+
+void DisplayWnd::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void DisplayWnd::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 } // namespace kelvra

@@ -446,6 +446,37 @@ constexpr Field<255> kHelpTexts[7][kLanguageCount] = {
      "No se ha podido arrancar el navegador para mostrar\n\"%s\"."},
 };
 
+// Names, tool tips and keyboard hints of the controls that show a picture instead of a text,
+// and of the unit windows, for the keyboard and for screen readers.
+constexpr Field<100> kControlNames[11][kLanguageCount] = {
+    // 8000
+    {"OK (Eingabetaste)", "OK (Enter)", "Aceptar (Intro)"},
+    // 8001
+    {"Abbrechen (Esc)", "Cancel (Esc)", "Cancelar (Esc)"},
+    // 8002
+    {"Hilfe (F1)", "Help (F1)", "Ayuda (F1)"},
+    // 8003
+    {"Parameter des Stromeinflusses", "Current-influence parameters",
+     "Parámetros del efecto corriente"},
+    // 8004
+    {"Parameter des Parallel-Programms", "Parallel-program parameters",
+     "Parámetros del prog. paralelo"},
+    // 8005
+    {"Stufe höher", "Raise tap", "Subir toma"},
+    // 8006
+    {"Stufe tiefer", "Lower tap", "Bajar toma"},
+    // 8007
+    {"Regler %s", "Regulator %s", "Regulador %s"},
+    // 8008
+    {"Trafo %s", "Transformer %s", "Transformador %s"},
+    // 8009
+    {"Menü: Eingabetaste, Menütaste oder Umschalt+F10", "Menu: Enter, Menu key or Shift+F10",
+     "Menú: Intro, tecla de menú o Mayús+F10"},
+    // 8010
+    {"Dialog: Eingabetaste, Menütaste oder Umschalt+F10", "Dialog: Enter, Menu key or Shift+F10",
+     "Diálogo: Intro, tecla de menú o Mayús+F10"},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -495,6 +526,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 11:
         text = findTextRow(kHelpTexts, 8000, id, language);
+        break;
+    case 12:
+        text = findTextRow(kControlNames, 8000, id, language);
         break;
     default:
         break;

@@ -6,6 +6,7 @@
 #include "kelvra/shell/global_dialogs.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 
 namespace kelvra {
@@ -14,7 +15,7 @@ ManualDlg::ManualDlg(int unit, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
       m_unit(unit), m_raise(new BitButton(kRaise, this)), m_lower(new BitButton(kLower, this)),
-      m_auto(new QPushButton(QStringLiteral("Auto"), this)) {
+      m_auto(new QPushButton(QStringLiteral("Auto"), this)), m_unitLabel(new QLabel(this)) {
     setFont(DialogFont());
     setModal(false);
     setFixedSize(dluX(45), dluY(33));
@@ -22,10 +23,22 @@ ManualDlg::ManualDlg(int unit, QWidget* owner)
     m_lower->setGeometry(dluRect(3, 18, 14, 11));
     m_auto->setGeometry(dluRect(23, 18, 18, 11));
     m_auto->setDefault(true);
+    // The free corner above "Auto" holds the unit's label.
+    m_unitLabel->setGeometry(dluRect(20, 2, 24, 14));
+    m_unitLabel->setAlignment(Qt::AlignCenter);
+    QFont large = font();
+    large.setBold(true);
+    large.setPixelSize(dluY(11));
+    m_unitLabel->setFont(large);
+    m_unitLabel->setText(QString::fromUtf8(UnitNames[static_cast<std::size_t>(m_unit % 10)]));
     connect(m_raise, &BitButton::clicked, this, &ManualDlg::command);
     connect(m_lower, &BitButton::clicked, this, &ManualDlg::command);
     connect(m_auto, &QPushButton::clicked, this, [this] { emit command(kAuto); });
     setWindowTitle(captionText());
+    setAccessibleName(windowTitle());
+    m_unitLabel->setAccessibleName(windowTitle());
+    // Beside the regulator; the main window moves it where it covers no unit's figures
+    // before showing it.
     if (owner != nullptr) {
         move(owner->mapToGlobal(QPoint(dluX(43), dluY(59))));
     }
@@ -41,6 +54,10 @@ void ManualDlg::paintEvent(QPaintEvent* event) {
     const QString caption = captionText();
     if (windowTitle() != caption) {
         setWindowTitle(caption);
+        setAccessibleName(caption);
+        m_unitLabel->setAccessibleName(caption);
+        m_raise->relabel();
+        m_lower->relabel();
     }
     QDialog::paintEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 
 namespace kelvra {
@@ -9,7 +10,8 @@ namespace kelvra {
 class BitButton;
 
 // The modeless manual-operation dialog of one regulator: "H" raises, "T" lowers, "Auto"
-// returns to automatic mode. Its buttons' ids are posted to the regulator unchanged.
+// returns to automatic mode. Its buttons' ids are posted to the regulator unchanged. The
+// dialog is too narrow for its caption to show, so it names its unit inside in large type.
 class ManualDlg : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +25,8 @@ public:
     BitButton* raiseButton() { return m_raise; }
     BitButton* lowerButton() { return m_lower; }
     QPushButton* autoButton() { return m_auto; }
+    // The unit's label ("A:") shown inside the dialog: the caption has no room for it.
+    QLabel* unitLabel() { return m_unitLabel; }
     QString captionText() const;
 
 signals:
@@ -38,6 +42,7 @@ private:
     BitButton* m_raise;
     BitButton* m_lower;
     QPushButton* m_auto;
+    QLabel* m_unitLabel;
 };
 
 } // namespace kelvra

@@ -62,12 +62,20 @@ QMenu* VantorPanelWnd::buildMenu(QWidget* parent) {
     return menu;
 }
 
+QMenu* VantorPanelWnd::openMenu(const QPoint& globalPos, bool fromKeyboard) {
+    QMenu* menu = buildMenu(this);
+    menu->popup(globalPos);
+    if (fromKeyboard && !menu->actions().isEmpty()) {
+        menu->setActiveAction(menu->actions().constFirst());
+    }
+    return menu;
+}
+
 void VantorPanelWnd::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    QMenu* menu = buildMenu(this);
-    menu->popup(event->globalPosition().toPoint());
+    openMenu(event->globalPosition().toPoint(), false);
 }
 
 } // namespace kelvra

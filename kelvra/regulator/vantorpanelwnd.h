@@ -19,6 +19,9 @@ public:
     int symbolImage() const;
     // The panel menu of the current language; its actions send their ids to the regulator.
     QMenu* buildMenu(QWidget* parent);
+    // Opens the panel menu at a point of the screen. Opened from the keyboard, its first item
+    // is highlighted, so that the arrow keys and Enter work at once.
+    QMenu* openMenu(const QPoint& globalPos, bool fromKeyboard);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,13 +1,21 @@
 #include "kelvra/regulator/vantorwnd.h"
 
+#include "kelvra/controls/bitbutton.h"
+#include "kelvra/params/strings.h"
 #include "kelvra/regulator/ctdlg.h"
 #include "kelvra/regulator/manualdlg.h"
 #include "kelvra/regulator/setupdlg.h"
 #include "kelvra/regulator/vantor_window.h"
 #include "kelvra/regulator/vantorpanelwnd.h"
+#include "kelvra/shell/global_dialogs.h"
+#include "kelvra/shell/utils.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/keyboard_access.h"
 #include "platform/qt/qt_message_sink.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 
 namespace kelvra {
@@ -24,6 +32,9 @@ VantorWnd::VantorWnd(VantorWindowModel& model, EventKernel& kernel, QWidget* par
     : QWidget(parent), m_model(model), m_kernel(kernel), m_panel(new VantorPanelWnd(model, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(DialogFont());
+    // Tab reaches every regulator; the keys of a click open its panel menu.
+    setFocusPolicy(Qt::StrongFocus);
+    nameForScreenReaders();
     m_panel->setGeometry((width() - kPanelWidth) / 2, kPanelTop, kPanelWidth, kPanelHeight);
     m_model.setRepaintHandler([this](WindowModel::Repaint) {
         update();
@@ -70,11 +81,52 @@ void VantorWnd::paintEvent(QPaintEvent*) {
     if (windowTitle() != name) {
         setWindowTitle(name);
     }
+    nameForScreenReaders();
     QPainter p(this);
     p.fillRect(rect(), kGrey);
     p.setPen(Qt::white);
     p.drawText(QRect(0, kTextTop, width(), height() - kTextTop),
                Qt::AlignCenter | Qt::TextSingleLine, lineText());
+    if (hasFocus()) {
+        DrawFocusFrame(p, rect(), Qt::white);
+    }
+}
+
+void VantorWnd::nameForScreenReaders() {
+    const std::string label = UnitNames[static_cast<std::size_t>(m_model.index() % 10)];
+    SetAccessibleTexts(*this, QString::fromStdString(FormatText(GetString(8007, 12), {label})),
+                       QString::fromUtf8(GetString(8009, 12)));
+}
+
+QMenu* VantorWnd::openMenuFromKeyboard() {
+    return m_panel->openMenu(m_panel->mapToGlobal(QPoint(0, m_panel->height())), true);
+}
+
+void VantorWnd::keyPressEvent(QKeyEvent* event) {
+    if (IsClickKey(*event)) {
+        openMenuFromKeyboard();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void VantorWnd::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        m_panel->openMenu(event->globalPos(), false);
+    } else {
+        openMenuFromKeyboard();
+    }
+}
+
+void VantorWnd::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void VantorWnd::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void VantorWnd::openManual() {
@@ -83,14 +135,25 @@ void VantorWnd::openManual() {
     }
     m_manual = new ManualDlg(m_model.index(), this);
     connect(m_manual, &ManualDlg::command, this, &VantorWnd::postCommand);
+    emit manualDialogCreated(m_manual);
     m_manual->show();
+    // Opened from the menu by keyboard or mouse alike, the dialog takes the keys: Space on
+    // "H" or "T" steps the tap, Enter or Escape returns to automatic mode.
+    m_manual->activateWindow();
+    m_manual->raiseButton()->setFocus();
 }
 
 void VantorWnd::closeManual() {
     if (m_manual) {
+        // Leaving manual mode from the keyboard hands the keys back to this regulator.
+        const bool hadKeys = m_manual->isActiveWindow();
         m_manual->hide();
         m_manual->deleteLater();
         m_manual.clear();
+        if (hadKeys) {
+            window()->activateWindow();
+            setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMenu;
+
 namespace kelvra {
 
 class EventKernel;
@@ -27,17 +29,27 @@ public:
     // Commands of the manual dialog and the panel menu: the manual dialog's are posted.
     void postCommand(int code);
 
+    // The panel menu, opened from the keyboard below the panel.
+    QMenu* openMenuFromKeyboard();
+
 signals:
     void setupRequested(int unit);              // command 100
     void currentTransformerRequested(int unit); // command 102
+    // The manual dialog exists but is not shown yet: the place to move it.
+    void manualDialogCreated(ManualDlg* dialog);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void openManual();
     void closeManual();
+    void nameForScreenReaders();
 
     VantorWindowModel& m_model;
     EventKernel& m_kernel;

@@ -10,8 +10,7 @@
 
 namespace kelvra {
 
-AboutDlg::AboutDlg(QWidget* owner) : QDialog(owner) {
-    setFont(DialogFont());
+AboutDlg::AboutDlg(QWidget* owner) : BitButtonDlg(owner, Qt::StrongFocus) {
     setFixedSize(dluX(140), dluY(113));
     setWindowTitle(QStringLiteral("Info: "));
     for (const QRect& r : {dluRect(4, 4, 132, 32), dluRect(4, 38, 132, 53)}) {
@@ -30,9 +29,13 @@ AboutDlg::AboutDlg(QWidget* owner) : QDialog(owner) {
         this);
     about->setAlignment(Qt::AlignCenter);
     about->setGeometry(dluRect(6, 40, 128, 49));
-    auto* ok = new BitButton(1, this);
-    ok->setGeometry(dluRect(50, 95, 35, 11));
-    connect(ok, &BitButton::clicked, this, [this] { done(2); });
+    addButton(1, QRect(50, 95, 35, 11))->setFocus(Qt::OtherFocusReason);
+}
+
+void AboutDlg::button(int id) {
+    if (id == 1 || id == 2) {
+        done(2);
+    }
 }
 
 } // namespace kelvra

@@ -1,17 +1,20 @@
 #pragma once
 
-#include <QDialog>
+#include "kelvra/shell/bitbuttondlg.h"
 
 namespace kelvra {
 
-// The About box: program icon, name and version.
-class AboutDlg : public QDialog {
+// The About box: program icon, name and version. OK, Enter, Escape and the title bar's close
+// all close it with 2.
+class AboutDlg : public BitButtonDlg {
     Q_OBJECT
 public:
     explicit AboutDlg(QWidget* owner);
 
+    void button(int id) override;
+
 protected:
-    void reject() override { done(2); } // Escape closes like OK
+    void reject() override { done(2); }
 };
 
 } // namespace kelvra

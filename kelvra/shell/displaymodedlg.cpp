@@ -34,6 +34,8 @@ DisplayModeDlg::DisplayModeDlg(clDisplay& display, QWidget* owner)
     const int mode = display.GetMode();
     m_group->button(mode == 0 ? 21 : mode == 1 ? 22 : 23)->setChecked(true);
     addStandardButtons(112, 5, 18, 39);
+    // The keys start at the current choice: the arrows pick another, Enter takes it.
+    m_group->checkedButton()->setFocus(Qt::OtherFocusReason);
 }
 
 bool DisplayModeDlg::store() {

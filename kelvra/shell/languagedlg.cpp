@@ -29,6 +29,8 @@ LanguageDlg::LanguageDlg(QWidget* owner)
     }
     m_group->button(LanguageButton(LanguageIndex))->setChecked(true);
     addStandardButtons(112, 5, 18, 41);
+    // The keys start at the current choice: the arrows pick another, Enter takes it.
+    m_group->checkedButton()->setFocus(Qt::OtherFocusReason);
 }
 
 bool LanguageDlg::store() {

@@ -4,6 +4,7 @@
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"
+#include "kelvra/regulator/manualdlg.h"
 #include "kelvra/regulator/setupdlg.h"
 #include "kelvra/regulator/vantorwnd.h"
 #include "kelvra/shell/aboutdlg.h"
@@ -22,12 +23,14 @@
 #include "platform/qt/qt_message_sink.h"
 #include "platform/qt/resource_images.h"
 #include "platform/qt/window_modal.h"
+#include "platform/qt/window_placement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 
 namespace kelvra {
@@ -120,6 +123,14 @@ void MainWnd::createUnitViews(int i) {
     auto* display = new DisplayWnd(*model.unitDisplay(i), content);
     display->setGeometry(dluRect(120, 15 + kUnitPitchDlu * i, 60, 20));
     connect(display, &DisplayWnd::modeDialogRequested, this, &MainWnd::openDisplayModeDialog);
+    connect(vantor, &VantorWnd::manualDialogCreated, this,
+            [this, vantor](ManualDlg* dialog) { placeManualDialog(vantor, dialog); });
+    // Tab walks the rows as they are read: regulator, transformer, display, next unit.
+    if (i > 0 && m_displays[slot - 1] != nullptr) {
+        QWidget::setTabOrder(m_displays[slot - 1], vantor);
+    }
+    QWidget::setTabOrder(vantor, trafo);
+    QWidget::setTabOrder(trafo, display);
     m_trafos[slot] = trafo;
     m_vantors[slot] = vantor;
     m_displays[slot] = display;
@@ -308,6 +319,57 @@ void MainWnd::placeSupervisor() {
     // A top-level window: its place is on the screen, not in the main window, so that it sits
     // beside the main window's title and menu bars and leaves the displays below uncovered.
     m_supervisor->move(dluX(280), dluY(10));
+}
+
+void MainWnd::placeManualDialog(VantorWnd* vantor, ManualDlg* dialog) {
+    constexpr int kGap = 4; // px between the dialog and what it must not cover
+    const QScreen* where = screen();
+    if (where == nullptr) {
+        return;
+    }
+    // The dialog's frame is not known before it is shown; the main window's is the same kind.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QSize size = dialog->size().grownBy(frame);
+
+    QList<QRect> keepClear;
+    const QWidget* viewport = m_surface->viewport();
+    const QRect view(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    const auto keep = [this, &keepClear, &view](const QWidget* w) {
+        if (w != nullptr && w->isVisibleTo(this)) {
+            const QRect shown = QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) & view;
+            if (!shown.isEmpty()) {
+                keepClear << shown;
+            }
+        }
+    };
+    for (std::size_t i = 0; i < m_vantors.size(); ++i) {
+        keep(m_vantors[i]);
+        keep(m_trafos[i]);
+        keep(m_displays[i]);
+        const ManualDlg* other = m_vantors[i] != nullptr ? m_vantors[i]->manualDialog() : nullptr;
+        if (other != nullptr && other != dialog && other->isVisible()) {
+            keepClear << other->frameGeometry();
+        }
+    }
+    for (const DisplayWnd* d : m_networkDisplays) {
+        keep(d);
+    }
+    keep(m_loadPanel);
+    keep(m_linePanel);
+    for (const QWidget* bar : std::initializer_list<const QWidget*>{
+             menuBar(), m_surface->horizontalScrollBar(), m_surface->verticalScrollBar()}) {
+        if (bar->isVisibleTo(this)) {
+            keepClear << QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        }
+    }
+    if (m_supervisor->isVisible()) {
+        keepClear << m_supervisor->frameGeometry();
+    }
+    const QPoint wanted(outer.right() + 1 + kGap, vantor->mapToGlobal(QPoint(0, 0)).y());
+    dialog->move(FreePlaceNear(where->availableGeometry(), size, wanted, keepClear, kGap));
 }
 
 QPixmap MainWnd::grabWithSupervisor() {

@@ -13,6 +13,7 @@ namespace kelvra {
 
 class DisplayWnd;
 class KernelDriver;
+class ManualDlg;
 class NetPanelWnd;
 class ScrollSurface;
 class Simulation;
@@ -56,6 +57,11 @@ public:
     QPixmap grabWithSupervisor();
     // Places the supervisor window at its screen position, (280, 10) dialog units.
     void placeSupervisor();
+    // Moves a regulator's manual dialog, before it is shown, to the free place nearest to the
+    // right of the main window level with the regulator: it covers no unit's figures, no
+    // network display or panel, neither the menu nor the scroll bars, not the supervisor and
+    // no other manual dialog.
+    void placeManualDialog(VantorWnd* vantor, ManualDlg* dialog);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

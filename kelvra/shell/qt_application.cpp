@@ -8,6 +8,7 @@
 #include "kelvra/shell/help_topics.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/shell/mainwnd.h"
+#include "kelvra/shell/qt_instance_lock.h"
 #include "kelvra/shell/qt_kernel_driver.h"
 #include "kelvra/shell/utils.h"
 #include "kelvra/supervisor/supervisorwnd.h"
@@ -15,9 +16,7 @@
 #include "platform/qt/qt_message_sink.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
@@ -128,14 +127,11 @@ int RunKelvra(int argc, char** argv) {
     // nor writes KELVRA.INI.
     const bool userRun = screenshot.isEmpty() && !reportFirstFrame;
 
-    // One Kelvra per user: a lock left by a crashed run is taken over.
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty()) {
-        runtime = QDir::tempPath();
-    }
-    QLockFile lock(runtime + QStringLiteral("/kelvra.lock"));
-    lock.setStaleLockTime(0);
-    if (userRun && !lock.tryLock(0)) {
+    // One Kelvra per user. A lock whose owner is not a running Kelvra of this user is taken
+    // over; where no lock can be had at all, Kelvra runs without one rather than not at all.
+    QLockFile lock(InstanceLockPath());
+    if (userRun &&
+        TakeInstanceLock(lock, QtLockContext(), ProbeProcess) == InstanceLockResult::Running) {
         ShowStop(nullptr, GetString(1011, 2));
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "kelvra/shell/scrollsurface_view.h"
 
+#include <QApplication>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -28,6 +29,30 @@ ScrollSurface::ScrollSurface(QWidget* parent)
         bar->setPageStep(kPageStep);
         bar->setTracking(true);
     }
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && m_content->isAncestorOf(now)) {
+            ensureVisible(now);
+        }
+    });
+}
+
+void ScrollSurface::ensureVisible(const QWidget* child) {
+    const QRect area(child->mapTo(m_content, QPoint(0, 0)), child->size());
+    const QSize client = viewport()->size();
+    // Each direction: the window's far edge into view first, then its near edge, so that a
+    // window larger than the view shows its top-left part.
+    const auto bring = [](QScrollBar* bar, int nearEdge, int farEdge, int extent) {
+        int value = bar->value();
+        if (farEdge > value + extent) {
+            value = farEdge - extent;
+        }
+        if (nearEdge < value) {
+            value = nearEdge;
+        }
+        bar->setValue(value);
+    };
+    bring(horizontalScrollBar(), area.left(), area.left() + area.width(), client.width());
+    bring(verticalScrollBar(), area.top(), area.top() + area.height(), client.height());
 }
 
 void ScrollSurface::setContentSize(QSize size) {

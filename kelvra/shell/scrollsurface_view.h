@@ -20,6 +20,9 @@ public:
     QPoint position() const;
     // Scrolls vertically to the bottom of the current range.
     void scrollToBottom();
+    // Scrolls as little as needed to bring a window of the content into view; a window that
+    // takes the keyboard focus is brought into view this way.
+    void ensureVisible(const QWidget* child);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -5,6 +5,7 @@
 #include "platform/qt/qt_message_sink.h"
 #include "platform/qt/resource_images.h"
 
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -31,6 +32,14 @@ SuperVisorWnd::~SuperVisorWnd() {
 
 int SuperVisorWnd::faceImage() const {
     return m_model.supervisor().FaceBitmap();
+}
+
+void SuperVisorWnd::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void SuperVisorWnd::paintEvent(QPaintEvent*) {

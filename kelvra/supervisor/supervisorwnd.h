@@ -18,6 +18,10 @@ public:
     int faceImage() const;
 
 protected:
+    // The window lives as long as the program: the window manager's close (its button,
+    // Alt+F4) is refused. A close the program asks for itself, as at the end of a session, is
+    // not.
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

@@ -1,10 +1,16 @@
 #include "kelvra/trafo/trafownd.h"
 
+#include "kelvra/params/strings.h"
+#include "kelvra/shell/global_dialogs.h"
+#include "kelvra/shell/utils.h"
 #include "kelvra/trafo/trafo_window.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/keyboard_access.h"
 #include "platform/qt/qt_message_sink.h"
 #include "platform/qt/resource_images.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,6 +27,8 @@ TrafoWnd::TrafoWnd(TrafoWindowModel& model, QWidget* parent) : QWidget(parent), 
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(ImageCursor(QStringLiteral("cur_spanner"), 4, 4));
     setFont(DialogFont());
+    setFocusPolicy(Qt::StrongFocus);
+    nameForScreenReaders();
     m_model.setRepaintHandler([this](WindowModel::Repaint) { update(); });
     RegisterMessageOwner(&m_model, this);
     RegisterMessageOwner(&m_model.trafo(), this);
@@ -41,12 +49,48 @@ void TrafoWnd::paintEvent(QPaintEvent*) {
     p.fillRect(text, kGrey);
     p.setPen(Qt::white);
     p.drawText(text, Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(m_model.tapText()));
+    if (hasFocus()) {
+        DrawFocusFrame(p, rect(), Qt::white);
+    }
+    nameForScreenReaders();
+}
+
+void TrafoWnd::nameForScreenReaders() {
+    const std::string label = UnitNames[static_cast<std::size_t>(m_model.index() % 10)];
+    SetAccessibleTexts(*this, QString::fromStdString(FormatText(GetString(8008, 12), {label})),
+                       QString::fromUtf8(GetString(8010, 12)));
 }
 
 void TrafoWnd::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         emit parametersRequested(m_model.index());
     }
+}
+
+void TrafoWnd::keyPressEvent(QKeyEvent* event) {
+    if (IsClickKey(*event)) {
+        event->accept();
+        emit parametersRequested(m_model.index());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TrafoWnd::contextMenuEvent(QContextMenuEvent* event) {
+    // A click opens the dialog already; only the keyboard's menu request asks here.
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        emit parametersRequested(m_model.index());
+    }
+}
+
+void TrafoWnd::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TrafoWnd::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 } // namespace kelvra

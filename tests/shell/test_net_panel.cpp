@@ -4,6 +4,7 @@
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/engine/simulation.h"
 #include "tests/support/recording_sink.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,52 @@ TEST(DisplayText, FollowsTheDecimalsAndSignRules) {
     for (const Case& c : cases) {
         EXPECT_EQ(FormatDisplayValue(c.mode, c.value, c.magnitude, c.angle), c.expected);
     }
+}
+
+// A number that rounds to zero at its decimals reads as zero: no "-0.00", no "-j0.00", no
+// "-0.0°". The text stops at the shown decimals only; anything that shows a digit keeps its sign.
+TEST(DisplayText, NumbersThatRoundToZeroHaveNoMinusSign) {
+    const double tinyAngle = -0.0001; // rad, -0.0057°
+    struct Case {
+        const char* name;
+        int mode;
+        Complex value;
+        double magnitude, angle;
+        const char* expected;
+    } cases[] = {
+        {"both parts just below zero", 0, {-0.001, -0.004}, 0, 0, "0.00 j0.00"},
+        {"negative zeros", 0, {-0.0, -0.0}, 0, 0, "0.00 j0.00"},
+        {"below the last decimal of 1", 0, {-100.04, -0.0049}, 0, 0, "-100.0 j0.00"},
+        {"below the last decimal of 0", 0, {-1000.4, -1000.4}, 0, 0, "-1000 -j1000"},
+        {"parts that show a digit", 0, {-0.006, -0.006}, 0, 0, "-0.01 -j0.01"},
+        {"a real part that rounds to zero", 0, {-0.004, 2.5}, 0, 0, "0.00 j2.50"},
+        {"a polar angle just below zero", 1, {0, 0}, 0.001, tinyAngle, "0.00 @ 0.0°"},
+        {"a polar magnitude of negative zero", 1, {0, 0}, -0.0, -0.0, "0.00 @ 0.0°"},
+        {"a polar angle that shows a digit", 1, {0, 0}, 5, -0.0018, "5.00 @ -0.1°"},
+        {"half a turn", 1, {0, 0}, 5, -kPi, "5.00 @ -180.0°"},
+        {"a magnitude of negative zero", 2, {0, 0}, -0.0, 0, "0.00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatDisplayValue(c.mode, c.value, c.magnitude, c.angle), c.expected) << c.name;
+    }
+}
+
+// Three equal units at start share no current between them: their displays show zeros, in
+// every form, however the solve's rounding noise falls.
+TEST(DisplayText, IdleUnitsShowPlainZeros) {
+    test::RecordingSink sink;
+    Simulation simulation(3);
+    simulation.runUntil(2000);
+    for (int mode : {clDisplay::Regular, clDisplay::Polar, clDisplay::MagnitudeOnly}) {
+        for (int unit = 0; unit < 3; ++unit) {
+            clDisplay& display = simulation.mainWindow().unitDisplay(unit)->display();
+            display.SetMode(mode);
+            const std::string text = display.valueText();
+            EXPECT_EQ(text.find("-0.0"), std::string::npos) << unit << ": " << text;
+            EXPECT_EQ(text.find("-j0.00"), std::string::npos) << unit << ": " << text;
+        }
+    }
+    ResetGlobalSettings();
 }
 
 TEST(DisplayModel, RepaintsOnlyOnChangeAndNamesByLanguage) {
