@@ -5,6 +5,10 @@
 #include "kelvra/shell/utils.h"
 #include "platform/core/profile_file.h"
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 namespace kelvra {
 
 namespace {
@@ -12,7 +16,57 @@ namespace {
 constexpr const char* kMissingMarker = "Error";
 constexpr std::size_t kValueBufferChars = 119; // a buffer of 120 characters
 
+std::vector<ParameterFileSession*>& openSessions() {
+    static std::vector<ParameterFileSession*> sessions;
+    return sessions;
+}
+
 } // namespace
+
+ParameterFileSession::ParameterFileSession(const std::string& path, ParameterFile file,
+                                           bool writing, std::size_t maxBytes)
+    : m_path(path), m_file(file), m_writing(writing) {
+    m_document.load(path, maxBytes);
+    openSessions().push_back(this);
+}
+
+ParameterFileSession::~ParameterFileSession() {
+    auto& sessions = openSessions();
+    sessions.erase(std::remove(sessions.begin(), sessions.end(), this), sessions.end());
+}
+
+ParameterFileSession* ParameterFileSession::find(const std::string& path) {
+    const auto& sessions = openSessions();
+    for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
+        if ((*it)->m_path == path) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+ParameterFileReader::ParameterFileReader(const std::string& path, ParameterFile file)
+    : ParameterFileSession(path, file, false, kMaxParameterFileBytes) {}
+
+bool ParameterFileReader::readable(MessageOwner owner) const {
+    if (document().status() != ProfileDocument::LoadStatus::TooLarge) {
+        return true;
+    }
+    ShowWarning(owner, FormatText(GetString(file() == ParameterFile::Settings ? 8001 : 8000, 11),
+                                  {path()}));
+    return false;
+}
+
+ParameterFileWriter::ParameterFileWriter(const std::string& path, ParameterFile file)
+    : ParameterFileSession(path, file, true, std::numeric_limits<std::size_t>::max()) {}
+
+int ParameterFileWriter::commit(MessageOwner owner) {
+    if (refused() || !document().commit()) {
+        ShowWarning(owner, GetString(file() == ParameterFile::Settings ? 1005 : 1002, 2));
+        return 1;
+    }
+    return 0;
+}
 
 ParameterSet::ParameterSet(std::span<const VarDef> table, ParameterFile file)
     : m_table(table), m_file(file) {}
@@ -85,11 +139,22 @@ std::string ParameterSet::formatValue(std::uint32_t id, double value) {
 }
 
 std::string ParameterSet::readKeyText(const std::string& path, const char* key) const {
+    if (const ParameterFileSession* session = ParameterFileSession::find(path)) {
+        return session->document().getString(m_section, key, kMissingMarker, kValueBufferChars);
+    }
     return getProfileString(path, m_section, key, kMissingMarker, kValueBufferChars);
 }
 
 int ParameterSet::writeKeyText(MessageOwner owner, const std::string& path, const char* key,
                                const std::string& text) {
+    ParameterFileSession* session = ParameterFileSession::find(path);
+    if (session != nullptr && session->m_writing) {
+        if (!session->document().writeString(m_section, key, text)) {
+            session->m_refused = true;
+            return 1;
+        }
+        return 0;
+    }
     if (!writeProfileString(path, m_section, key, text)) {
         ShowWarning(owner, GetString(m_file == ParameterFile::Settings ? 1005 : 1002, 2));
         return 1;
@@ -120,13 +185,38 @@ int ParameterSet::WriteVar(MessageOwner owner, std::uint32_t id, const std::stri
     return writeKeyText(owner, path, key, formatValue(id, value));
 }
 
-int ParameterSet::WriteAll(MessageOwner owner, const std::string& path) {
-    for (const VarDef& row : m_table) {
-        if (WriteVar(owner, row.id, path) != 0) {
-            return 1;
-        }
+int ParameterSet::readOnce(MessageOwner owner, const std::string& path,
+                           const std::function<int()>& readRows) {
+    if (ParameterFileSession::find(path) != nullptr) {
+        return readRows();
     }
-    return 0;
+    const ParameterFileReader file(path, m_file);
+    if (!file.readable(owner)) {
+        return 1;
+    }
+    return readRows();
+}
+
+int ParameterSet::writeOnce(MessageOwner owner, const std::string& path,
+                            const std::function<int()>& writeRows) {
+    const ParameterFileSession* session = ParameterFileSession::find(path);
+    if (session != nullptr && session->m_writing) {
+        return writeRows();
+    }
+    ParameterFileWriter file(path, m_file);
+    const int written = writeRows();
+    return file.commit(owner) != 0 ? 1 : written;
+}
+
+int ParameterSet::WriteAll(MessageOwner owner, const std::string& path) {
+    return writeOnce(owner, path, [&] {
+        for (const VarDef& row : m_table) {
+            if (WriteVar(owner, row.id, path) != 0) {
+                return 1;
+            }
+        }
+        return 0;
+    });
 }
 
 int ParameterSet::ReadVar(MessageOwner owner, std::uint32_t id, const std::string& path) {
@@ -151,12 +241,14 @@ int ParameterSet::ReadVar(MessageOwner owner, std::uint32_t id, const std::strin
 }
 
 int ParameterSet::ReadAll(MessageOwner owner, const std::string& path) {
-    for (const VarDef& row : m_table) {
-        if (ReadVar(owner, row.id, path) != 0) {
-            return 1;
+    return readOnce(owner, path, [&] {
+        for (const VarDef& row : m_table) {
+            if (ReadVar(owner, row.id, path) != 0) {
+                return 1;
+            }
         }
-    }
-    return 0;
+        return 0;
+    });
 }
 
 } // namespace kelvra

@@ -422,6 +422,21 @@ constexpr const char* kSpecialTexts[7][kLanguageCount] = {
     {"d I:", "d I:", "d I:"},
 };
 
+// Whole-file messages of the configuration and settings files.
+constexpr Field<160> kFileMessages[2][kLanguageCount] = {
+    // 8000
+    {"Die Datei \"%s\" ist größer als 1 MB und kann keine Konfigurationsdatei sein;\nsie wird "
+     "nicht geöffnet.",
+     "The file \"%s\" is larger than 1 MB and cannot be a configuration file;\nit is not opened.",
+     "El fichero \"%s\" tiene más de 1 MB y no puede ser un fichero de configuración;\nno se "
+     "abre."},
+    // 8001
+    {"Die INI-Datei \"%s\" ist größer als 1 MB und wird nicht gelesen;\nes werden Standardwerte "
+     "verwendet",
+     "The INI-file \"%s\" is larger than 1 MB and is not read;\ndefault values are used",
+     "El fichero INI \"%s\" tiene más de 1 MB y no se lee;\n se usan valores por defecto"},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -468,6 +483,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 10:
         text = findTextRow(kButtonAndCopyTexts, 7000, id, language);
+        break;
+    case 11:
+        text = findTextRow(kFileMessages, 8000, id, language);
         break;
     default:
         break;

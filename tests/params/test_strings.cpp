@@ -65,7 +65,7 @@ struct GroupShape {
 constexpr GroupShape kGroups[] = {
     {0, 0, 4, 10},        {1, 0, 0, 30},        {2, 1000, 1012, 100},  {3, 100, 123, 30},
     {4, 2000, 2004, 100}, {5, 0, 6, 0},         {6, 3000, 3053, 30},   {7, 4000, 4013, 30},
-    {8, 5000, 5008, 100}, {9, 6000, 6010, 255}, {10, 7000, 7009, 100},
+    {8, 5000, 5008, 100}, {9, 6000, 6010, 255}, {10, 7000, 7009, 100}, {11, 8000, 8001, 160},
 };
 
 // Decodes UTF-8 and accepts only characters that Windows-1252 can hold; returns the number of
@@ -258,7 +258,7 @@ struct MissingText {
 const MissingText kMissingTexts[] = {
     {"AfterGeneralMessages", 1013, 2},
     {"AfterSpecialTexts", 7, 5},
-    {"GroupAfterLast", 0, 11},
+    {"GroupAfterLast", 0, 12},
     {"GroupFarAway", 1000, std::numeric_limits<std::uint32_t>::max()},
     {"VariableNameHelpSystem", 124, 3},
     {"BeforeDirectionWordsWrapsAround", std::numeric_limits<std::uint32_t>::max(), 0},
@@ -289,7 +289,7 @@ TEST_F(StringsTest, IdsJustOutsideEachGroupAreErrors) {
 TEST_F(StringsTest, BadLanguageShowsBoxAndGivesErrorText) {
     const std::int32_t badLanguages[] = {-1, 3, std::numeric_limits<std::int32_t>::min(),
                                          std::numeric_limits<std::int32_t>::max()};
-    const MissingText lookups[] = {{"Valid", 1000, 2}, {"TapFormat", 0, 1}, {"NoGroup", 0, 11}};
+    const MissingText lookups[] = {{"Valid", 1000, 2}, {"TapFormat", 0, 1}, {"NoGroup", 0, 12}};
     for (std::int32_t language : badLanguages) {
         for (const MissingText& lookup : lookups) {
             SCOPED_TRACE(std::string(lookup.name) + " language " + std::to_string(language));
@@ -374,7 +374,7 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
             }
         }
     }
-    EXPECT_EQ(lines.size(), 459U);
+    EXPECT_EQ(lines.size(), 465U);
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(split(lines[i], '\t').size(), 4U) << lines[i];
@@ -382,7 +382,9 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
     }
     EXPECT_EQ(lines.front(), "0\t0\t0\tInit...");
     EXPECT_EQ(lines[15], "1\t0\t0\tStufe: %2d\\n(=%3.1lf%)");
-    EXPECT_EQ(lines.back(), "10\t7009\t2\tCopiando ficheros... (%s)");
+    EXPECT_EQ(lines[lines.size() - 7], "10\t7009\t2\tCopiando ficheros... (%s)");
+    EXPECT_EQ(lines.back(), "11\t8001\t2\tEl fichero INI \"%s\" tiene más de 1 MB y no se lee;\\n "
+                            "se usan valores por defecto");
 }
 
 // --- Menus and lists ---------------------------------------------------------------------
