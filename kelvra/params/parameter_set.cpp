@@ -5,10 +5,6 @@
 #include "kelvra/shell/utils.h"
 #include "platform/core/profile_file.h"
 
-#include <algorithm>
-#include <limits>
-#include <vector>
-
 namespace kelvra {
 
 namespace {
@@ -16,57 +12,7 @@ namespace {
 constexpr const char* kMissingMarker = "Error";
 constexpr std::size_t kValueBufferChars = 119; // a buffer of 120 characters
 
-std::vector<ParameterFileSession*>& openSessions() {
-    static std::vector<ParameterFileSession*> sessions;
-    return sessions;
-}
-
 } // namespace
-
-ParameterFileSession::ParameterFileSession(const std::string& path, ParameterFile file,
-                                           bool writing, std::size_t maxBytes)
-    : m_path(path), m_file(file), m_writing(writing) {
-    m_document.load(path, maxBytes);
-    openSessions().push_back(this);
-}
-
-ParameterFileSession::~ParameterFileSession() {
-    auto& sessions = openSessions();
-    sessions.erase(std::remove(sessions.begin(), sessions.end(), this), sessions.end());
-}
-
-ParameterFileSession* ParameterFileSession::find(const std::string& path) {
-    const auto& sessions = openSessions();
-    for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
-        if ((*it)->m_path == path) {
-            return *it;
-        }
-    }
-    return nullptr;
-}
-
-ParameterFileReader::ParameterFileReader(const std::string& path, ParameterFile file)
-    : ParameterFileSession(path, file, false, kMaxParameterFileBytes) {}
-
-bool ParameterFileReader::readable(MessageOwner owner) const {
-    if (document().status() != ProfileDocument::LoadStatus::TooLarge) {
-        return true;
-    }
-    ShowWarning(owner, FormatText(GetString(file() == ParameterFile::Settings ? 8001 : 8000, 11),
-                                  {path()}));
-    return false;
-}
-
-ParameterFileWriter::ParameterFileWriter(const std::string& path, ParameterFile file)
-    : ParameterFileSession(path, file, true, std::numeric_limits<std::size_t>::max()) {}
-
-int ParameterFileWriter::commit(MessageOwner owner) {
-    if (refused() || !document().commit()) {
-        ShowWarning(owner, GetString(file() == ParameterFile::Settings ? 1005 : 1002, 2));
-        return 1;
-    }
-    return 0;
-}
 
 ParameterSet::ParameterSet(std::span<const VarDef> table, ParameterFile file)
     : m_table(table), m_file(file) {}
