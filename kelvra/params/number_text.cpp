@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kelvra {
 
@@ -97,6 +98,27 @@ std::string Utf8Prefix(std::string_view text, std::size_t maxChars) {
     return std::string(text);
 }
 
+std::string WithoutControlCharacters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            continue;
+        }
+        // U+0080..U+009F are encoded as C2 80..C2 9F.
+        if (c == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 int ParseNumber(std::string_view text, double& value) {
     value = 0.0;
     const std::size_t length = Utf8Length(text);
@@ -124,10 +146,11 @@ int ParseNumber(std::string_view text, double& value) {
     double parsed = 0.0;
     const auto result = std::from_chars(token.data(), token.data() + token.size(), parsed);
     if (result.ec == std::errc::result_out_of_range) {
-        if (!negativeExponent) {
-            return 1; // beyond the range of a double: no sensible value to clamp
-        }
-        parsed = 0.0; // underflow reads as zero, as the C library would give
+        // Within 29 characters only a positive exponent can overflow and only a negative one can
+        // underflow. A number too large for a double is still a number, only a very large one:
+        // as infinity it meets the range checks and is clamped to the maximum like any other
+        // value above it. Underflow reads as zero, as the C library would give.
+        parsed = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
     } else if (result.ec != std::errc() || result.ptr != token.data() + token.size()) {
         return 1;
     }

@@ -9,8 +9,9 @@ namespace kelvra {
 // Converts a number text as typed or stored: the first space-delimited token must be a
 // whole decimal number ([+-]?(digits[.digits]|.digits)([eE][+-]?digits)?), '.' as the
 // decimal point whatever the locale; the rest of the text is ignored. Returns 0 on success,
-// 1 on failure (value 0.0): empty text, 30 characters or more, no token, not a number,
-// or a number too large for a double.
+// 1 on failure (value 0.0): empty text, 30 characters or more, no token, not a number.
+// A number whose magnitude is beyond the range of a double gives that sign's infinity (so a
+// range check clamps it), one too small for a double gives zero.
 int ParseNumber(std::string_view text, double& value);
 
 // The "%.*lf" rule of the files and edit fields: fixed notation, '.' as the decimal point,
@@ -35,5 +36,9 @@ std::size_t Utf8Length(std::string_view text);
 
 // The first maxChars characters of a UTF-8 text.
 std::string Utf8Prefix(std::string_view text, std::size_t maxChars);
+
+// A UTF-8 text without its control characters (C0 with NUL, CR and LF, DEL and C1): a name that
+// must go into one line of a file, and come back from it unchanged, can hold none of them.
+std::string WithoutControlCharacters(std::string_view text);
 
 } // namespace kelvra

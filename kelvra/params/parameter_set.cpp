@@ -85,11 +85,22 @@ std::string ParameterSet::formatValue(std::uint32_t id, double value) {
 }
 
 std::string ParameterSet::readKeyText(const std::string& path, const char* key) const {
+    if (const ParameterFileSession* session = ParameterFileSession::find(path)) {
+        return session->document().getString(m_section, key, kMissingMarker, kValueBufferChars);
+    }
     return getProfileString(path, m_section, key, kMissingMarker, kValueBufferChars);
 }
 
 int ParameterSet::writeKeyText(MessageOwner owner, const std::string& path, const char* key,
                                const std::string& text) {
+    ParameterFileSession* session = ParameterFileSession::find(path);
+    if (session != nullptr && session->m_writing) {
+        if (!session->document().writeString(m_section, key, text)) {
+            session->m_refused = true;
+            return 1;
+        }
+        return 0;
+    }
     if (!writeProfileString(path, m_section, key, text)) {
         ShowWarning(owner, GetString(m_file == ParameterFile::Settings ? 1005 : 1002, 2));
         return 1;
@@ -120,13 +131,38 @@ int ParameterSet::WriteVar(MessageOwner owner, std::uint32_t id, const std::stri
     return writeKeyText(owner, path, key, formatValue(id, value));
 }
 
-int ParameterSet::WriteAll(MessageOwner owner, const std::string& path) {
-    for (const VarDef& row : m_table) {
-        if (WriteVar(owner, row.id, path) != 0) {
-            return 1;
-        }
+int ParameterSet::readOnce(MessageOwner owner, const std::string& path,
+                           const std::function<int()>& readRows) {
+    if (ParameterFileSession::find(path) != nullptr) {
+        return readRows();
     }
-    return 0;
+    const ParameterFileReader file(path, m_file);
+    if (!file.readable(owner)) {
+        return 1;
+    }
+    return readRows();
+}
+
+int ParameterSet::writeOnce(MessageOwner owner, const std::string& path,
+                            const std::function<int()>& writeRows) {
+    const ParameterFileSession* session = ParameterFileSession::find(path);
+    if (session != nullptr && session->m_writing) {
+        return writeRows();
+    }
+    ParameterFileWriter file(path, m_file);
+    const int written = writeRows();
+    return file.commit(owner) != 0 ? 1 : written;
+}
+
+int ParameterSet::WriteAll(MessageOwner owner, const std::string& path) {
+    return writeOnce(owner, path, [&] {
+        for (const VarDef& row : m_table) {
+            if (WriteVar(owner, row.id, path) != 0) {
+                return 1;
+            }
+        }
+        return 0;
+    });
 }
 
 int ParameterSet::ReadVar(MessageOwner owner, std::uint32_t id, const std::string& path) {
@@ -151,12 +187,14 @@ int ParameterSet::ReadVar(MessageOwner owner, std::uint32_t id, const std::strin
 }
 
 int ParameterSet::ReadAll(MessageOwner owner, const std::string& path) {
-    for (const VarDef& row : m_table) {
-        if (ReadVar(owner, row.id, path) != 0) {
-            return 1;
+    return readOnce(owner, path, [&] {
+        for (const VarDef& row : m_table) {
+            if (ReadVar(owner, row.id, path) != 0) {
+                return 1;
+            }
         }
-    }
-    return 0;
+        return 0;
+    });
 }
 
 } // namespace kelvra

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "kelvra/params/parameter_file.h"
 #include "platform/core/message_sink.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -21,10 +23,6 @@ struct VarDef {
 };
 
 inline constexpr std::uint32_t kNoNameText = 0xFFFFFFFFu;
-
-// Which file a set lives in decides its messages: the configuration file (texts 1002-1004)
-// or the settings file KELVRA.INI (texts 1005-1007).
-enum class ParameterFile { Configuration, Settings };
 
 // The common mechanism of all parameter sets: id lookup in the constant table, range check
 // with messages, names, keys, decimals, and persistence one key at a time in a profile file.
@@ -57,8 +55,10 @@ public:
     int SetDefault(std::uint32_t id);
 
     virtual int WriteVar(MessageOwner owner, std::uint32_t id, const std::string& path);
+    // Writes every row with one writing of the file (see ParameterFileWriter): all rows or none.
     virtual int WriteAll(MessageOwner owner, const std::string& path);
     virtual int ReadVar(MessageOwner owner, std::uint32_t id, const std::string& path);
+    // Reads the rows from one reading of the file (see ParameterFileReader).
     virtual int ReadAll(MessageOwner owner, const std::string& path);
 
     const std::string& section() const { return m_section; }
@@ -80,10 +80,19 @@ protected:
     ParameterFile file() const { return m_file; }
 
     // Profile access shared by the sets: the value text of a key ("Error" when missing) and
-    // writing one key with the write-failure message.
+    // writing one key with the write-failure message. Both go through the session on path, if
+    // there is one; there a refused write shows no message of its own (the commit does).
     std::string readKeyText(const std::string& path, const char* key) const;
     int writeKeyText(MessageOwner owner, const std::string& path, const char* key,
                      const std::string& text);
+
+    // Runs readRows on one reading of the file: the session's on path, or one of its own (then
+    // a file too large to be read gives its message and 1 without reading any row).
+    int readOnce(MessageOwner owner, const std::string& path, const std::function<int()>& readRows);
+    // Runs writeRows on one writing of the file: the writer on path, or one of its own that is
+    // committed afterwards (all or nothing, one message on failure).
+    int writeOnce(MessageOwner owner, const std::string& path,
+                  const std::function<int()>& writeRows);
 
     // The file messages, in the current language.
     void showMissingKey(MessageOwner owner, const char* key) const;

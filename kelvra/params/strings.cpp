@@ -477,6 +477,21 @@ constexpr Field<100> kControlNames[11][kLanguageCount] = {
      "Diálogo: Intro, tecla de menú o Mayús+F10"},
 };
 
+// Whole-file messages of the configuration and settings files.
+constexpr Field<160> kFileMessages[2][kLanguageCount] = {
+    // 8000
+    {"Die Datei \"%s\" ist größer als 1 MB und kann keine Konfigurationsdatei sein;\nsie wird "
+     "nicht geöffnet.",
+     "The file \"%s\" is larger than 1 MB and cannot be a configuration file;\nit is not opened.",
+     "El fichero \"%s\" tiene más de 1 MB y no puede ser un fichero de configuración;\nno se "
+     "abre."},
+    // 8001
+    {"Die INI-Datei \"%s\" ist größer als 1 MB und wird nicht gelesen;\nes werden Standardwerte "
+     "verwendet",
+     "The INI-file \"%s\" is larger than 1 MB and is not read;\ndefault values are used",
+     "El fichero INI \"%s\" tiene más de 1 MB y no se lee;\n se usan valores por defecto"},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -529,6 +544,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 12:
         text = findTextRow(kControlNames, 8000, id, language);
+        break;
+    case 13:
+        text = findTextRow(kFileMessages, 8000, id, language);
         break;
     default:
         break;

@@ -414,10 +414,12 @@ int clVantor::ReadVar(MessageOwner owner, std::uint32_t id, const std::string& p
 int clVantor::ReadAll(MessageOwner owner, const std::string& path) {
     // A regulator takes whatever a file offers and defaults for the rest, so one bad key
     // does not leave half of the set from the previous configuration.
-    for (const VarDef& row : table()) {
-        ReadVar(owner, row.id, path);
-    }
-    return 0;
+    return readOnce(owner, path, [&] {
+        for (const VarDef& row : table()) {
+            ReadVar(owner, row.id, path);
+        }
+        return 0;
+    });
 }
 
 const char* clVantor::GetModeName(int mode) {
@@ -430,7 +432,9 @@ const char* clVantor::GetModeName(int mode) {
 }
 
 void clVantor::SetName(const std::string& name) {
-    m_name = Utf8Prefix(name, kNameChars);
+    // A control character (a CR inside a line of a file, say) could never be written back, and
+    // would make every later Save of the configuration fail.
+    m_name = Utf8Prefix(WithoutControlCharacters(name), kNameChars);
 }
 
 void clVantor::LoadNominalVoltage() {

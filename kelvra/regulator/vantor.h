@@ -78,12 +78,13 @@ public:
     int SetVar(std::uint32_t id, double value) override;
     int GetVar(std::uint32_t id, double& value) override;
     int ReadVar(MessageOwner owner, std::uint32_t id, const std::string& path) override;
-    // Reads every row, whatever fails on the way; always 0.
+    // Reads every row, whatever fails on the way; 0, or 1 for a file too large to be read.
     int ReadAll(MessageOwner owner, const std::string& path) override;
 
     // The mode name of a parallel program 0..6; any other value shows a box and gives "".
     const char* GetModeName(int mode);
     const std::string& GetName() const { return m_name; }
+    // Keeps the first 19 characters that are not control characters.
     void SetName(const std::string& name);
 
     // The control algorithm, driven by the regulator window.

@@ -156,6 +156,11 @@ void MainWindowModel::removeUnit() {
 }
 
 void MainWindowModel::open(const std::string& path) {
+    // Every set below reads this one copy of the file.
+    const ParameterFileReader file(path, ParameterFile::Configuration);
+    if (!file.readable(this)) {
+        return;
+    }
     const int oldCount = Globals().trafoCount();
     Globals().ReadAll(this, path); // a failure here still lets the units be read
     double read = 0.0;
@@ -197,7 +202,11 @@ void MainWindowModel::open(const std::string& path) {
 }
 
 void MainWindowModel::save(const std::string& path) {
-    Globals().WriteAll(this, path); // a failure here still lets the units be written
+    // Every set writes into this one copy, which replaces the file once at the end: a Save cut
+    // short leaves the old file, and a failing one says so once and leaves it as well. So every
+    // unit is offered to the copy, whatever another one did.
+    ParameterFileWriter file(path, ParameterFile::Configuration);
+    Globals().WriteAll(this, path);
     const int units = unitCount();
     for (int i = 0; i < units; ++i) {
         auto* vantor = m_vantors[slot(i)].get();
@@ -205,13 +214,10 @@ void MainWindowModel::save(const std::string& path) {
         if (vantor == nullptr || trafo == nullptr) {
             break;
         }
-        if (vantor->command(Cmd::WriteFile, &path) != 0) {
-            break;
-        }
-        if (trafo->command(Cmd::WriteFile, &path) != 0) {
-            break;
-        }
+        vantor->command(Cmd::WriteFile, &path);
+        trafo->command(Cmd::WriteFile, &path);
     }
+    file.commit(this);
 }
 
 void MainWindowModel::nominalVoltageChanged() {

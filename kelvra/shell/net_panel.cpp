@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kelvra {
 
@@ -202,6 +203,10 @@ void NetPanel::editField(int fieldId, const std::string& text) {
     }
     double value = 0.0;
     ReadNumberField(this, text, value); // a non-number has been reported and reads as 0
+    // A number beyond the range of a double reads as infinity; the scale ends have no limit of
+    // their own, so it stands for the largest value a field can hold, and the scale stays finite.
+    value =
+        std::clamp(value, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
     switch (fieldId) {
     case Value1:
         m_model->setValue1(value);

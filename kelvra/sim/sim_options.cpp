@@ -4,10 +4,16 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace kelvra::sim {
 
 namespace {
+
+// Each parser returns why the text was refused, or an empty text when it was taken.
+using Refusal = std::string;
+
+constexpr const char* kUnitRange = "unit must be an integer 0..9";
 
 bool parseInt(const std::string& text, int low, int high, int& value) {
     const char* begin = text.data();
@@ -28,6 +34,28 @@ bool parseNumber(const std::string& text, double& value) {
     return text.find(' ') == std::string::npos && ParseNumber(text, value) == 0;
 }
 
+// A time in seconds: any finite number from 0 on.
+Refusal parseSeconds(const std::string& text, double& seconds) {
+    if (!parseNumber(text, seconds)) {
+        return "time '" + text + "' is not a number";
+    }
+    if (seconds < 0) {
+        return "time must not be negative";
+    }
+    if (!std::isfinite(seconds)) {
+        return "time must be finite";
+    }
+    return {};
+}
+
+// Whole milliseconds, rounded half up; a time beyond the clock's range is never reached.
+std::int64_t toMilliseconds(double seconds) {
+    const double ms = std::floor(seconds * 1000.0 + 0.5);
+    constexpr double kClockEnd = 9223372036854775808.0; // 2^63
+    return ms >= kClockEnd ? std::numeric_limits<std::int64_t>::max()
+                           : static_cast<std::int64_t>(ms);
+}
+
 bool splitPair(const std::string& text, std::pair<std::string, std::string>& pair) {
     const auto comma = text.find(',');
     if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) {
@@ -37,68 +65,81 @@ bool splitPair(const std::string& text, std::pair<std::string, std::string>& pai
     return true;
 }
 
-bool parseAction(const std::string& text, Action& action) {
+Refusal parseAction(const std::string& text, Action& action) {
     const auto colon = text.find(':');
     if (colon == std::string::npos) {
-        return false;
+        return "must be TIME:ACTION";
     }
     double seconds = 0;
-    if (!parseNumber(text.substr(0, colon), seconds) || seconds < 0 || seconds > 1e12) {
-        return false;
+    if (Refusal why = parseSeconds(text.substr(0, colon), seconds); !why.empty()) {
+        return why;
     }
-    action.timeMs = static_cast<std::int64_t>(std::floor(seconds * 1000.0 + 0.5));
+    action.timeMs = toMilliseconds(seconds);
     const std::string body = text.substr(colon + 1);
     if (body == "add" || body == "remove") {
         action.kind = body == "add" ? Action::Kind::Add : Action::Kind::Remove;
-        return true;
+        return {};
     }
     const auto equals = body.find('=');
-    if (equals == std::string::npos) {
-        return false;
-    }
     const std::string name = body.substr(0, equals);
+    const bool known = name == "add" || name == "remove" || name == "load" || name == "line" ||
+                       name == "nominal" || name == "trafo" || name == "reg" || name == "raise" ||
+                       name == "lower" || name == "manual" || name == "auto" || name == "open" ||
+                       name == "save";
+    if (!known) {
+        return "unknown action '" + name + "'";
+    }
+    if (name == "add" || name == "remove") {
+        return name + " takes no value";
+    }
+    if (equals == std::string::npos) {
+        return name + " needs a value after '='";
+    }
     const std::string value = body.substr(equals + 1);
     if (name == "load" || name == "line") {
         std::pair<std::string, std::string> pair;
         if (!splitPair(value, pair)) {
-            return false;
+            return name == "load" ? "load must be IW,IB: two values separated by one comma"
+                                  : "line must be R,X: two values separated by one comma";
         }
         action.kind = name == "load" ? Action::Kind::Load : Action::Kind::Line;
         action.first = pair.first;
         action.second = pair.second;
-        return true;
+        return {};
     }
     if (name == "nominal") {
         action.kind = Action::Kind::Nominal;
-        return parseNumber(value, action.number);
+        if (!parseNumber(value, action.number)) {
+            return "nominal voltage '" + value + "' is not a number";
+        }
+        return {};
     }
     if (name == "trafo" || name == "reg") {
         action.kind = name == "trafo" ? Action::Kind::Trafo : Action::Kind::Reg;
         const auto unitEnd = value.find(':');
-        if (unitEnd == std::string::npos) {
-            return false;
-        }
-        const auto idEnd = value.find('=', unitEnd + 1);
+        const auto idEnd = unitEnd == std::string::npos ? unitEnd : value.find('=', unitEnd + 1);
         if (idEnd == std::string::npos) {
-            return false;
+            return name + " must be " + name + "=U:ID=VALUE";
         }
         action.first = value.substr(idEnd + 1);
-        return parseInt(value.substr(0, unitEnd), 0, 9, action.unit) &&
-               parseUnsigned(value.substr(unitEnd + 1, idEnd - unitEnd - 1), action.varId);
+        if (!parseInt(value.substr(0, unitEnd), 0, 9, action.unit)) {
+            return kUnitRange;
+        }
+        if (!parseUnsigned(value.substr(unitEnd + 1, idEnd - unitEnd - 1), action.varId)) {
+            return "variable id must be an integer 0..4294967295";
+        }
+        return {};
     }
     if (name == "raise" || name == "lower" || name == "manual" || name == "auto") {
         action.kind = name == "raise"    ? Action::Kind::Raise
                       : name == "lower"  ? Action::Kind::Lower
                       : name == "manual" ? Action::Kind::Manual
                                          : Action::Kind::Auto;
-        return parseInt(value, 0, 9, action.unit);
+        return parseInt(value, 0, 9, action.unit) ? Refusal{} : Refusal{kUnitRange};
     }
-    if (name == "open" || name == "save") {
-        action.kind = name == "open" ? Action::Kind::Open : Action::Kind::Save;
-        action.first = value;
-        return !value.empty();
-    }
-    return false;
+    action.kind = name == "open" ? Action::Kind::Open : Action::Kind::Save;
+    action.first = value;
+    return value.empty() ? Refusal{"file name must not be empty"} : Refusal{};
 }
 
 } // namespace
@@ -122,32 +163,37 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             return false;
         }
         const std::string& value = args[++i];
-        bool ok = true;
+        Refusal why;
         if (option == "--units") {
-            ok = parseInt(value, 1, 10, options.units);
-        } else if (option == "--config") {
-            options.config = value;
-            ok = !value.empty();
+            if (!parseInt(value, 1, 10, options.units)) {
+                why = "must be an integer 1..10";
+            }
+        } else if (option == "--config" || option == "--csv") {
+            (option == "--config" ? options.config : options.csv) = value;
+            if (value.empty()) {
+                why = "file name must not be empty";
+            }
         } else if (option == "--seconds") {
-            ok = parseNumber(value, options.seconds) && options.seconds >= 0 &&
-                 options.seconds <= 1e9;
+            why = parseSeconds(value, options.seconds);
         } else if (option == "--load" || option == "--line") {
             std::pair<std::string, std::string> pair;
-            ok = splitPair(value, pair);
+            if (!splitPair(value, pair)) {
+                why = option == "--load" ? "must be IW,IB: two values separated by one comma"
+                                         : "must be R,X: two values separated by one comma";
+            }
             (option == "--load" ? options.load : options.line) = pair;
         } else if (option == "--lang") {
-            ok = value == "de" || value == "en" || value == "es";
+            if (value != "de" && value != "en" && value != "es") {
+                why = "must be de, en or es";
+            }
             options.language = value == "de" ? 0 : value == "en" ? 1 : 2;
         } else if (option == "--at") {
             Action action;
-            ok = parseAction(value, action);
+            why = parseAction(value, action);
             options.actions.push_back(action);
-        } else if (option == "--csv") {
-            options.csv = value;
-            ok = !value.empty();
         }
-        if (!ok) {
-            error = option + ": malformed value '" + value + "'";
+        if (!why.empty()) {
+            error = option + ": invalid value '" + value + "': " + why;
             return false;
         }
     }

@@ -46,7 +46,8 @@ struct Options {
 };
 
 // Parses the command line (without the program name). On failure returns false and sets
-// error to a one-line message naming the option.
+// error to a one-line message naming the option, the value and why it was refused. Times are
+// any finite number of seconds from 0 on.
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
 
 } // namespace kelvra::sim

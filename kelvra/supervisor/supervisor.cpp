@@ -21,6 +21,9 @@ namespace kelvra {
 namespace {
 
 constexpr double kTwentyDegrees = 0.3490658503988659;
+// Both comparisons allow this relative margin, so that a value exactly on its limit passes
+// whatever the last rounding step of the products and the arc tangent made of it.
+constexpr double kLimitMargin = 1.0 + 1e-9;
 
 const clTrafo& trafo(int i) {
     return *TrafoTable()[static_cast<std::size_t>(i)];
@@ -60,12 +63,12 @@ bool clSuperVisor::checkShortCircuitImpedances(int units) {
         largestSize = std::max(largestSize, size);
         smallestAngle = std::min(smallestAngle, angle);
         largestAngle = std::max(largestAngle, angle);
-        if (0.8 * largestSize > smallestSize) {
+        if (0.8 * largestSize > smallestSize * kLimitMargin) {
             m_state = Violated;
             m_resultCode = 2;
             return false;
         }
-        if (std::fabs(largestAngle - smallestAngle) > kTwentyDegrees) {
+        if (std::fabs(largestAngle - smallestAngle) > kTwentyDegrees * kLimitMargin) {
             m_state = Violated;
             m_resultCode = 3;
             return false;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -284,17 +287,22 @@ private:
     int m_fd;
 };
 
-enum class ReadStatus { Ok, Absent, Failed };
+enum class ReadStatus { Ok, Absent, TooLarge, Failed };
 
 // Reads a whole regular file. Anything that is not a regular file counts as unreadable, so that
-// a directory or a device given as profile path never blocks or floods the reader.
-ReadStatus readWholeFile(const std::string& path, std::string& bytes, struct stat& info) {
+// a directory or a device given as profile path never blocks or floods the reader. A file above
+// maxBytes is not read at all: its size alone tells that it is not what the caller looks for.
+ReadStatus readWholeFile(const std::string& path, std::string& bytes, struct stat& info,
+                         std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         return errno == ENOENT ? ReadStatus::Absent : ReadStatus::Failed;
     }
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return ReadStatus::Failed;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        return ReadStatus::TooLarge;
     }
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -311,6 +319,10 @@ ReadStatus readWholeFile(const std::string& path, std::string& bytes, struct sta
             break;
         }
         bytes.append(chunk.data(), static_cast<std::size_t>(got));
+        if (bytes.size() > maxBytes) {
+            bytes.clear(); // it grew while being read
+            return ReadStatus::TooLarge;
+        }
     }
     return ReadStatus::Ok;
 }
@@ -329,6 +341,11 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+constexpr std::string_view kTemporaryInfix = ".tmp";
+constexpr std::string_view kTemporaryAlphabet =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t kTemporarySuffixChars = 6;
+
 // The temporary file beside the target; removed again unless it was renamed into place.
 class TemporaryFile {
 public:
@@ -345,14 +362,13 @@ public:
     // Created with mode 0666 and O_EXCL instead of mkstemp so that a new profile file gets the
     // permissions the umask allows, like any other file the user creates.
     bool create(const std::string& target) {
-        static constexpr std::string_view kAlphabet =
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         thread_local std::mt19937 random{std::random_device{}()};
-        std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+        std::uniform_int_distribution<std::size_t> pick(0, kTemporaryAlphabet.size() - 1);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = target + ".tmp";
-            for (int i = 0; i < 6; ++i) {
-                candidate += kAlphabet[pick(random)];
+            std::string candidate = target;
+            candidate += kTemporaryInfix;
+            for (std::size_t i = 0; i < kTemporarySuffixChars; ++i) {
+                candidate += kTemporaryAlphabet[pick(random)];
             }
             const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
@@ -382,6 +398,90 @@ private:
     FileDescriptor m_fd;
     std::string m_path;
 };
+
+// The folder a file is in; "." for a bare name.
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    const std::filesystem::path parent = file.parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+bool isTemporaryName(std::string_view name, std::string_view targetName) {
+    if (name.size() != targetName.size() + kTemporaryInfix.size() + kTemporarySuffixChars ||
+        name.substr(0, targetName.size()) != targetName ||
+        name.substr(targetName.size(), kTemporaryInfix.size()) != kTemporaryInfix) {
+        return false;
+    }
+    const std::string_view suffix = name.substr(targetName.size() + kTemporaryInfix.size());
+    return suffix.find_first_not_of(kTemporaryAlphabet) == std::string_view::npos;
+}
+
+// A write killed between creating its temporary file and renaming it leaves that file behind;
+// nothing else ever uses the name, so the next write of the same file clears it away. Only
+// regular files are removed, never what a link of that name points to.
+void removeStaleTemporaries(const std::string& target) {
+    namespace fs = std::filesystem;
+    const fs::path targetPath(target);
+    const std::string targetName = targetPath.filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(folderOf(targetPath), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (isTemporaryName(name, targetName) && it->is_regular_file(typeError) &&
+            !it->is_symlink(typeError)) {
+            ::unlink(it->path().c_str());
+        }
+    }
+}
+
+// Makes the rename itself durable; a file system that cannot sync a folder still has the file.
+void syncFolderOf(const std::string& target) {
+    const std::string folder = folderOf(target).string();
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) {
+        ::fsync(fd.get());
+    }
+}
+
+// Replaces target with the concatenated parts: a temporary file beside it, written, flushed to
+// disk and closed before the rename makes it the file, so that neither a crash of the program
+// nor a power loss leaves a partial file. existing carries the old file's mode, if there was one.
+bool replaceFile(const std::string& target, const std::vector<std::string_view>& parts,
+                 const struct stat* existing) {
+    removeStaleTemporaries(target);
+    TemporaryFile temporary;
+    if (!temporary.create(target)) {
+        return false;
+    }
+    if (existing != nullptr && ::fchmod(temporary.fd(), existing->st_mode & 07777) != 0) {
+        return false;
+    }
+    // Many small sections are gathered into one buffer so that they cost few system calls.
+    std::string pending;
+    constexpr std::size_t kBuffer = 1 << 16;
+    pending.reserve(kBuffer);
+    for (const std::string_view part : parts) {
+        if (pending.size() + part.size() > kBuffer) {
+            if (!writeAll(temporary.fd(), pending)) {
+                return false;
+            }
+            pending.clear();
+        }
+        if (part.size() > kBuffer) {
+            if (!writeAll(temporary.fd(), part)) {
+                return false;
+            }
+        } else {
+            pending.append(part);
+        }
+    }
+    if (!writeAll(temporary.fd(), pending) || ::fsync(temporary.fd()) != 0 || !temporary.close() ||
+        !temporary.renameTo(target)) {
+        return false;
+    }
+    syncFolderOf(target);
+    return true;
+}
 
 // Names and values that would change the structure of the file when written (a line break, a
 // bracket closing the header early, an '=' moving the key/value split, a key that reads back as
@@ -434,22 +534,35 @@ std::string updatedContent(std::string_view bytes, std::string_view section, std
 }
 
 // Writing through a symbolic link updates the file it points to; renaming over the link itself
-// would silently turn it into a separate copy.
+// would silently turn it into a separate copy. A link whose file does not exist yet leads to
+// where that file is to be created. Links are followed one by one (a relative one from its own
+// folder), since a canonical form cannot be had for a path that does not exist.
 std::optional<std::string> resolveTarget(const std::string& path) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(path, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
-        return std::nullopt;
+    constexpr int kMaxLinks = 40; // as the kernel allows before ELOOP
+    fs::path current(path);
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(current, ec);
+        if (status.type() == fs::file_type::not_found) {
+            return current.string();
+        }
+        if (ec) {
+            return std::nullopt;
+        }
+        if (!fs::is_symlink(status)) {
+            return current.string();
+        }
+        fs::path next = fs::read_symlink(current, ec);
+        if (ec || next.empty()) {
+            return std::nullopt;
+        }
+        if (next.is_relative()) {
+            next = current.parent_path() / next;
+        }
+        current = std::move(next);
     }
-    if (!fs::is_symlink(status)) {
-        return path;
-    }
-    const fs::path resolved = fs::weakly_canonical(fs::path(path), ec);
-    if (ec) {
-        return std::nullopt;
-    }
-    return resolved.string();
+    return std::nullopt; // a loop of links
 }
 
 bool replaceProfile(const std::string& path, std::string_view section, std::string_view key,
@@ -464,7 +577,7 @@ bool replaceProfile(const std::string& path, std::string_view section, std::stri
     std::string bytes;
     struct stat info {};
     const ReadStatus status = readWholeFile(*target, bytes, info);
-    if (status == ReadStatus::Failed) {
+    if (status != ReadStatus::Ok && status != ReadStatus::Absent) {
         return false;
     }
     const bool exists = status == ReadStatus::Ok;
@@ -473,24 +586,24 @@ bool replaceProfile(const std::string& path, std::string_view section, std::stri
     if (exists && ::access(target->c_str(), W_OK) != 0) {
         return false;
     }
-
     const std::string content = updatedContent(bytes, section, key, value);
+    return replaceFile(*target, {content}, exists ? &info : nullptr);
+}
 
-    TemporaryFile temporary;
-    if (!temporary.create(*target)) {
-        return false;
+std::string foldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        c = foldAscii(c);
     }
-    if (exists && ::fchmod(temporary.fd(), info.st_mode & 07777) != 0) {
-        return false;
-    }
-    // The whole new content is written and closed before the rename makes it the file, so a
-    // crash of the program leaves the old file or the new one, never a partial one. No fsync:
-    // a Save writes a hundred keys one by one, and waiting for the disk each time made it take
-    // seconds; ext4 and the like flush a file that replaces another by rename anyway.
-    if (!writeAll(temporary.fd(), content) || !temporary.close() || !temporary.renameTo(*target)) {
-        return false;
-    }
-    return true;
+    return folded;
+}
+
+// The value text as the reader hands it out: quotes stripped, cut to maxChars, in UTF-8.
+std::string valueText(std::string_view value, std::size_t maxChars) {
+    // One byte is one character in Windows-1252, so the limit applies before decoding.
+    value = stripQuotes(value);
+    value = value.substr(0, std::min(value.size(), maxChars));
+    return windows1252ToUtf8(std::string(value));
 }
 
 } // namespace
@@ -538,10 +651,7 @@ std::string getProfileString(const std::string& path, const std::string& section
         if (!where.keyLine) {
             return defaultValue;
         }
-        // One byte is one character in Windows-1252, so the limit applies before decoding.
-        std::string_view value = stripQuotes(where.value);
-        value = value.substr(0, std::min(value.size(), maxChars));
-        return windows1252ToUtf8(std::string(value));
+        return valueText(where.value, maxChars);
     } catch (const std::exception&) {
         return defaultValue;
     }
@@ -559,6 +669,178 @@ bool writeProfileString(const std::string& path, const std::string& section, con
             return false;
         }
         return replaceProfile(path, section1252, key1252, value1252);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+ProfileDocument::LoadStatus ProfileDocument::load(const std::string& path, std::size_t maxBytes) {
+    m_target.clear();
+    m_resolved = false;
+    m_existed = false;
+    m_mode = 0;
+    m_changed = false;
+    m_original.clear();
+    m_chunks.clear();
+    m_sectionIndex.clear();
+    m_status = LoadStatus::Unreadable;
+    try {
+        m_chunks.push_back(Chunk{});
+        if (path.empty()) {
+            return m_status;
+        }
+        const std::optional<std::string> target = resolveTarget(path);
+        if (!target) {
+            return m_status;
+        }
+        m_target = *target;
+        m_resolved = true;
+        struct stat info {};
+        switch (readWholeFile(m_target, m_original, info, maxBytes)) {
+        case ReadStatus::Ok:
+            m_existed = true;
+            m_mode = static_cast<unsigned>(info.st_mode & 07777);
+            m_status = LoadStatus::Loaded;
+            break;
+        case ReadStatus::Absent:
+            m_status = LoadStatus::Absent;
+            return m_status;
+        case ReadStatus::TooLarge:
+            m_original.clear();
+            m_status = LoadStatus::TooLarge;
+            return m_status;
+        case ReadStatus::Failed:
+            m_original.clear();
+            return m_status;
+        }
+        LineScanner scanner(m_original);
+        Line line;
+        while (scanner.next(line)) {
+            const std::optional<std::string_view> name = sectionName(line.text);
+            if (!name) {
+                continue;
+            }
+            m_chunks.back().size = line.begin - m_chunks.back().begin;
+            Chunk chunk;
+            chunk.begin = line.begin;
+            m_chunks.push_back(std::move(chunk));
+            m_sectionIndex.emplace(foldedName(*name), m_chunks.size() - 1);
+        }
+        m_chunks.back().size = m_original.size() - m_chunks.back().begin;
+    } catch (const std::exception&) {
+        m_original.clear();
+        m_chunks.assign(1, Chunk{});
+        m_sectionIndex.clear();
+        m_status = LoadStatus::Unreadable;
+    }
+    return m_status;
+}
+
+std::string_view ProfileDocument::chunkBytes(const Chunk& chunk) const {
+    if (chunk.owned) {
+        return chunk.text;
+    }
+    return std::string_view(m_original).substr(chunk.begin, chunk.size);
+}
+
+const ProfileDocument::Chunk* ProfileDocument::findSection(std::string_view section1252) const {
+    const auto found = m_sectionIndex.find(foldedName(section1252));
+    return found == m_sectionIndex.end() ? nullptr : &m_chunks[found->second];
+}
+
+std::string ProfileDocument::getString(const std::string& section, const std::string& key,
+                                       const std::string& defaultValue,
+                                       std::size_t maxChars) const {
+    try {
+        // What could not be read reads as absent, as getProfileString has it, whatever was
+        // written into the copy since (a commit of that copy fails).
+        if (m_status != LoadStatus::Loaded && m_status != LoadStatus::Absent) {
+            return defaultValue;
+        }
+        const std::string wantedSection(trim(utf8ToWindows1252(section)));
+        const std::string wantedKey(trim(utf8ToWindows1252(key)));
+        const Chunk* chunk = findSection(wantedSection);
+        if (chunk == nullptr) {
+            return defaultValue;
+        }
+        const Location where = locate(chunkBytes(*chunk), wantedSection, wantedKey);
+        if (!where.keyLine) {
+            return defaultValue;
+        }
+        return valueText(where.value, maxChars);
+    } catch (const std::exception&) {
+        return defaultValue;
+    }
+}
+
+bool ProfileDocument::writeString(const std::string& section, const std::string& key,
+                                  const std::string& value) {
+    try {
+        const std::string section1252(trim(utf8ToWindows1252(section)));
+        const std::string key1252(trim(utf8ToWindows1252(key)));
+        const std::string value1252 = utf8ToWindows1252(value);
+        if (!isWritable(section1252, key1252, value1252)) {
+            return false;
+        }
+        const auto found = m_sectionIndex.find(foldedName(section1252));
+        if (found != m_sectionIndex.end()) {
+            // The chunk starts with the section's first header and ends before the next one, which
+            // is all that a write into an existing section looks at or changes.
+            Chunk& chunk = m_chunks[found->second];
+            std::string updated =
+                updatedContent(chunkBytes(chunk), section1252, key1252, value1252);
+            chunk.text = std::move(updated);
+            chunk.owned = true;
+        } else {
+            // Appended at the end, after a line break for a last line that has none.
+            for (auto it = m_chunks.rbegin(); it != m_chunks.rend(); ++it) {
+                const std::string_view bytes = chunkBytes(*it);
+                if (bytes.empty()) {
+                    continue;
+                }
+                if (bytes.back() != '\n') {
+                    std::string text(bytes);
+                    text.append("\r\n");
+                    it->text = std::move(text);
+                    it->owned = true;
+                }
+                break;
+            }
+            Chunk chunk;
+            chunk.owned = true;
+            chunk.text.append("[").append(section1252).append("]\r\n");
+            chunk.text.append(key1252).append("=").append(value1252).append("\r\n");
+            m_chunks.push_back(std::move(chunk));
+            m_sectionIndex.emplace(foldedName(section1252), m_chunks.size() - 1);
+        }
+        m_changed = true;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ProfileDocument::commit() {
+    if (!m_changed) {
+        return true;
+    }
+    try {
+        if (!m_resolved || (m_status != LoadStatus::Loaded && m_status != LoadStatus::Absent)) {
+            return false;
+        }
+        // As for a single write: the directory would allow the rename, but a read-only profile
+        // must stay as it is.
+        if (m_existed && ::access(m_target.c_str(), W_OK) != 0) {
+            return false;
+        }
+        std::vector<std::string_view> parts;
+        parts.reserve(m_chunks.size());
+        for (const Chunk& chunk : m_chunks) {
+            parts.push_back(chunkBytes(chunk));
+        }
+        struct stat info {};
+        info.st_mode = static_cast<mode_t>(m_mode);
+        return replaceFile(m_target, parts, m_existed ? &info : nullptr);
     } catch (const std::exception&) {
         return false;
     }

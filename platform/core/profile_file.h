@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace kelvra {
 
@@ -18,10 +23,66 @@ std::string getProfileString(const std::string& path, const std::string& section
 // Writes key=value into section: replaces the first matching key's line, or adds the key
 // after the last non-blank line of the section, or appends the section at the end of the
 // file; creates the file when absent. New lines end with CRLF. The file is replaced
-// atomically (temporary file beside it, then rename). Returns false on any failure, in which
-// case the file is left as it was.
+// atomically (temporary file beside it, flushed to disk, then renamed). Returns false on any
+// failure, in which case the file is left as it was. A symbolic link is written through, also
+// when the file it names does not exist yet.
 bool writeProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value);
+
+// A profile file read once and changed in memory: the batch form of the two functions above.
+// getString answers exactly as getProfileString would on the file with every write made so
+// far, and the writes change the copy exactly as the same writeProfileString calls would
+// change the file; commit then replaces the file once. A file of many sections costs one pass
+// to load, and each access only the section it concerns.
+class ProfileDocument {
+public:
+    enum class LoadStatus { Loaded, Absent, TooLarge, Unreadable };
+
+    ProfileDocument() = default;
+    ProfileDocument(const ProfileDocument&) = delete;
+    ProfileDocument& operator=(const ProfileDocument&) = delete;
+
+    // Reads the file at path (through symbolic links). A file above maxBytes is not read; it,
+    // an absent and an unreadable file all leave the copy empty.
+    LoadStatus load(const std::string& path,
+                    std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+    LoadStatus status() const { return m_status; }
+
+    std::string getString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue, std::size_t maxChars = 119) const;
+    // False, with the copy unchanged, for a write that writeProfileString refuses for its
+    // names or value.
+    bool writeString(const std::string& section, const std::string& key, const std::string& value);
+
+    // Writes the copy into a temporary file beside the file, flushes it to disk and renames it
+    // over the file; temporary files that an interrupted earlier write left there are removed
+    // first. Fails, leaving the file as it was, when the file could not be read completely at
+    // load, may not be written, or any step fails. Without any write it does nothing.
+    bool commit();
+
+private:
+    // A section from its header line to the next header (the first holds the lines before any
+    // header): the original bytes until a write changes it.
+    struct Chunk {
+        std::size_t begin = 0;
+        std::size_t size = 0;
+        bool owned = false;
+        std::string text;
+    };
+
+    std::string_view chunkBytes(const Chunk& chunk) const;
+    const Chunk* findSection(std::string_view section1252) const;
+
+    std::string m_target; // the file the path names, links resolved
+    LoadStatus m_status = LoadStatus::Absent;
+    bool m_resolved = false;
+    bool m_existed = false;
+    unsigned m_mode = 0;
+    bool m_changed = false;
+    std::string m_original;
+    std::vector<Chunk> m_chunks;
+    std::unordered_map<std::string, std::size_t> m_sectionIndex; // folded name -> first chunk
+};
 
 // Character-set conversion used by the profile files.
 std::string utf8ToWindows1252(const std::string& utf8);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -41,7 +42,16 @@ TEST(ParseNumber, AcceptsTheFirstTokenWhenItIsAWholeNumber) {
         {"0x10", 1, 0},
         {"12\t", 1, 0},
         {"abc 12", 1, 0},
-        {"1e400", 1, 0},
+        {"1e400", 0, std::numeric_limits<double>::infinity()},
+        {"-1e999", 0, -std::numeric_limits<double>::infinity()},
+        {"1e999 V", 0, std::numeric_limits<double>::infinity()},
+        {"+0.001e312", 0, std::numeric_limits<double>::infinity()},
+        {"1.8e308", 0, std::numeric_limits<double>::infinity()},
+        {"1.7976931348623157e308", 0, std::numeric_limits<double>::max()},
+        {"-1e-999", 0, -0.0},
+        {"1e999x", 1, 0},
+        {"Infinity", 1, 0},
+        {"-nan", 1, 0},
         {"123456789012345678901234567890", 1, 0},
         {"12345678901234567890123456789", 0, 12345678901234567890123456789.0},
         {"Error", 1, 0},

@@ -1,10 +1,17 @@
 #include "kelvra/params/globals.h"
 
 #include "kelvra/params/strings.h"
+#include "tests/support/folder_events.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <span>
+
+#include <sys/resource.h>
 
 namespace kelvra {
 namespace {
@@ -131,6 +138,9 @@ TEST_F(ParameterSetTest, ReadingGlobalValues) {
         {"Nennspannung=Error", 11000,
          "Error in CFG-file: keyword \"Nennspannung= \"not found\ndefault values are used"},
         {"Nennspannung=900000", 720000, nullptr},
+        // Beyond the range of a double: too large, not text.
+        {"Nennspannung=1e999", 720000, nullptr},
+        {"Nennspannung=-1e999", 400, nullptr},
     };
     for (const Case& c : cases) {
         sink.clear();
@@ -222,6 +232,169 @@ TEST_F(ParameterSetTest, UnwritableFilesGiveTheirMessage) {
     EXPECT_EQ(Inits().WriteAll(nullptr, badPath), 1);
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].text, "Error writing the INI-file");
+}
+
+// A file just above the largest a configuration or settings file can be: valid keys first, so
+// that reading them would show.
+void writeOversizedFile(const std::string& path, const std::string& keys, std::size_t size) {
+    std::string content = keys;
+    content.resize(size, ';');
+    test::writeBytes(path, content);
+}
+
+TEST_F(ParameterSetTest, ReadAllRefusesAFileTooLargeToBeOne) {
+    const std::string cfg = dir.file("huge.cfg");
+    writeOversizedFile(cfg, "[Global Settings]\r\nTrafoAnz=7\r\n", kMaxParameterFileBytes + 1);
+    int owner = 0;
+    EXPECT_EQ(Globals().ReadAll(&owner, cfg), 1);
+    EXPECT_EQ(global(kVarTrafoAnz), 3);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "The file \"" + cfg +
+                                         "\" is larger than 1 MB and cannot be a configuration "
+                                         "file;\nit is not opened.");
+    EXPECT_EQ(sink.messages[0].owner, &owner);
+
+    const std::string ini = dir.file("KELVRA.INI");
+    writeOversizedFile(ini, "[Internals]\r\nLanguage=2\r\n", kMaxParameterFileBytes + 1);
+    sink.clear();
+    LanguageIndex = 0; // as at start-up
+    EXPECT_EQ(Inits().ReadAll(nullptr, ini), 1);
+    EXPECT_EQ(init(kVarLanguage), 1);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "Die INI-Datei \"" + ini +
+                                         "\" ist größer als 1 MB und wird nicht gelesen;\nes "
+                                         "werden Standardwerte verwendet");
+
+    // Exactly the limit is still read.
+    writeOversizedFile(cfg,
+                       "[Global Settings]\r\nTrafoAnz=7\r\nNennspannung=10000\r\n"
+                       "Version=204\r\n",
+                       kMaxParameterFileBytes);
+    sink.clear();
+    EXPECT_EQ(Globals().ReadAll(nullptr, cfg), 0);
+    EXPECT_EQ(global(kVarTrafoAnz), 7);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(ParameterSetTest, ReadAllAndWriteAllTouchTheFileOnce) {
+    const std::string cfg = dir.file("once.cfg");
+    test::writeBytes(cfg, "[Global Settings]\r\nTrafoAnz=4\r\nNennspannung=10000\r\n"
+                          "Version=204\r\n");
+    test::FolderEvents events(dir.path().string());
+    ASSERT_TRUE(events.watching());
+    EXPECT_EQ(Globals().ReadAll(nullptr, cfg), 0);
+    EXPECT_EQ(events.of("once.cfg").opened, 1);
+    EXPECT_EQ(global(kVarNennspannung), 10000);
+
+    EXPECT_EQ(Globals().WriteAll(nullptr, cfg), 0);
+    EXPECT_EQ(events.of("once.cfg").opened, 2);
+    EXPECT_EQ(events.of("once.cfg").movedIn, 1);
+    EXPECT_EQ(events.created(), 1);
+}
+
+// The file-size limit stops the write (for root as well): written key by key, the language
+// would have replaced its line in place and only the new HelpSystem line would have failed.
+TEST_F(ParameterSetTest, SettingsFileIsWrittenWhollyOrNotAtAll) {
+    const std::string ini = dir.file("KELVRA.INI");
+    const std::string original = "[Internals]\r\nLanguage=0\r\n";
+    test::writeBytes(ini, original);
+    Inits().SetVar(kVarLanguage, 2);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = original.size() + 4;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = Inits().WriteAll(nullptr, ini);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(test::readBytes(ini), original);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "Error writing the INI-file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A set whose third value cannot go into a line of the file.
+constexpr VarDef kBrokenTable[] = {
+    {1, 0, 1, 9, 0, kNoNameText, "First"},
+    {2, 0, 2, 9, 0, kNoNameText, "Second"},
+    {3, 0, 3, 9, 0, kNoNameText, "Broken"},
+    {4, 0, 4, 9, 0, kNoNameText, "Fourth"},
+};
+
+class BrokenSet final : public ParameterSet {
+public:
+    BrokenSet() : ParameterSet(kBrokenTable, ParameterFile::Configuration) { setSection("Broken"); }
+    int SetVar(std::uint32_t, double) override { return 0; }
+    int GetVar(std::uint32_t id, double& value) override {
+        value = id;
+        return 0;
+    }
+
+protected:
+    void reportUnknownId(Operation) override {}
+    std::string formatValue(std::uint32_t id, double value) override {
+        return id == 3 ? "line\r\nbreak" : ParameterSet::formatValue(id, value);
+    }
+};
+
+TEST_F(ParameterSetTest, RefusedValueLeavesTheWholeFileAndSaysSoOnce) {
+    const std::string cfg = dir.file("refused.cfg");
+    const std::string original = "[Broken]\r\nFirst=0\r\n";
+    test::writeBytes(cfg, original);
+    BrokenSet broken;
+    int owner = 0;
+    EXPECT_EQ(broken.WriteAll(&owner, cfg), 1);
+    EXPECT_EQ(test::readBytes(cfg), original); // key by key, First and Second were written
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "Error writing the CFG-file");
+    EXPECT_EQ(sink.messages[0].owner, &owner);
+
+    // Within a writer, the refusal shows no message of its own: the commit says it once.
+    sink.clear();
+    {
+        ParameterFileWriter file(cfg, ParameterFile::Configuration);
+        EXPECT_EQ(Globals().WriteAll(&owner, cfg), 0);
+        EXPECT_EQ(broken.WriteAll(&owner, cfg), 1);
+        EXPECT_TRUE(sink.messages.empty());
+        EXPECT_EQ(file.commit(&owner), 1);
+    }
+    EXPECT_EQ(test::readBytes(cfg), original);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "Error writing the CFG-file");
+}
+
+TEST_F(ParameterSetTest, SessionsShareOneCopyOfTheFile) {
+    const std::string cfg = dir.file("shared.cfg");
+    test::writeBytes(cfg, "[Global Settings]\r\nTrafoAnz=4\r\n");
+    Globals().SetVar(kVarTrafoAnz, 6);
+    {
+        ParameterFileWriter file(cfg, ParameterFile::Configuration);
+        EXPECT_EQ(Globals().WriteAll(nullptr, cfg), 0);
+        EXPECT_EQ(test::readBytes(cfg), "[Global Settings]\r\nTrafoAnz=4\r\n"); // not yet
+        Globals().SetVar(kVarTrafoAnz, 1);
+        EXPECT_EQ(Globals().ReadVar(nullptr, kVarTrafoAnz, cfg), 0); // reads the copy
+        EXPECT_EQ(global(kVarTrafoAnz), 6);
+        EXPECT_EQ(file.commit(nullptr), 0);
+    }
+    EXPECT_EQ(test::readBytes(cfg),
+              "[Global Settings]\r\nTrafoAnz=6\r\nNennspannung=20000\r\nVersion=200\r\n");
+
+    // A writer that is never committed writes nothing; after it, writes go to the file again.
+    Globals().SetVar(kVarTrafoAnz, 2);
+    {
+        ParameterFileWriter abandoned(cfg, ParameterFile::Configuration);
+        EXPECT_EQ(Globals().WriteAll(nullptr, cfg), 0);
+    }
+    EXPECT_EQ(getProfileString(cfg, "Global Settings", "TrafoAnz", "?"), "6");
+    EXPECT_EQ(Globals().WriteVar(nullptr, kVarTrafoAnz, cfg), 0);
+    EXPECT_EQ(getProfileString(cfg, "Global Settings", "TrafoAnz", "?"), "2");
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/core/profile_file.h"
 
+#include "tests/support/folder_events.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using kelvra::getProfileString;
+using kelvra::ProfileDocument;
 using kelvra::utf8ToWindows1252;
 using kelvra::windows1252ToUtf8;
 using kelvra::writeProfileString;
@@ -52,8 +57,11 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string name = fs::relative(it->path(), root).string();
-        if (it->is_regular_file()) {
+        const std::string name = it->path().lexically_relative(root).string();
+        std::error_code linkError;
+        if (it->is_symlink(linkError)) {
+            entries[name] = "<link to " + fs::read_symlink(it->path(), linkError).string() + ">";
+        } else if (it->is_regular_file()) {
             entries[name] = readBytes(it->path());
         } else {
             entries[name] = it->is_directory() ? "<directory>" : "<other>";
@@ -78,7 +86,8 @@ public:
         // A test may have left a directory read-only; remove_all needs it writable again.
         for (auto it = fs::recursive_directory_iterator(m_path, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_directory()) {
+            std::error_code typeError;
+            if (!it->is_symlink(typeError) && it->is_directory(typeError)) {
                 fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
             }
         }
@@ -167,6 +176,16 @@ const ReadCase kReadCases[] = {
     {"NulHidesKeyBehindIt", "[Internals]\r\n\0Language=1\r\nLanguage=2\r\n"s, "Internals",
      "Language", "2"},
 };
+
+TEST_P(ProfileRead, BatchReaderFindsTheSameValue) {
+    const ReadCase& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir.path() / "profile.ini";
+    writeBytes(file, c.file);
+    ProfileDocument document;
+    ASSERT_EQ(document.load(file.string()), ProfileDocument::LoadStatus::Loaded);
+    EXPECT_EQ(document.getString(c.section, c.key, "Error", c.maxChars), c.expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -594,6 +613,435 @@ TEST(ProfileRobustness, HugeFile) {
     ASSERT_EQ(after.size(), content.size());
     EXPECT_EQ(after.compare(0, content.size() - 3, content, 0, content.size() - 3), 0);
     EXPECT_EQ(getProfileString(file.string(), "Target", "Language", "Error"), "2");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The batch form: one reading, every write in memory, one writing
+
+struct Write {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+struct BatchCase {
+    const char* name;
+    std::optional<std::string> before; // no file at all without one
+    std::vector<Write> writes;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Sections and keys of a configuration of `units` units in the order Save writes them, with
+// values that differ with `flavour`.
+std::vector<Write> configurationWrites(int units, int flavour) {
+    const char* regulatorKeys[] = {
+        "RegKennung",       "RegSollwert",   "RegRegelabw", "RegZeitfaktor",
+        "RegPNenn",         "RegISteilheit", "RegILimit",   "RegLDC_R",
+        "RegLDC_X",         "RegIkrDI",      "RegBgDI",     "RegIkrDS",
+        "RegZeitverhalten", "RegStromPrg",   "RegParaPrg",  "RegknI"};
+    const char* trafoKeys[] = {"Stufensprung", "Nennleistung", "Ri", "Xi"};
+    std::vector<Write> writes = {{"Global Settings", "TrafoAnz", std::to_string(units)},
+                                 {"Global Settings", "Nennspannung", "20000"},
+                                 {"Global Settings", "Version", std::to_string(200 + flavour)}};
+    for (int unit = 0; unit < units; ++unit) {
+        const std::string digit(1, static_cast<char>('1' + unit));
+        for (const char* key : regulatorKeys) {
+            writes.push_back({"Regler " + digit, key, std::to_string(unit * 10 + flavour)});
+        }
+        for (const char* key : trafoKeys) {
+            writes.push_back({"Trafo " + digit, key, std::to_string(unit + flavour) + ".00"});
+        }
+    }
+    return writes;
+}
+
+// The file those writes make of nothing: each section in the order of its first write.
+std::string configurationText(int units, int flavour) {
+    std::vector<std::pair<std::string, std::string>> sections; // name, lines
+    for (const Write& w : configurationWrites(units, flavour)) {
+        if (sections.empty() || sections.back().first != w.section) {
+            sections.push_back({w.section, ""});
+        }
+        sections.back().second += w.key + "=" + w.value + "\r\n";
+    }
+    std::string text;
+    for (const auto& [name, lines] : sections) {
+        text += "[" + name + "]\r\n" + lines;
+    }
+    return text;
+}
+
+class ProfileBatch : public ::testing::TestWithParam<BatchCase> {};
+
+// The same writes, key by key into one file and as one batch into another, must refuse the same
+// writes, read back the same after every write, and leave the same bytes.
+TEST_P(ProfileBatch, EqualsKeyByKeyWrites) {
+    const BatchCase& c = GetParam();
+    TempDir dir;
+    const fs::path oneByOne = dir.path() / "keys.ini";
+    const fs::path batched = dir.path() / "batch.ini";
+    if (c.before) {
+        writeBytes(oneByOne, *c.before);
+        writeBytes(batched, *c.before);
+    }
+    ProfileDocument document;
+    ASSERT_EQ(document.load(batched.string()),
+              c.before ? ProfileDocument::LoadStatus::Loaded : ProfileDocument::LoadStatus::Absent);
+    for (std::size_t i = 0; i < c.writes.size(); ++i) {
+        const Write& w = c.writes[i];
+        SCOPED_TRACE("write " + std::to_string(i) + ": [" + w.section + "] " + w.key);
+        EXPECT_EQ(document.writeString(w.section, w.key, w.value),
+                  writeProfileString(oneByOne.string(), w.section, w.key, w.value));
+        for (const Write& probe : c.writes) {
+            EXPECT_EQ(document.getString(probe.section, probe.key, "<none>"),
+                      getProfileString(oneByOne.string(), probe.section, probe.key, "<none>"))
+                << "[" << probe.section << "] " << probe.key;
+        }
+    }
+    EXPECT_FALSE(fs::exists(batched) && !c.before) << "written before the commit";
+    ASSERT_TRUE(document.commit());
+    EXPECT_EQ(readBytes(batched), fs::exists(oneByOne) ? readBytes(oneByOne) : std::string());
+    EXPECT_EQ(snapshot(dir.path()).size(), fs::exists(oneByOne) ? 2u : 0u)
+        << "temporary file left behind";
+}
+
+const BatchCase kBatchCases[] = {
+    {"NewFile",
+     std::nullopt,
+     {{"Global Settings", "TrafoAnz", "3"},
+      {"Regler 1", "RegKennung", "A:"},
+      {"Global Settings", "Nennspannung", "20000"},
+      {"Trafo 1", "Stufensprung", "1.00"},
+      {"Regler 1", "RegSollwert", "100.0"}}},
+    {"EmptyFile", "", {{"A", "k", "1"}, {"B", "k", "2"}, {"A", "m", "3"}, {"A", "k", "4"}}},
+    {"CaseInsensitiveMatches",
+     "[GLOBAL SETTINGS]\r\ntrafoanz = 5\r\nNENNSPANNUNG=1\r\n[regler 1]\r\nregkennung=x\r\n",
+     {{"Global Settings", "TrafoAnz", "3"},
+      {"global settings", "Nennspannung", "20000"},
+      {"Regler 1", "RegKennung", "A:"},
+      {"GLOBAL settings", "VERSION", "204"},
+      {"REGLER 1", "RegSollwert", "100.0"}}},
+    {"MissingSectionsAndKeys",
+     "[Global Settings]\r\nTrafoAnz=2\r\n[Trafo 1]\r\nRi=0.50\r\n",
+     {{"Global Settings", "Version", "204"},
+      {"Regler 1", "RegKennung", "A:"},
+      {"Trafo 1", "Xi", "5.00"},
+      {"Trafo 2", "Ri", "0.50"},
+      {"Regler 1", "RegSollwert", "100.0"},
+      {"Trafo 1", "Ri", "0.75"}}},
+    {"DuplicateKeysAndSections",
+     "[A]\r\nk=1\r\nk=2\r\n[B]\r\nx=1\r\n[a]\r\nk=3\r\nm=4\r\n",
+     {{"A", "k", "9"}, {"A", "m", "8"}, {"a", "K", "7"}, {"B", "x", "0"}, {"b", "y", "6"}}},
+    {"CommentsAndOddLines",
+     "; Kelvra configuration\r\n# note\r\n[A]\r\n; comment k=0\r\nline without equals\r\n"
+     "\r\n  \t\r\nk = 1 ; trailing\r\n\r\n[B]\r\n; only a comment\r\n\r\n",
+     {{"A", "k", "2"}, {"A", "new", "3"}, {"B", "x", "1"}, {"C", "y", "2"}, {"B", "z", "4"}}},
+    {"Windows1252",
+     "[\xC4nderung]\r\nSchl\xFC"
+     "ssel=Gr\xFC\xDF\r\n\x80=\x81\r\n",
+     {{"Änderung", "SCHLüSSEL", "Grüße €"},
+      {"änderung", "Schlüssel", "neu"},
+      {"Änderung", "€", "‚"},
+      {"Änderung", "Preis", "中x"},
+      {"Ärger", "k", "\u0081\u009d"}}},
+    {"LastKeyWithoutLineBreak", "[A]\r\nk=1", {{"A", "k", "2"}, {"A", "m", "3"}, {"B", "x", "1"}}},
+    {"AppendAfterMissingBreak", "[A]\r\nx=1", {{"B", "y", "2"}, {"B", "z", "3"}, {"A", "w", "4"}}},
+    {"HeaderOnlyWithoutBreak", "[A]", {{"A", "k", "1"}, {"A", "k", "2"}, {"B", "k", "3"}}},
+    {"LastLineIsCommentWithoutBreak", "[A]\r\nk=1\r\n; end", {{"B", "x", "1"}, {"A", "m", "2"}}},
+    {"PreambleOnlyWithoutBreak", "; just a comment", {{"A", "k", "1"}, {"A", "m", "2"}}},
+    {"KeysBeforeAnySection", "k=0\r\n[A]\r\n", {{"A", "k", "1"}, {"A", "k", "2"}}},
+    {"LfEndingsAndStrayCr",
+     "[A]\nk=1\n[B]\r\r\nx=1\r\r\n\n",
+     {{"A", "k", "2"}, {"A", "m", "1"}, {"B", "x", "2"}, {"B", "y", "3"}, {"C", "z", "4"}}},
+    {"NulBytes",
+     "[A]\r\nk=1\0junk\r\n\0m=2\r\nm=3\r\n[B\0C]\r\nx=1\r\n"s,
+     {{"A", "k", "2"}, {"A", "m", "4"}, {"B", "x", "2"}, {"C", "x", "1"}}},
+    {"RefusedWritesChangeNothing",
+     "[A]\r\nk=1\r\n",
+     {{"A", "k", "1\r\n[Evil]"},
+      {"Inter]nals", "k", "1"},
+      {"A", "k=x", "1"},
+      {"A", "[k]", "1"},
+      {"A\n", "k", "1"},
+      {"A", "k", "nul\0inside"s},
+      {"A", "k", "2"}}},
+    {"HeaderWithoutClosingBracket",
+     "[A\r\nk=1\r\n[B] tail\r\nx=1\r\n",
+     {{"A", "k", "2"}, {"B", "x", "2"}, {"B", "y", "3"}}},
+    {"BlanksAroundNames",
+     "[ A ]\r\n  k  =  1  \r\n",
+     {{" A ", "  k", "2"}, {"A", "m ", "3"}, {"\tB ", " n", " v "}}},
+    {"EmptySectionName", "[]\r\nk=1\r\n", {{"", "k", "2"}, {"", "m", "3"}, {"A", "", "4"}}},
+    {"SectionAppendedThenRevisited",
+     "",
+     {{"X", "a", "1"}, {"Y", "b", "2"}, {"x", "A", "3"}, {"X", "c", "4"}, {"y", "b", "5"}}},
+    {"QuotesAndEmptyValues", "[A]\r\nk=\"1\"\r\n", {{"A", "k", ""}, {"A", "q", "\"x\""}}},
+    {"ConfigurationOverAnOlderOne", configurationText(2, 1), configurationWrites(3, 2)},
+    {"SmallerConfigurationOverALargerOne", configurationText(4, 1), configurationWrites(2, 2)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileBatch, ::testing::ValuesIn(kBatchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileBatchLoad, RefusesAFileAboveTheLimitWithoutReadingIt) {
+    TempDir dir;
+    const fs::path file = dir.path() / "big.cfg";
+    const std::size_t limit = 4096;
+    std::string content = "[A]\r\nk=1\r\n";
+    content.resize(limit, ';');
+    writeBytes(file, content);
+
+    ProfileDocument exact;
+    EXPECT_EQ(exact.load(file.string(), limit), ProfileDocument::LoadStatus::Loaded);
+    EXPECT_EQ(exact.getString("A", "k", "Error"), "1");
+
+    writeBytes(file, content + ";");
+    ProfileDocument above;
+    EXPECT_EQ(above.load(file.string(), limit), ProfileDocument::LoadStatus::TooLarge);
+    EXPECT_EQ(above.getString("A", "k", "Error"), "Error");
+    // What was not read is never written back.
+    EXPECT_TRUE(above.writeString("A", "k", "2"));
+    EXPECT_FALSE(above.commit());
+    EXPECT_EQ(readBytes(file), content + ";");
+
+    ProfileDocument unlimited;
+    EXPECT_EQ(unlimited.load(file.string()), ProfileDocument::LoadStatus::Loaded);
+}
+
+TEST(ProfileBatchLoad, UnreadablePathsReadAsAbsentAndCannotBeCommitted) {
+    TempDir dir;
+    ProfileDocument folder;
+    EXPECT_EQ(folder.load(dir.path().string()), ProfileDocument::LoadStatus::Unreadable);
+    EXPECT_EQ(folder.getString("A", "b", "dflt"), "dflt");
+    EXPECT_TRUE(folder.writeString("A", "b", "1"));
+    EXPECT_EQ(folder.getString("A", "b", "dflt"), "dflt"); // as key-by-key reads would have it
+    const auto before = snapshot(dir.path());
+    EXPECT_FALSE(folder.commit());
+    EXPECT_EQ(snapshot(dir.path()), before);
+
+    ProfileDocument none;
+    EXPECT_EQ(none.load(""), ProfileDocument::LoadStatus::Unreadable);
+    EXPECT_TRUE(none.writeString("A", "b", "1"));
+    EXPECT_FALSE(none.commit());
+}
+
+TEST(ProfileBatchCommit, WithoutWritesLeavesEverythingAlone) {
+    TempDir dir;
+    const fs::path file = dir.path() / "never.ini";
+    ProfileDocument document;
+    EXPECT_EQ(document.load(file.string()), ProfileDocument::LoadStatus::Absent);
+    EXPECT_TRUE(document.commit());
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// Three hundred keys, one file written: a single temporary file renamed once over the target.
+TEST(ProfileBatchCommit, ReplacesTheFileOnce) {
+    TempDir dir;
+    const fs::path file = dir.path() / "plant.cfg";
+    writeBytes(file, configurationText(10, 1));
+    kelvra::test::FolderEvents events(dir.path().string());
+    ASSERT_TRUE(events.watching());
+
+    ProfileDocument document;
+    ASSERT_EQ(document.load(file.string()), ProfileDocument::LoadStatus::Loaded);
+    const std::vector<Write> writes = configurationWrites(10, 2);
+    for (const Write& w : writes) {
+        ASSERT_TRUE(document.writeString(w.section, w.key, w.value));
+    }
+    ASSERT_TRUE(document.commit());
+
+    EXPECT_FALSE(events.overflowed());
+    EXPECT_EQ(events.of("plant.cfg").opened, 1); // the one reading
+    EXPECT_EQ(events.of("plant.cfg").movedIn, 1);
+    EXPECT_EQ(events.created(), 1);
+    EXPECT_EQ(readBytes(file), configurationText(10, 2));
+    EXPECT_EQ(snapshot(dir.path()).size(), 1u);
+}
+
+TEST(ProfileBatchCommit, KeepsPermissionBitsAndCreatesWithTheUmask) {
+    TempDir dir;
+    const fs::path file = dir.path() / "profile.ini";
+    writeBytes(file, "[A]\r\nb=0\r\n");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(file, mode);
+    ProfileDocument document;
+    document.load(file.string());
+    ASSERT_TRUE(document.writeString("A", "b", "1"));
+    ASSERT_TRUE(document.commit());
+    EXPECT_EQ(fs::status(file).permissions(), mode);
+
+    const fs::path fresh = dir.path() / "fresh.ini";
+    const mode_t saved = ::umask(027);
+    ProfileDocument created;
+    created.load(fresh.string());
+    ASSERT_TRUE(created.writeString("A", "b", "1"));
+    const bool committed = created.commit();
+    ::umask(saved);
+    ASSERT_TRUE(committed);
+    EXPECT_EQ(fs::status(fresh).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// The write fails after the temporary file exists (the file-size limit stops it, for root as
+// well): the old file stays exactly as it was and nothing is left beside it.
+TEST(ProfileBatchCommit, WriteCutShortKeepsTheOldFile) {
+    TempDir dir;
+    const fs::path file = dir.path() / "plant.cfg";
+    const std::string original = configurationText(2, 1);
+    writeBytes(file, original);
+    ProfileDocument document;
+    ASSERT_EQ(document.load(file.string()), ProfileDocument::LoadStatus::Loaded);
+    for (const Write& w : configurationWrites(10, 2)) {
+        ASSERT_TRUE(document.writeString(w.section, w.key, w.value));
+    }
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = original.size() + 100;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool committed = document.commit();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(readBytes(file), original);
+    EXPECT_EQ(snapshot(dir.path()).size(), 1u) << "temporary file left behind";
+}
+
+// ---------------------------------------------------------------------------------------------
+// What an interrupted write leaves behind
+
+// The temporary names of profile.ini are profile.ini.tmp and six letters or digits; a program
+// killed between creating one and renaming it leaves it there.
+TEST(ProfileTemporaries, NextWriteRemovesThoseOfAnInterruptedOne) {
+    const std::function<bool(const fs::path&)> writers[] = {
+        [](const fs::path& file) { return writeProfileString(file.string(), "A", "b", "1"); },
+        [](const fs::path& file) {
+            ProfileDocument document;
+            document.load(file.string());
+            return document.writeString("A", "b", "1") && document.commit();
+        },
+    };
+    for (const auto& write : writers) {
+        TempDir dir;
+        const fs::path file = dir.path() / "profile.ini";
+        writeBytes(file, "[A]\r\nb=0\r\n");
+        const char* stale[] = {"profile.ini.tmpAb12Cd", "profile.ini.tmp000000"};
+        for (const char* name : stale) {
+            writeBytes(dir.path() / name, "[A]\r\nb=");
+        }
+        const char* kept[] = {"profile.ini.tmpAb12C",    // five characters
+                              "profile.ini.tmpAb12Cde",  // seven
+                              "profile.ini.tmp-b12Cd",   // not a letter or digit
+                              "profile.ini.bakAb12Cd",   // another infix
+                              "other.ini.tmpAb12Cd",     // another file's
+                              "xprofile.ini.tmpAb12Cd"}; // a longer name
+        for (const char* name : kept) {
+            writeBytes(dir.path() / name, "keep");
+        }
+        // Neither a folder nor a link of that form, nor the file behind the link, is touched.
+        fs::create_directory(dir.path() / "profile.ini.tmpFOLDER");
+        writeBytes(dir.path() / "linked", "keep");
+        fs::create_symlink("linked", dir.path() / "profile.ini.tmpLINKED");
+
+        ASSERT_TRUE(write(file));
+        for (const char* name : stale) {
+            EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+        }
+        for (const char* name : kept) {
+            EXPECT_EQ(readBytes(dir.path() / name), "keep") << name;
+        }
+        EXPECT_TRUE(fs::is_directory(dir.path() / "profile.ini.tmpFOLDER"));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() / "profile.ini.tmpLINKED")));
+        EXPECT_EQ(readBytes(dir.path() / "linked"), "keep");
+        EXPECT_EQ(readBytes(file), "[A]\r\nb=1\r\n");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Symbolic links
+
+struct LinkCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links; // link, what it points to
+    std::string path;                                       // the path written to
+    std::string target;                                     // the file that must hold the key
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProfileLinks : public ::testing::TestWithParam<LinkCase> {};
+
+// A link whose file does not exist yet is written through like any other link: the file is
+// created where the link points, and the link stays a link.
+TEST_P(ProfileLinks, DanglingLinksAreWrittenThrough) {
+    const LinkCase& c = GetParam();
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "key by key");
+        TempDir dir;
+        fs::create_directory(dir.path() / "sub");
+        for (const auto& [link, pointsTo] : c.links) {
+            fs::create_symlink(pointsTo, dir.path() / link);
+        }
+        const fs::path path = dir.path() / c.path;
+        bool written = false;
+        if (batch) {
+            ProfileDocument document;
+            EXPECT_EQ(document.load(path.string()), ProfileDocument::LoadStatus::Absent);
+            written = document.writeString("A", "b", "1") && document.commit();
+        } else {
+            written = writeProfileString(path.string(), "A", "b", "1");
+        }
+        ASSERT_TRUE(written);
+        for (const auto& [link, pointsTo] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() / link))) << link;
+            EXPECT_EQ(fs::read_symlink(dir.path() / link), fs::path(pointsTo)) << link;
+        }
+        EXPECT_EQ(readBytes(dir.path() / c.target), "[A]\r\nb=1\r\n");
+        EXPECT_EQ(getProfileString(path.string(), "A", "b", "Error"), "1");
+    }
+}
+
+const LinkCase kLinkCases[] = {
+    {"RelativeInTheSameFolder", {{"link.ini", "missing.ini"}}, "link.ini", "missing.ini"},
+    {"RelativeFromTheLinksOwnFolder",
+     {{"sub/link.ini", "../made.ini"}},
+     "sub/link.ini",
+     "made.ini"},
+    {"IntoAnotherFolder", {{"link.ini", "sub/made.ini"}}, "link.ini", "sub/made.ini"},
+    {"ChainOfLinks",
+     {{"first.ini", "second.ini"}, {"second.ini", "sub/third.ini"}},
+     "first.ini",
+     "sub/third.ini"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileLinks, ::testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileLinksRefused, LoopsAndMissingFoldersChangeNothing) {
+    TempDir dir;
+    fs::create_symlink("loop-b.ini", dir.path() / "loop-a.ini");
+    fs::create_symlink("loop-a.ini", dir.path() / "loop-b.ini");
+    fs::create_symlink("nowhere/x.ini", dir.path() / "folderless.ini");
+    const auto before = snapshot(dir.path());
+    for (const char* name : {"loop-a.ini", "folderless.ini"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir.path() / name).string();
+        EXPECT_FALSE(writeProfileString(path, "A", "b", "1"));
+        ProfileDocument document;
+        document.load(path);
+        EXPECT_TRUE(document.writeString("A", "b", "1"));
+        EXPECT_FALSE(document.commit());
+        EXPECT_EQ(snapshot(dir.path()), before);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+    }
 }
 
 } // namespace

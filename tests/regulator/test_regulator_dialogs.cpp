@@ -148,6 +148,32 @@ TEST_F(RegulatorDialogsTest, SetpointTooLargeIsStoredClampedAndSecondOkCloses) {
     EXPECT_FALSE(dialog.available()); // the kind is free again
 }
 
+// A number beyond the range of a double is too large (or too small), not text: it is clamped to
+// the limit with the range message alone, as any other value beyond the limit would be.
+TEST_F(RegulatorDialogsTest, OverflowingNumbersAreClampedToTheirLimit) {
+    const struct {
+        const char* typed;
+        double stored;
+        const char* shown;
+        std::uint32_t message;
+    } cases[] = {
+        {"1e999", 150.0, "150.0", 1001},
+        {"-1e999", 50.0, "50.0", 1000},
+        {"1e999999999", 150.0, "150.0", 1001},
+    };
+    for (const auto& c : cases) {
+        RegulatorDialogModel dialog(RegDlg::Setup, 0);
+        FieldTexts texts = openingTexts(dialog);
+        EXPECT_EQ(dialog.fieldLeft(kVarRegSollwert, c.typed), c.shown) << c.typed;
+        texts[kVarRegSollwert] = c.typed;
+        sink.clear();
+        EXPECT_FALSE(dialog.accept(texts, {}, nullptr)) << c.typed;
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{rangeMessage(c.message, 101)}) << c.typed;
+        EXPECT_DOUBLE_EQ(var(0, kVarRegSollwert), c.stored) << c.typed;
+        EXPECT_EQ(texts[kVarRegSollwert], c.shown) << c.typed;
+    }
+}
+
 TEST_F(RegulatorDialogsTest, DeviationIsStoredFirstSoOnlyItsMessageShows) {
     RegulatorDialogModel dialog(RegDlg::Setup, 0);
     FieldTexts texts = openingTexts(dialog);

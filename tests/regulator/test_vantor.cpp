@@ -311,6 +311,45 @@ TEST_F(VantorTest, IdentificationIsTheName) {
     EXPECT_EQ(v->GetName(), "Größenänderungstraf");
 }
 
+// A name goes into one line of the file and must come back from it: control characters are
+// dropped wherever the name comes from, before the 19 characters are counted.
+TEST_F(VantorTest, NameKeepsNoControlCharacters) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string given;
+        std::string kept;
+    } cases[] = {
+        {"CrInside", "Nord\rSüd", "NordSüd"},
+        {"LineBreaks", "\r\nA\nB\r", "AB"},
+        {"Nul", "A\0B"s, "AB"},
+        {"TabAndOtherC0", "A\tB\x01\x1F", "AB"},
+        {"Delete", "A\x7F", "A"},
+        {"C1Controls", "A\u0081\u0085\u009F", "A"},
+        {"PrintablesKept", "€ ä\u00A0ÿ‚", "€ ä\u00A0ÿ‚"},
+        {"CountedAfterCleaning", "\r\r\r\r12345678901234567890", "1234567890123456789"},
+    };
+    auto v = regulator();
+    for (const auto& c : cases) {
+        v->SetName(c.given);
+        EXPECT_EQ(v->GetName(), c.kept) << c.name;
+    }
+}
+
+TEST_F(VantorTest, NameReadWithACarriageReturnCanBeWrittenBack) {
+    const std::string path = dir.file("cr.cfg");
+    test::writeBytes(path, "[Regler 1]\r\nRegKennung=Nord\rS\xFC"
+                           "d\r\n");
+    auto v = regulator();
+    EXPECT_EQ(v->ReadVar(this, kVarRegKennung, path), 0);
+    EXPECT_EQ(v->GetName(), "NordSüd");
+    const std::string saved = dir.file("saved.cfg");
+    EXPECT_EQ(v->WriteAll(this, saved), 0);
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(profile(saved, "RegKennung"), "NordSüd");
+    EXPECT_EQ(profile(saved, "RegIRange"), "1A"); // the last row: all of the set is there
+}
+
 TEST_F(VantorTest, ParallelProgramChangesNotifyTheOthers) {
     for (int j : {0, 1, 3}) {
         SET_PRESENT(j, window(j), 1);
@@ -440,6 +479,10 @@ TEST_F(VantorTest, ReadVarRules) {
         {"DCos", kVarRegParaPrg, "RegParaPrg=DCos", std::nullopt, 0, 6, nullptr},
         {"Blindstrom", kVarRegStromPrg, "RegStromPrg=Blindstrom", std::nullopt, 0, 3, nullptr},
         {"clamped silently", kVarRegSollwert, "RegSollwert=200", std::nullopt, 0, 150, nullptr},
+        {"too large for a double", kVarRegSollwert, "RegSollwert=1e999", std::nullopt, 0, 150,
+         nullptr},
+        {"too small for a double", kVarRegSollwert, "RegSollwert=-1e999", std::nullopt, 0, 50,
+         nullptr},
         {"blanks trimmed", kVarRegSollwert, "RegSollwert =  98.5  ", std::nullopt, 0, 98.5,
          nullptr},
         {"not a number", kVarRegSollwert, "RegSollwert=1,5", 120, 1, 100, "RegSollwert=1,5"},

@@ -114,6 +114,18 @@ TEST_F(GlobalDialogsTest, TrafoDialogStopsAtLimitedFieldKeepingEarlierOnes) {
     EXPECT_FALSE(sink.messages.empty());
 }
 
+TEST_F(GlobalDialogsTest, TrafoFieldTooLargeForADoubleIsClampedWithItsMessage) {
+    Simulation sim(3);
+    TrafoDialogModel dialog(0);
+    std::array<std::string, 4> texts{"1.5", "1000", "1e999", "9"};
+    EXPECT_FALSE(dialog.accept(texts, nullptr));
+    EXPECT_DOUBLE_EQ(trafoVar(sim, 0, 13), 50.0);
+    EXPECT_EQ(texts[2], "50.00");
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "Wert für \"ohmscher Widerstand\" ist zu groß");
+    EXPECT_EQ(dialog.fieldLeft(14, "-1e999"), "0.01");
+}
+
 TEST_F(GlobalDialogsTest, TrafoFieldLeftLimitsWithoutMessageOrStore) {
     Simulation sim(3);
     TrafoDialogModel dialog(0);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kelvra {
 namespace {
 
@@ -34,6 +36,8 @@ TEST_F(NetPanelTest, TypedValuesAreLimitedByTheirScales) {
         {"Iw below zero", NetPanel::Value1, "-5", 0, 0},
         {"Ib below its lower end", NetPanel::Value2, "-1200", 0, -1000},
         {"number followed by text", NetPanel::Value1, "12 A", 12, 0},
+        {"Iw too large for a double", NetPanel::Value1, "1e999", 1000, 0},
+        {"Ib too small for a double", NetPanel::Value2, "-1e999", 0, -1000},
     };
     for (const Case& c : cases) {
         NetPanel panel(NetPanel::kLoadTemplate);
@@ -60,6 +64,28 @@ TEST_F(NetPanelTest, ScaleEndsMoveTheValues) {
     // A lower end above the upper end is limited to it.
     panel.editField(NetPanel::Lower2, "400");
     EXPECT_EQ(panel.model().lower(2), 300);
+}
+
+// The scale ends have no limits of their own: a number beyond the range of a double stands for the
+// largest one, so that the scale and its scroll position stay finite.
+TEST_F(NetPanelTest, OverflowingScaleEndsStayFinite) {
+    NetPanel panel(NetPanel::kLoadTemplate);
+    panel.editField(NetPanel::Value2, "-100");
+    panel.editField(NetPanel::Upper2, "1e999");
+    panel.editField(NetPanel::Lower2, "-1e999");
+    EXPECT_EQ(panel.model().upper(2), std::numeric_limits<double>::max());
+    EXPECT_EQ(panel.model().lower(2), -std::numeric_limits<double>::max());
+    EXPECT_EQ(panel.model().value(2), -100);
+    panel.editField(NetPanel::Value1, "10");
+    panel.editField(NetPanel::Lower1, "-1e999");
+    panel.editField(NetPanel::Upper1, "1e999");
+    EXPECT_EQ(panel.model().lower(1), 0);
+    EXPECT_EQ(panel.model().upper(1), std::numeric_limits<double>::max());
+    EXPECT_EQ(panel.model().value(1), 10);
+    const int position = panel.scrollPosition(NetPanel::Bar1);
+    EXPECT_GE(position, 0);
+    EXPECT_LE(position, 1000);
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(NetPanelTest, NonNumbersWarnAndCountAsZero) {

@@ -5,6 +5,8 @@
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
+#include "platform/core/profile_file.h"
+#include "tests/support/folder_events.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
@@ -12,6 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
 
 namespace kelvra {
 namespace {
@@ -375,6 +381,154 @@ TEST_F(SimulationTest, OpeningAFileWithoutUnitCountKeepsTheUnits) {
     ASSERT_FALSE(sink.messages.empty());
     EXPECT_EQ(sink.messages[0].text,
               "Error in CFG-file: keyword \"TrafoAnz= \"not found\ndefault values are used");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Open and Save: one reading, one writing, all or nothing
+
+class OpenSaveTest : public SimulationTest {
+protected:
+    // A configuration of `units` units saved by Kelvra itself, each with its own setpoint.
+    std::string savedConfiguration(int units, double firstSetpoint) {
+        const std::string path = dir.file("source-" + std::to_string(units) + ".cfg");
+        {
+            Simulation s(units);
+            for (int i = 0; i < units; ++i) {
+                reg(s, i).SetVar(kVarRegSollwert, firstSetpoint + i);
+            }
+            s.mainWindow().save(path);
+        }
+        ResetGlobalSettings();
+        EXPECT_TRUE(sink.messages.empty());
+        return test::readBytes(path);
+    }
+    std::size_t filesInFolder() const {
+        return static_cast<std::size_t>(
+            std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()));
+    }
+    test::TempDir dir;
+};
+
+TEST_F(OpenSaveTest, SaveWritesTheFileOnceAndOpenReadsItOnce) {
+    const std::string path = dir.file("plant.cfg");
+    test::writeBytes(path, savedConfiguration(10, 90));
+    test::FolderEvents events(dir.path().string());
+    ASSERT_TRUE(events.watching());
+    {
+        Simulation s(10);
+        s.mainWindow().save(path);
+        EXPECT_EQ(events.of("plant.cfg").opened, 1);
+        EXPECT_EQ(events.of("plant.cfg").movedIn, 1);
+        EXPECT_EQ(events.created(), 1);
+    }
+    ResetGlobalSettings();
+    Simulation s(3);
+    s.mainWindow().open(path);
+    EXPECT_FALSE(events.overflowed());
+    EXPECT_EQ(events.of("plant.cfg").opened, 2);
+    EXPECT_EQ(events.of("plant.cfg").movedIn, 1);
+    EXPECT_EQ(s.mainWindow().unitCount(), 10);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+// The file-size limit cuts the Save short after some bytes, as a full disk or a kill would:
+// written key by key, the first units would already be in the file.
+TEST_F(OpenSaveTest, SaveCutShortLeavesTheOldFile) {
+    const std::string path = dir.file("plant.cfg");
+    const std::string original = savedConfiguration(1, 95);
+    test::writeBytes(path, original);
+    Simulation s(10);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = original.size() * 3;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    s.mainWindow().save(path);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(test::readBytes(path), original);
+    EXPECT_EQ(filesInFolder(), 2u); // the file and the source: no temporary file
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "Error writing the CFG-file");
+    EXPECT_EQ(sink.messages[0].owner, &s.mainWindow());
+}
+
+TEST_F(OpenSaveTest, SaveThatCannotWriteSaysSoOnce) {
+    const std::string path = dir.file("folder.cfg");
+    std::filesystem::create_directory(path);
+    Simulation s(4);
+    s.mainWindow().save(path);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "Error writing the CFG-file");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST_F(OpenSaveTest, SaveRemovesTemporaryFilesOfAnInterruptedSave) {
+    const std::string path = dir.file("plant.cfg");
+    test::writeBytes(path, savedConfiguration(2, 95));
+    test::writeBytes(path + ".tmpK3xQ9a", "[Global Settings]\r\nTrafoAnz=");
+    test::writeBytes(path + ".tmp", "not one of them");
+    Simulation s(2);
+    s.mainWindow().save(path);
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmpK3xQ9a"));
+    EXPECT_TRUE(std::filesystem::exists(path + ".tmp"));
+}
+
+TEST_F(OpenSaveTest, OpenRefusesAFileLargerThanAnyConfiguration) {
+    const std::string path = dir.file("video.cfg");
+    std::string start = savedConfiguration(5, 95);
+    test::writeBytes(path, start);
+    std::filesystem::resize_file(path, 256u << 20); // sparse: no disk space needed
+    Simulation s(3);
+    s.mainWindow().open(path);
+    EXPECT_EQ(s.mainWindow().unitCount(), 3);
+    double setpoint = 0;
+    reg(s, 0).GetVar(kVarRegSollwert, setpoint);
+    EXPECT_EQ(setpoint, 100);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text,
+              "The file \"" + path +
+                  "\" is larger than 1 MB and cannot be a configuration file;\nit is not opened.");
+    EXPECT_EQ(sink.messages[0].owner, &s.mainWindow());
+
+    // A configuration padded with comments up to the limit is still one.
+    start.resize(kMaxParameterFileBytes, ';');
+    test::writeBytes(path, start);
+    sink.clear();
+    s.mainWindow().open(path);
+    EXPECT_EQ(s.mainWindow().unitCount(), 5);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+// A CR inside a name is accepted on reading (only line breaks end a line); the name must not
+// make every later Save fail, nor may one unit that fails drop the others.
+TEST_F(OpenSaveTest, OpenedConfigurationCanAlwaysBeSaved) {
+    const std::string path = dir.file("named.cfg");
+    std::string content = savedConfiguration(3, 95);
+    const std::string name = "RegKennung=B:";
+    const std::size_t at = content.find(name);
+    ASSERT_NE(at, std::string::npos);
+    content.replace(at, name.size(),
+                    "RegKennung=Nord\rS\xFC"
+                    "d\x01");
+    test::writeBytes(path, content);
+    Simulation s(1);
+    s.mainWindow().open(path);
+    ASSERT_EQ(s.mainWindow().unitCount(), 3);
+    EXPECT_EQ(reg(s, 1).GetName(), "NordSüd");
+
+    const std::string saved = dir.file("saved.cfg");
+    s.mainWindow().save(saved);
+    EXPECT_TRUE(sink.messages.empty()) << sink.messages[0].text;
+    EXPECT_EQ(getProfileString(saved, "Regler 2", "RegKennung", "?"), "NordSüd");
+    for (const char* section : {"Regler 2", "Regler 3"}) {
+        EXPECT_NE(getProfileString(saved, section, "RegSollwert", "?"), "?") << section;
+    }
+    EXPECT_EQ(getProfileString(saved, "Trafo 3", "Xi", "?"), "5.00");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <chrono>
 
 namespace kelvra {
@@ -37,6 +39,9 @@ TEST(NumberFields, ReadTakesNineteenCharactersAndWarnsOnText) {
         {"", 1, 0},
         {"kV", 1, 0},
         {"1234567890123456789999", 0, 1234567890123456789.0}, // only 19 characters are read
+        // Too large for a double is still a number; the range check makes it its maximum.
+        {"1e999", 0, std::numeric_limits<double>::infinity()},
+        {"-1e999 kV", 0, -std::numeric_limits<double>::infinity()},
     };
     for (const Case& c : cases) {
         sink.clear();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -88,6 +90,75 @@ TEST(SimOptions, BadArgumentsAreRefused) {
     }
 }
 
+// Every refusal names the option and the value and says why, on one line.
+TEST(SimOptions, RefusalsSayWhy) {
+    const struct {
+        std::vector<std::string> args;
+        const char* why;
+    } cases[] = {
+        {{"--units", "0"}, "must be an integer 1..10"},
+        {{"--units", "2.5"}, "must be an integer 1..10"},
+        {{"--config", ""}, "file name must not be empty"},
+        {{"--csv", ""}, "file name must not be empty"},
+        {{"--seconds", "-1"}, "time must not be negative"},
+        {{"--seconds", "abc"}, "time 'abc' is not a number"},
+        {{"--seconds", "1e999"}, "time must be finite"},
+        {{"--seconds", "-1e999"}, "time must not be negative"},
+        {{"--load", "100"}, "must be IW,IB: two values separated by one comma"},
+        {{"--line", "1,2,3"}, "must be R,X: two values separated by one comma"},
+        {{"--lang", "fr"}, "must be de, en or es"},
+        {{"--at", "5"}, "must be TIME:ACTION"},
+        {{"--at", "x:add"}, "time 'x' is not a number"},
+        {{"--at", "-1:add"}, "time must not be negative"},
+        {{"--at", "1e999:add"}, "time must be finite"},
+        {{"--at", "1:jump"}, "unknown action 'jump'"},
+        {{"--at", "1:add=2"}, "add takes no value"},
+        {{"--at", "1:raise"}, "raise needs a value after '='"},
+        {{"--at", "1:raise=10"}, "unit must be an integer 0..9"},
+        {{"--at", "1:auto=-1"}, "unit must be an integer 0..9"},
+        {{"--at", "1:load=5"}, "load must be IW,IB: two values separated by one comma"},
+        {{"--at", "1:line=1;2"}, "line must be R,X: two values separated by one comma"},
+        {{"--at", "1:nominal=20kV"}, "nominal voltage '20kV' is not a number"},
+        {{"--at", "1:trafo=1"}, "trafo must be trafo=U:ID=VALUE"},
+        {{"--at", "1:reg=1:301"}, "reg must be reg=U:ID=VALUE"},
+        {{"--at", "1:trafo=10:11=2"}, "unit must be an integer 0..9"},
+        {{"--at", "1:trafo=1:abc=2"}, "variable id must be an integer 0..4294967295"},
+        {{"--at", "1:save="}, "file name must not be empty"},
+    };
+    for (const auto& c : cases) {
+        sim::Options options;
+        std::string error;
+        EXPECT_FALSE(sim::ParseOptions(c.args, options, error)) << c.args[1];
+        EXPECT_EQ(error, c.args[0] + ": invalid value '" + c.args[1] + "': " + c.why);
+    }
+}
+
+TEST(SimOptions, TimesAreAnyFiniteNumberFromZero) {
+    const struct {
+        const char* text;
+        std::int64_t ms;
+    } cases[] = {
+        {"0", 0},
+        {"-0", 0},
+        {"1e9", 1000000000000},
+        {"2e9", 2000000000000},
+        {"1e12", 1000000000000000},
+        {"9e15", 9000000000000000000},
+        {"1e300", std::numeric_limits<std::int64_t>::max()}, // beyond the clock: never reached
+        {"1.7976931348623157e308", std::numeric_limits<std::int64_t>::max()},
+    };
+    for (const auto& c : cases) {
+        sim::Options options;
+        std::string error;
+        ASSERT_TRUE(sim::ParseOptions({"--seconds", c.text, "--at", std::string(c.text) + ":add"},
+                                      options, error))
+            << error;
+        EXPECT_EQ(options.seconds, std::stod(c.text)) << c.text;
+        ASSERT_EQ(options.actions.size(), 1u);
+        EXPECT_EQ(options.actions[0].timeMs, c.ms) << c.text;
+    }
+}
+
 TEST(SimOptions, GoodArgumentsAreTaken) {
     sim::Options options;
     std::string error;
@@ -160,6 +231,23 @@ TEST(SimProgram, SaveThenOpenThroughTheCommandLine) {
     EXPECT_EQ(last[1], "4");
     EXPECT_GT(std::stod(last[2 + 5 + 2 * 7 + 2]), 101.0); // u_2 follows the 104 % setpoint
     EXPECT_EQ(test::readBytes(dir.file("err2")), "");
+}
+
+// A number too large for a double is too large, not text: it is clamped with the usual message
+// and the run goes on; an action beyond the clock's range never happens.
+TEST(SimProgram, OverflowingNumbersAreTooLarge) {
+    test::TempDir dir;
+    const RunResult run = runSim("--units 1 --seconds 2 --at 1:reg=0:301=1e999 --at "
+                                 "1:trafo=0:13=-1e999 --at 1:nominal=1e999 --at 1e300:add",
+                                 dir.file("err"));
+    ASSERT_EQ(run.status, 0);
+    const auto rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(fields(rows.back())[1], "1");
+    EXPECT_EQ(test::readBytes(dir.file("err")),
+              "[Kelvra® 2.10] Value for \"setpoint\" is too large\n"
+              "[Kelvra® 2.10] Value for \"internal resistance (R)\" is too small\n"
+              "[Kelvra® 2.10] Value for \"Nom. Voltage\" is too large\n");
 }
 
 TEST(SimProgram, ErrorsExitWithStatusTwo) {

@@ -1,0 +1,66 @@
+#include "kelvra/params/parameter_file.h"
+
+#include "kelvra/params/strings.h"
+#include "kelvra/shell/utils.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace kelvra {
+
+namespace {
+
+std::vector<ParameterFileSession*>& openSessions() {
+    static std::vector<ParameterFileSession*> sessions;
+    return sessions;
+}
+
+} // namespace
+
+ParameterFileSession::ParameterFileSession(const std::string& path, ParameterFile file,
+                                           bool writing, std::size_t maxBytes)
+    : m_path(path), m_file(file), m_writing(writing) {
+    m_document.load(path, maxBytes);
+    openSessions().push_back(this);
+}
+
+ParameterFileSession::~ParameterFileSession() {
+    auto& sessions = openSessions();
+    sessions.erase(std::remove(sessions.begin(), sessions.end(), this), sessions.end());
+}
+
+ParameterFileSession* ParameterFileSession::find(const std::string& path) {
+    const auto& sessions = openSessions();
+    for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
+        if ((*it)->m_path == path) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+ParameterFileReader::ParameterFileReader(const std::string& path, ParameterFile file)
+    : ParameterFileSession(path, file, false, kMaxParameterFileBytes) {}
+
+bool ParameterFileReader::readable(MessageOwner owner) const {
+    if (document().status() != ProfileDocument::LoadStatus::TooLarge) {
+        return true;
+    }
+    ShowWarning(owner, FormatText(GetString(file() == ParameterFile::Settings ? 8001 : 8000, 13),
+                                  {path()}));
+    return false;
+}
+
+ParameterFileWriter::ParameterFileWriter(const std::string& path, ParameterFile file)
+    : ParameterFileSession(path, file, true, std::numeric_limits<std::size_t>::max()) {}
+
+int ParameterFileWriter::commit(MessageOwner owner) {
+    if (refused() || !document().commit()) {
+        ShowWarning(owner, GetString(file() == ParameterFile::Settings ? 1005 : 1002, 2));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace kelvra

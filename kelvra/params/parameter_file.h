@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/core/message_sink.h"
+#include "platform/core/profile_file.h"
+
+#include <cstddef>
+#include <string>
+
+namespace kelvra {
+
+class ParameterSet;
+
+// Which file a set lives in decides its messages: the configuration file (texts 1002-1004)
+// or the settings file KELVRA.INI (texts 1005-1007).
+enum class ParameterFile { Configuration, Settings };
+
+// No configuration or settings file comes anywhere near this size (a configuration of ten units
+// has about 5 kB); a larger file is something else and is not read.
+inline constexpr std::size_t kMaxParameterFileBytes = 1024 * 1024;
+
+// One reading or one writing of a whole configuration or settings file, shared by any number of
+// parameter sets. While one exists, ReadVar and ReadAll of every set on the same path read its
+// copy of the file, and while a ParameterFileWriter exists, WriteVar and WriteAll change that
+// copy instead of the file: the file is read once and written once, with the semantics of the
+// key-by-key operations. The sets reach it by the path alone, so that the windows that own them
+// need nothing but the path. Sessions live on the stack of the one user-interface thread.
+class ParameterFileSession {
+public:
+    ParameterFileSession(const ParameterFileSession&) = delete;
+    ParameterFileSession& operator=(const ParameterFileSession&) = delete;
+    virtual ~ParameterFileSession();
+
+    const std::string& path() const { return m_path; }
+
+    // The innermost session on path, or nullptr.
+    static ParameterFileSession* find(const std::string& path);
+
+protected:
+    ParameterFileSession(const std::string& path, ParameterFile file, bool writing,
+                         std::size_t maxBytes);
+
+    ParameterFile file() const { return m_file; }
+    ProfileDocument& document() { return m_document; }
+    const ProfileDocument& document() const { return m_document; }
+    bool refused() const { return m_refused; }
+
+private:
+    friend class ParameterSet;
+
+    std::string m_path;
+    ParameterFile m_file;
+    bool m_writing;
+    bool m_refused = false; // a write that the file format cannot hold was asked for
+    ProfileDocument m_document;
+};
+
+class ParameterFileReader final : public ParameterFileSession {
+public:
+    // Reads the file once, unless it is larger than kMaxParameterFileBytes.
+    ParameterFileReader(const std::string& path, ParameterFile file);
+
+    // False, after saying so once (owned by owner), when the file is too large to be one of the
+    // program's files: then nothing must be read from it.
+    bool readable(MessageOwner owner) const;
+};
+
+class ParameterFileWriter final : public ParameterFileSession {
+public:
+    // Reads the file once (there is nothing to refuse: the writes merge into whatever it holds).
+    ParameterFileWriter(const std::string& path, ParameterFile file);
+
+    // Replaces the file once with every write made meanwhile, or leaves it exactly as it was
+    // when any write was refused or the file cannot be replaced: then one message (text 1002 or
+    // 1005, owned by owner) says so and the result is 1. A writer that is never committed
+    // writes nothing.
+    int commit(MessageOwner owner);
+};
+
+} // namespace kelvra
