@@ -1,13 +1,13 @@
 // One 800 ms tick of ten units as the GUI thread spends it: the main window model's tick and
 // every repaint that it asks for, painted before the measured region ends.
-#include "kelvra/params/globals.h"
-#include "kelvra/shell/qt_application.h"
-#include "kelvra/shell/dialogunits.h"
+#include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/engine/simulation.h"
-#include "kelvra/shell/mainwnd.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/shell/application_view.h"
+#include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/shell/scrollsurface_view.h"
-#include "kelvra/supervisor/supervisorwnd.h"
-#include "platform/qt/dialog_units.h"
+#include "kelvra/supervisor/supervisorwnd_view.h"
+#include "platform/qt/dialog_units_view.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,38 +10,38 @@ set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
 add_library(kelvra_views STATIC
-    ${PROJECT_SOURCE_DIR}/platform/qt/dialog_units.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/focus_line_edit.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/keyboard_access.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/qt_message_sink.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/resource_images.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/window_modal.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/window_placement.cpp
-    controls/bitbutton.cpp
-    controls/displaywnd.cpp
-    regulator/ctdlg.cpp
-    regulator/manualdlg.cpp
-    regulator/pagedlg.cpp
-    regulator/regulatordlg.cpp
-    regulator/setupdlg.cpp
-    regulator/vantorpanelwnd.cpp
-    regulator/vantorwnd.cpp
-    shell/aboutdlg.cpp
-    shell/qt_application.cpp
-    shell/qt_instance_lock.cpp
-    shell/bitbuttondlg.cpp
-    shell/displaymodedlg.cpp
-    shell/globaldlg.cpp
-    shell/helpwnd.cpp
-    shell/qt_kernel_driver.cpp
-    shell/languagedlg.cpp
-    shell/mainwnd.cpp
-    shell/netpanelwnd.cpp
-    shell/nominalvoltagedlg.cpp
+    ${PROJECT_SOURCE_DIR}/platform/qt/dialog_units_view.cpp
+    ${PROJECT_SOURCE_DIR}/platform/qt/focus_line_edit_view.cpp
+    ${PROJECT_SOURCE_DIR}/platform/qt/keyboard_access_view.cpp
+    ${PROJECT_SOURCE_DIR}/platform/qt/message_sink_view.cpp
+    ${PROJECT_SOURCE_DIR}/platform/qt/resource_images_view.cpp
+    ${PROJECT_SOURCE_DIR}/platform/qt/window_modal_view.cpp
+    ${PROJECT_SOURCE_DIR}/platform/qt/window_placement_view.cpp
+    controls/bitbutton_view.cpp
+    controls/displaywnd_view.cpp
+    regulator/ctdlg_view.cpp
+    regulator/manualdlg_view.cpp
+    regulator/pagedlg_view.cpp
+    regulator/regulatordlg_view.cpp
+    regulator/setupdlg_view.cpp
+    regulator/vantorpanelwnd_view.cpp
+    regulator/vantorwnd_view.cpp
+    shell/aboutdlg_view.cpp
+    shell/application_view.cpp
+    shell/instance_lock_view.cpp
+    shell/bitbuttondlg_view.cpp
+    shell/displaymodedlg_view.cpp
+    shell/globaldlg_view.cpp
+    shell/helpwnd_view.cpp
+    shell/kernel_driver_view.cpp
+    shell/languagedlg_view.cpp
+    shell/mainwnd_view.cpp
+    shell/netpanelwnd_view.cpp
+    shell/nominalvoltagedlg_view.cpp
     shell/scrollsurface_view.cpp
-    shell/trafodlg.cpp
-    supervisor/supervisorwnd.cpp
-    trafo/trafownd.cpp
+    shell/trafodlg_view.cpp
+    supervisor/supervisorwnd_view.cpp
+    trafo/trafownd_view.cpp
     resources/kelvra.qrc
 )
 target_include_directories(kelvra_views PUBLIC ${PROJECT_SOURCE_DIR})
@@ -49,7 +49,7 @@ target_link_libraries(kelvra_views PUBLIC kelvra_core Qt6::Core Qt6::Gui Qt6::Wi
 
 # The program folder: the executable with KELVRA.INI and the help folders beside it.
 set(KELVRA_PROGRAM_DIR ${PROJECT_BINARY_DIR}/program)
-add_executable(kelvra shell/main.cpp)
+add_executable(kelvra shell/main_view.cpp)
 target_link_libraries(kelvra PRIVATE kelvra_views)
 set_target_properties(kelvra PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVRA_PROGRAM_DIR})
 add_custom_command(TARGET kelvra POST_BUILD

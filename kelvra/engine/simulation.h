@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kelvra/engine/main_window_model.h"
 #include "kelvra/network/event_kernel.h"
-#include "kelvra/shell/main_window.h"
-#include "kelvra/shell/net_panel.h"
+#include "kelvra/network/net_panel.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "kelvra/params/parameter_file.h"
 
+#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/shell/utils.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "kelvra/params/parameter_set.h"
 
 #include "kelvra/params/number_text.h"
+#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/shell/utils.h"
 #include "platform/core/profile_file.h"
 
 namespace kelvra {

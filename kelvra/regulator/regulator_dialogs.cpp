@@ -2,10 +2,10 @@
 
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
+#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/regulator/vantor.h"
 #include "kelvra/regulator/vantor_window.h"
-#include "kelvra/shell/utils.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kelvra/shell/global_dialogs.h"
+#include "kelvra/params/global_dialogs.h"
 #include "platform/core/message_sink.h"
 
 #include <cstdint>

@@ -6,9 +6,9 @@
 #include "kelvra/network/window_model.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
+#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"
-#include "kelvra/shell/utils.h"
 
 #include <algorithm>
 #include <cmath>

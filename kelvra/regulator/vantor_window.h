@@ -12,7 +12,9 @@ namespace kelvra {
 // The program-wide table through which the supervisor, the dialogs and other regulators reach
 // the regulators.
 inline std::array<clVantor*, 10> g_vantorTable{};
-inline std::array<clVantor*, 10>& VantorTable() { return g_vantorTable; }
+inline std::array<clVantor*, 10>& VantorTable() {
+    return g_vantorTable;
+}
 
 // Set by a raise or lower command and cleared by the first command timer to expire: while it
 // is set, no regulator runs its own one-second step.

@@ -7,8 +7,8 @@
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
+#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/shell/utils.h"
 
 #include <algorithm>
 #include <array>

@@ -5,11 +5,11 @@
 #include "kelvra/params/globals.h"
 #include "kelvra/params/model_generation.h"
 #include "kelvra/params/number_text.h"
+#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"
 #include "kelvra/regulator/vantor.h"
 #include "kelvra/regulator/vantor_window.h"
-#include "kelvra/shell/utils.h"
 #include "kelvra/trafo/trafo.h"
 #include "kelvra/trafo/trafo_window.h"
 

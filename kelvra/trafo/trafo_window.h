@@ -11,7 +11,9 @@ namespace kelvra {
 
 // The program-wide table through which the supervisor and the dialogs reach the transformers.
 inline std::array<clTrafo*, 10> g_trafoTable{};
-inline std::array<clTrafo*, 10>& TrafoTable() { return g_trafoTable; }
+inline std::array<clTrafo*, 10>& TrafoTable() {
+    return g_trafoTable;
+}
 
 // What a transformer window does, apart from painting: it owns the unit's clTrafo and turns
 // the tick and the main window's commands into its operations.

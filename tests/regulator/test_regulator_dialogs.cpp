@@ -2,11 +2,11 @@
 // field, OK with its order and stops, "all regulators", the steepness and the page loop.
 #include "kelvra/regulator/regulator_dialogs.h"
 
+#include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/regulator/vantor.h"
-#include "kelvra/engine/simulation.h"
-#include "kelvra/shell/utils.h"
 #include "tests/support/recording_sink.h"
 
 #include <gtest/gtest.h>

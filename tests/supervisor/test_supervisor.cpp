@@ -2,9 +2,9 @@
 // rounding step of the arithmetic made of it.
 #include "kelvra/supervisor/supervisor.h"
 
+#include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/engine/simulation.h"
 #include "kelvra/trafo/trafo.h"
 #include "tests/support/recording_sink.h"
 

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "kelvra/controls/display.h"
+#include "kelvra/network/net_panel.h"
+#include "kelvra/network/window_model.h"
+#include "kelvra/regulator/vantor_window.h"
+#include "kelvra/supervisor/supervisor.h"
+#include "kelvra/trafo/trafo_window.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kelvra {
+
+// Command ids of the main menu.
+namespace MenuCmd {
+inline constexpr int Open = 301;
+inline constexpr int Save = 302;
+inline constexpr int SaveAs = 303;
+inline constexpr int Exit = 309;
+inline constexpr int Regulators = 401;
+inline constexpr int Transformers = 501;
+inline constexpr int NominalVoltage = 701;
+inline constexpr int AddUnit = 702;
+inline constexpr int RemoveUnit = 703;
+inline constexpr int Language = 801;
+inline constexpr int HelpIndex = 901;
+inline constexpr int About = 909;
+} // namespace MenuCmd
+
+// What the main window does apart from painting and its dialogs: it owns the unit windows,
+// the network displays and the supervisor, runs the 800 ms tick of the simulation, and
+// carries out Open, Save, Add unit and Remove unit.
+class MainWindowModel final : public WindowModel {
+public:
+    static constexpr int kTickTimerId = 1;
+    static constexpr int kTickPeriod = 800;       // ms
+    static constexpr int kRegulatorStagger = 300; // ms between the regulators' first steps
+
+    // Views follow the units through these.
+    struct Hooks {
+        std::function<void(int index)> unitCreated;
+        std::function<void(int index)> unitDestroying;
+    };
+
+    explicit MainWindowModel(EventKernel& kernel);
+    ~MainWindowModel() override;
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    void setLoadPanel(NetPanel* panel) { m_loadPanel = panel; }
+
+    void timer(int id) override; // the simulation tick
+    int command(int code, const void* argument = nullptr) override;
+
+    void open(const std::string& path);
+    void save(const std::string& path);
+    void addUnit();
+    void removeUnit();
+    // After the dialogs close.
+    void nominalVoltageChanged();
+    void regulatorsConfigured();
+
+    int unitCount() const;
+    // How many ticks have run, so a driver can tell whether one ran at an instant.
+    long tickCount() const { return m_tickCount; }
+    int contentHeightDlu() const;
+
+    TrafoWindowModel* trafoWindow(int i) { return m_trafos[slot(i)].get(); }
+    VantorWindowModel* vantorWindow(int i) { return m_vantors[slot(i)].get(); }
+    DisplayWindowModel* unitDisplay(int i) { return m_displays[slot(i)].get(); }
+    DisplayWindowModel& networkDisplay(int id) { return *m_networkDisplays[slot(id - 10)]; }
+    SuperVisorWindowModel& supervisorWindow() { return *m_supervisor; }
+    EventKernel& kernel() { return m_kernel; }
+
+private:
+    static std::size_t slot(int i) { return static_cast<std::size_t>(i); }
+    void createUnitWindows(int index, EventKernel::Ms firstRegulatorTick);
+    void destroyUnitWindows(int index);
+    void broadcastToTrafos(int code);
+
+    EventKernel& m_kernel;
+    Hooks m_hooks;
+    NetPanel* m_loadPanel = nullptr;
+    std::array<std::unique_ptr<TrafoWindowModel>, 10> m_trafos;
+    std::array<std::unique_ptr<VantorWindowModel>, 10> m_vantors;
+    std::array<std::unique_ptr<DisplayWindowModel>, 10> m_displays;
+    std::array<std::unique_ptr<DisplayWindowModel>, 3> m_networkDisplays; // ids 10, 11, 12
+    std::unique_ptr<SuperVisorWindowModel> m_supervisor;
+    long m_tickCount = 0;
+};
+
+} // namespace kelvra

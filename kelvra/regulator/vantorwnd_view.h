@@ -1,0 +1,60 @@
+#pragma once
+
+#include "kelvra/regulator/manualdlg_view.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QMenu;
+
+namespace kelvra {
+
+class EventKernel;
+class VantorPanelWnd;
+class VantorWindowModel;
+
+// One regulator: the front-panel picture and the line of text under it. It opens the
+// manual dialog when the model asks and forwards the dialogs of the panel menu.
+class VantorWnd : public QWidget {
+    Q_OBJECT
+public:
+    VantorWnd(VantorWindowModel& model, EventKernel& kernel, QWidget* parent);
+    ~VantorWnd() override;
+
+    VantorWindowModel& model() { return m_model; }
+    VantorPanelWnd* panel() { return m_panel; }
+    ManualDlg* manualDialog() { return m_manual.data(); }
+    // The text under the panel, as painted.
+    QString lineText() const;
+    // Commands of the manual dialog and the panel menu: the manual dialog's are posted.
+    void postCommand(int code);
+
+    // The panel menu, opened from the keyboard below the panel.
+    QMenu* openMenuFromKeyboard();
+
+signals:
+    void setupRequested(int unit);              // command 100
+    void currentTransformerRequested(int unit); // command 102
+    // The manual dialog exists but is not shown yet: the place to move it.
+    void manualDialogCreated(ManualDlg* dialog);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void openManual();
+    void closeManual();
+    void nameForScreenReaders();
+
+    VantorWindowModel& m_model;
+    EventKernel& m_kernel;
+    VantorPanelWnd* m_panel;
+    QPointer<ManualDlg> m_manual;
+};
+
+} // namespace kelvra

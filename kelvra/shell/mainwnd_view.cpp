@@ -1,0 +1,409 @@
+#include "kelvra/shell/mainwnd_view.h"
+
+#include "kelvra/controls/dialogunits_view.h"
+#include "kelvra/controls/displaywnd_view.h"
+#include "kelvra/engine/simulation.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/strings.h"
+#include "kelvra/params/ui_texts.h"
+#include "kelvra/regulator/manualdlg_view.h"
+#include "kelvra/regulator/setupdlg_view.h"
+#include "kelvra/regulator/vantorwnd_view.h"
+#include "kelvra/shell/aboutdlg_view.h"
+#include "kelvra/shell/displaymodedlg_view.h"
+#include "kelvra/shell/helpwnd_view.h"
+#include "kelvra/shell/kernel_driver_view.h"
+#include "kelvra/shell/languagedlg_view.h"
+#include "kelvra/shell/netpanelwnd_view.h"
+#include "kelvra/shell/nominalvoltagedlg_view.h"
+#include "kelvra/shell/scrollsurface_view.h"
+#include "kelvra/shell/trafodlg_view.h"
+#include "kelvra/supervisor/supervisorwnd_view.h"
+#include "kelvra/trafo/trafownd_view.h"
+#include "platform/qt/message_sink_view.h"
+#include "platform/qt/resource_images_view.h"
+#include "platform/qt/window_modal_view.h"
+#include "platform/qt/window_placement_view.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace kelvra {
+
+namespace {
+constexpr int kContentWidthDlu = 340;
+constexpr int kUnitPitchDlu = 50;
+} // namespace
+
+MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
+    : QMainWindow(nullptr), m_simulation(simulation), m_driver(driver),
+      m_surface(new ScrollSurface(this)) {
+    setWindowTitle(QString::fromStdString(WindowTitle));
+    setWindowIcon(QIcon(ImagePath(QStringLiteral("ico_aaa"))));
+    setFont(DialogFont());
+    setCentralWidget(m_surface);
+    buildMenus();
+
+    MainWindowModel& model = m_simulation.mainWindow();
+    RegisterMessageOwner(&model, this);
+    if (QtMessageSink* sink = qtMessageSink()) {
+        sink->setFallbackParent(this);
+    }
+    SetHelpOwner(this);
+    const int units = model.unitCount();
+    for (int i = 0; i < units; ++i) {
+        createUnitViews(i);
+    }
+    const std::array<std::pair<int, QRect>, 3> network{{
+        {10, dluRect(194, 75, 70, 20)},
+        {12, dluRect(267, 50, 70, 20)},
+        {11, dluRect(267, 75, 70, 20)},
+    }};
+    for (const auto& [id, geometry] : network) {
+        auto* display = new DisplayWnd(model.networkDisplay(id), m_surface->content());
+        display->setGeometry(geometry);
+        connect(display, &DisplayWnd::modeDialogRequested, this, &MainWnd::openDisplayModeDialog);
+        m_networkDisplays[static_cast<std::size_t>(id - 10)] = display;
+    }
+    m_supervisor = new SuperVisorWnd(model.supervisorWindow(), this);
+    model.setHooks({[this](int i) { createUnitViews(i); }, [this](int i) { destroyUnitViews(i); }});
+
+    m_loadPanel = new NetPanelWnd(m_simulation.loadPanel(), m_surface->content());
+    m_linePanel = new NetPanelWnd(m_simulation.linePanel(), m_surface->content());
+    updateContentSize();
+    move(5, 5);
+    resize(dluX(352), dluY(222));
+}
+
+MainWnd::~MainWnd() {
+    MainWindowModel& model = m_simulation.mainWindow();
+    model.setHooks({});
+    UnregisterMessageOwner(&model);
+    if (QtMessageSink* sink = qtMessageSink()) {
+        sink->setFallbackParent(nullptr);
+    }
+}
+
+void MainWnd::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    for (const Menu& menu : mainMenu()) {
+        QMenu* m = bar->addMenu(QString::fromUtf8(menu.title));
+        for (const MenuItem& item : menu.items) {
+            if (item.id == kMenuSeparator) {
+                m->addSeparator();
+                continue;
+            }
+            QAction* action = m->addAction(QString::fromUtf8(item.text));
+            action->setData(item.id);
+            if (item.id == MenuCmd::HelpIndex) {
+                action->setShortcut(QKeySequence(Qt::Key_F1)); // the help's usual key
+            }
+            const int id = item.id;
+            connect(action, &QAction::triggered, this, [this, id] { command(id); });
+        }
+    }
+}
+
+void MainWnd::createUnitViews(int i) {
+    MainWindowModel& model = m_simulation.mainWindow();
+    const auto slot = static_cast<std::size_t>(i);
+    QWidget* content = m_surface->content();
+    auto* trafo = new TrafoWnd(*model.trafoWindow(i), content);
+    trafo->setGeometry(dluRect(60, 22 + kUnitPitchDlu * i, 50, 43));
+    connect(trafo, &TrafoWnd::parametersRequested, this,
+            [this, trafo](int unit) { openTrafoDialog(unit, trafo); });
+    auto* vantor = new VantorWnd(*model.vantorWindow(i), m_simulation.kernel(), content);
+    vantor->setGeometry(dluRect(10, 20 + kUnitPitchDlu * i, 50, 45));
+    auto* display = new DisplayWnd(*model.unitDisplay(i), content);
+    display->setGeometry(dluRect(120, 15 + kUnitPitchDlu * i, 60, 20));
+    connect(display, &DisplayWnd::modeDialogRequested, this, &MainWnd::openDisplayModeDialog);
+    connect(vantor, &VantorWnd::manualDialogCreated, this,
+            [this, vantor](ManualDlg* dialog) { placeManualDialog(vantor, dialog); });
+    // Tab walks the rows as they are read: regulator, transformer, display, next unit.
+    if (i > 0 && m_displays[slot - 1] != nullptr) {
+        QWidget::setTabOrder(m_displays[slot - 1], vantor);
+    }
+    QWidget::setTabOrder(vantor, trafo);
+    QWidget::setTabOrder(trafo, display);
+    m_trafos[slot] = trafo;
+    m_vantors[slot] = vantor;
+    m_displays[slot] = display;
+    for (QWidget* w : {static_cast<QWidget*>(trafo), static_cast<QWidget*>(vantor),
+                       static_cast<QWidget*>(display)}) {
+        w->show();
+    }
+}
+
+void MainWnd::destroyUnitViews(int i) {
+    const auto slot = static_cast<std::size_t>(i);
+    delete m_displays[slot];
+    delete m_vantors[slot];
+    delete m_trafos[slot];
+    m_displays[slot] = nullptr;
+    m_vantors[slot] = nullptr;
+    m_trafos[slot] = nullptr;
+}
+
+void MainWnd::updateContentSize() {
+    m_surface->setContentSize(
+        QSize(dluX(kContentWidthDlu), dluY(m_simulation.mainWindow().contentHeightDlu())));
+}
+
+int MainWnd::runModal(QDialog& dialog) {
+    // Modal to the main window only: the help window stays usable beside the dialog.
+    MakeWindowModal(dialog);
+    if (m_runModal) {
+        return m_runModal(dialog);
+    }
+    return dialog.exec();
+}
+
+QString MainWnd::chooseFile(bool save) {
+    QFileDialog dialog(this);
+    dialog.setNameFilters({QStringLiteral("%1 (*.cfg)").arg(QString::fromUtf8(GetString(0, 5))),
+                           QStringLiteral("%1 (*)").arg(QString::fromUtf8(GetString(1, 5)))});
+    dialog.setDefaultSuffix(QStringLiteral("cfg"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.selectFile(QStringLiteral("noname.cfg"));
+    if (m_chooseFile) {
+        return m_chooseFile(dialog);
+    }
+    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+void MainWnd::openTrafoDialog(int parameter, TrafoWnd* from) {
+    TrafoDlg dialog(static_cast<std::uint16_t>(parameter),
+                    from != nullptr ? static_cast<QWidget*>(from) : this);
+    if (dialog.available()) {
+        runModal(dialog);
+    }
+    if (from != nullptr) {
+        from->model().dialogClosed();
+    }
+    userChanged();
+}
+
+void MainWnd::openDisplayModeDialog(DisplayWnd* display) {
+    DisplayModeDlg dialog(display->model().display(), display);
+    if (dialog.available()) {
+        runModal(dialog);
+    }
+    display->model().dialogClosed();
+    userChanged();
+}
+
+void MainWnd::command(int id) {
+    MainWindowModel& model = m_simulation.mainWindow();
+    switch (id) {
+    case MenuCmd::Open: {
+        const QString path = chooseFile(false);
+        if (!path.isEmpty()) {
+            const std::string file = path.toStdString();
+            model.open(file);
+            updateContentSize();
+        }
+        break;
+    }
+    case MenuCmd::Save:
+    case MenuCmd::SaveAs: {
+        const QString path = chooseFile(true);
+        if (!path.isEmpty()) {
+            model.save(path.toStdString());
+        }
+        break;
+    }
+    case MenuCmd::Exit:
+        close();
+        break;
+    case MenuCmd::Regulators:
+        OpenSetupDialog(kAllUnits, this, [this](QDialog& dialog) { return runModal(dialog); });
+        model.regulatorsConfigured();
+        userChanged();
+        break;
+    case MenuCmd::Transformers:
+        openTrafoDialog(64, nullptr);
+        break;
+    case MenuCmd::NominalVoltage: {
+        NominalVoltageDlg dialog(this);
+        if (dialog.available()) {
+            runModal(dialog);
+        }
+        model.nominalVoltageChanged();
+        break;
+    }
+    case MenuCmd::AddUnit:
+        addUnit();
+        break;
+    case MenuCmd::RemoveUnit:
+        removeUnit();
+        break;
+    case MenuCmd::Language: {
+        LanguageDlg dialog(this);
+        if (dialog.available()) {
+            runModal(dialog);
+        }
+        buildMenus();
+        Inits().SetVar(kVarLanguage, LanguageIndex);
+        m_loadPanel->relabel();
+        m_linePanel->relabel();
+        m_surface->content()->update();
+        for (DisplayWnd* d : m_networkDisplays) {
+            d->update();
+        }
+        for (int i = 0; i < 10; ++i) {
+            if (m_trafos[static_cast<std::size_t>(i)] != nullptr) {
+                m_trafos[static_cast<std::size_t>(i)]->update();
+                m_vantors[static_cast<std::size_t>(i)]->update();
+            }
+        }
+        break;
+    }
+    case MenuCmd::HelpIndex:
+        ShowHelp(this, 0);
+        break;
+    case MenuCmd::About: {
+        AboutDlg dialog(this);
+        runModal(dialog);
+        break;
+    }
+    default:
+        break;
+    }
+    userChanged();
+}
+
+void MainWnd::addUnit() {
+    MainWindowModel& model = m_simulation.mainWindow();
+    const int before = model.unitCount();
+    const int rangeBefore = m_surface->verticalScrollBar()->maximum();
+    model.addUnit();
+    if (model.unitCount() == before) {
+        return;
+    }
+    updateContentSize();
+    if (model.unitCount() > 3) {
+        m_surface->verticalScrollBar()->setValue(rangeBefore);
+    }
+}
+
+void MainWnd::removeUnit() {
+    MainWindowModel& model = m_simulation.mainWindow();
+    const int before = model.unitCount();
+    if (before <= 1) {
+        return;
+    }
+    model.removeUnit();
+    if (model.unitCount() >= 3) {
+        m_surface->scrollToBottom();
+    }
+    updateContentSize();
+}
+
+void MainWnd::userChanged() {
+    if (m_driver != nullptr) {
+        m_driver->userChanged();
+    }
+}
+
+void MainWnd::placeSupervisor() {
+    // A top-level window: its place is on the screen, not in the main window, so that it sits
+    // beside the main window's title and menu bars and leaves the displays below uncovered.
+    m_supervisor->move(dluX(280), dluY(10));
+}
+
+void MainWnd::placeManualDialog(VantorWnd* vantor, ManualDlg* dialog) {
+    constexpr int kGap = 4; // px between the dialog and what it must not cover
+    const QScreen* where = screen();
+    if (where == nullptr) {
+        return;
+    }
+    // The dialog's frame is not known before it is shown; the main window's is the same kind.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QSize size = dialog->size().grownBy(frame);
+
+    QList<QRect> keepClear;
+    const QWidget* viewport = m_surface->viewport();
+    const QRect view(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    const auto keep = [this, &keepClear, &view](const QWidget* w) {
+        if (w != nullptr && w->isVisibleTo(this)) {
+            const QRect shown = QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) & view;
+            if (!shown.isEmpty()) {
+                keepClear << shown;
+            }
+        }
+    };
+    for (std::size_t i = 0; i < m_vantors.size(); ++i) {
+        keep(m_vantors[i]);
+        keep(m_trafos[i]);
+        keep(m_displays[i]);
+        const ManualDlg* other = m_vantors[i] != nullptr ? m_vantors[i]->manualDialog() : nullptr;
+        if (other != nullptr && other != dialog && other->isVisible()) {
+            keepClear << other->frameGeometry();
+        }
+    }
+    for (const DisplayWnd* d : m_networkDisplays) {
+        keep(d);
+    }
+    keep(m_loadPanel);
+    keep(m_linePanel);
+    for (const QWidget* bar : std::initializer_list<const QWidget*>{
+             menuBar(), m_surface->horizontalScrollBar(), m_surface->verticalScrollBar()}) {
+        if (bar->isVisibleTo(this)) {
+            keepClear << QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        }
+    }
+    if (m_supervisor->isVisible()) {
+        keepClear << m_supervisor->frameGeometry();
+    }
+    const QPoint wanted(outer.right() + 1 + kGap, vantor->mapToGlobal(QPoint(0, 0)).y());
+    dialog->move(FreePlaceNear(where->availableGeometry(), size, wanted, keepClear, kGap));
+}
+
+QPixmap MainWnd::grabWithSupervisor() {
+    // Both windows where they stand on the screen, each under a plain caption bar drawn in
+    // place of the window manager's frame.
+    constexpr int kCaption = 18; // px
+    const QPixmap main = grab();
+    const QPixmap face = m_supervisor->grab();
+    const QRect mainFrame(pos(), QSize(main.width() + 2, main.height() + kCaption + 1));
+    const QRect faceFrame(m_supervisor->pos(),
+                          QSize(face.width() + 2, face.height() + kCaption + 1));
+    const QRect area = mainFrame | faceFrame;
+    const qreal ratio = main.devicePixelRatio();
+    QPixmap shot(area.size() * ratio);
+    shot.setDevicePixelRatio(ratio);
+    shot.fill(QColor(0, 96, 128));
+    QPainter p(&shot);
+    p.setFont(DialogFont());
+    const auto frame = [&p, &area](const QRect& at, const QPixmap& client, const QString& title) {
+        const QRect r = at.translated(-area.topLeft());
+        p.fillRect(r, QColor(64, 64, 64));
+        p.setPen(Qt::white);
+        p.drawText(QRect(r.x() + 4, r.y(), r.width() - 8, kCaption),
+                   Qt::AlignVCenter | Qt::AlignLeft, title);
+        p.drawPixmap(r.topLeft() + QPoint(1, kCaption), client);
+    };
+    frame(mainFrame, main, windowTitle());
+    frame(faceFrame, face, m_supervisor->windowTitle());
+    return shot;
+}
+
+void MainWnd::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::quit();
+}
+
+} // namespace kelvra

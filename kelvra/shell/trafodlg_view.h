@@ -1,0 +1,30 @@
+#pragma once
+
+#include "kelvra/params/global_dialogs.h"
+#include "kelvra/shell/globaldlg_view.h"
+
+#include <array>
+
+namespace kelvra {
+
+class FocusLineEdit;
+
+// Transformer parameters of one unit or of all units (tap step, rated power, short-circuit
+// resistance and reactance).
+class TrafoDlg : public GlobalDlg {
+    Q_OBJECT
+public:
+    TrafoDlg(std::uint16_t parameter, QWidget* owner);
+    ~TrafoDlg() override;
+
+    FocusLineEdit* field(std::uint32_t id);
+
+protected:
+    bool store() override;
+
+private:
+    TrafoDialogModel m_model;
+    std::array<FocusLineEdit*, 4> m_fields{};
+};
+
+} // namespace kelvra

@@ -1,0 +1,49 @@
+#include "setup/mainfrm_view.h"
+#include "setup/message_sink_view.h"
+#include "setup/scripts.h"
+#include "setup/setup.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <filesystem>
+#include <system_error>
+
+#include "setup/images_view.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Setup"));
+    QApplication::setWindowIcon(QIcon(setup::setupIcon(32)));
+    setup::QtMessageSink sink;
+    kelvra::setMessageSink(&sink);
+
+    std::error_code error;
+    const std::string current = std::filesystem::current_path(error).string();
+    std::string executable = setup::runningExecutablePath();
+    if (executable.empty()) {
+        executable = QApplication::applicationFilePath().toStdString();
+    }
+    setup::StartupState state = setup::locateInstaller(executable, current);
+    if (!setup::runStartup(state)) {
+        kelvra::setMessageSink(nullptr);
+        return 1;
+    }
+
+    int result = 0;
+    {
+        setup::CMainFrame frame(
+            state.product, state.language,
+            [product = state.product, language = state.language](std::size_t n) {
+                return setup::GetScriptLine(product, language, n);
+            },
+            state.installerFolder);
+        sink.setMainWindow(&frame);
+        frame.move(0, 0);
+        frame.show();
+        frame.start();
+        result = QApplication::exec();
+    }
+    kelvra::setMessageSink(nullptr);
+    return result;
+}

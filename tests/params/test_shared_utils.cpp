@@ -1,0 +1,87 @@
+#include "kelvra/params/shared_utils.h"
+
+#include "kelvra/params/strings.h"
+#include "tests/support/recording_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include <chrono>
+
+namespace kelvra {
+namespace {
+
+TEST(DialogUnits, ConvertWithTheBaseUnits) {
+    EXPECT_EQ(DluToPixelX(60, 8), 120);
+    EXPECT_EQ(DluToPixelY(50, 16), 100);
+    EXPECT_EQ(DluToPixelX(3, 7), 5); // 21 / 4 truncated
+    EXPECT_EQ(DluToPixelY(3, 13), 4);
+}
+
+TEST(PhaseAngle, IsTheAngleRule) {
+    EXPECT_DOUBLE_EQ(PhaseAngle(0, 0), 3.141592653589793 / 2);
+    EXPECT_DOUBLE_EQ(PhaseAngle(-1, 1), 3 * 3.141592653589793 / 4);
+    EXPECT_DOUBLE_EQ(PhaseAngle(-1, -1), -3 * 3.141592653589793 / 4);
+    EXPECT_DOUBLE_EQ(PhaseAngle(-1, 0), 0);
+}
+
+TEST(NumberFields, ReadTakesNineteenCharactersAndWarnsOnText) {
+    test::RecordingSink sink;
+    LanguageIndex = 1;
+    int owner = 0;
+    struct Case {
+        const char* text;
+        int status;
+        double value;
+    } cases[] = {
+        {"12.5 kV", 0, 12.5},
+        {"", 1, 0},
+        {"kV", 1, 0},
+        {"1234567890123456789999", 0, 1234567890123456789.0}, // only 19 characters are read
+        // Too large for a double is still a number; the range check makes it its maximum.
+        {"1e999", 0, std::numeric_limits<double>::infinity()},
+        {"-1e999 kV", 0, -std::numeric_limits<double>::infinity()},
+    };
+    for (const Case& c : cases) {
+        sink.clear();
+        double value = -1;
+        EXPECT_EQ(ReadNumberField(&owner, c.text, value), c.status) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        if (c.status != 0) {
+            ASSERT_EQ(sink.messages.size(), 1u);
+            EXPECT_EQ(sink.messages[0].text, "The entered value should be a number");
+            EXPECT_EQ(sink.messages[0].caption, WindowTitle);
+            EXPECT_EQ(sink.messages[0].icon, MessageIcon::Exclamation);
+            EXPECT_EQ(sink.messages[0].owner, &owner);
+        } else {
+            EXPECT_TRUE(sink.messages.empty());
+        }
+    }
+}
+
+TEST(NumberFields, WriteShowsDashesAboveOneMillion) {
+    EXPECT_EQ(WriteNumberField(1000000, 0), "1000000");
+    EXPECT_EQ(WriteNumberField(1000000.5, 0), "-----");
+    EXPECT_EQ(WriteNumberField(2.5, 2), "2.50");
+    EXPECT_EQ(WriteNumberField(12.7, 0), "13");
+    EXPECT_EQ(WriteNumberField(-1e300, 2), "-----"); // would not fit 19 characters
+}
+
+TEST(FormatText, FillsPlaceholdersWithoutInterpretingArguments) {
+    EXPECT_EQ(FormatText("Value for %s is too small", {"\"setpoint\""}),
+              "Value for \"setpoint\" is too small");
+    EXPECT_EQ(FormatText("(%s=%s)", {"Key", "%s%n"}), "(Key=%s%n)");
+    EXPECT_EQ(FormatText("VANTOR %c:> (%s)", {"B", "d I"}), "VANTOR B:> (d I)");
+    EXPECT_EQ(FormatText("20%", {}), "20%");
+    EXPECT_EQ(FormatText("100%% %s", {}), "100% ");
+}
+
+TEST(BusyWait, WaitsAtLeastTheTime) {
+    const auto start = std::chrono::steady_clock::now();
+    BusyWait(5);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+}
+
+} // namespace
+} // namespace kelvra
