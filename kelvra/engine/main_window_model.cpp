@@ -77,20 +77,8 @@ void MainWindowModel::timer(int id) {
     }
 }
 
-int MainWindowModel::command(int code, const void* argument) {
-    const auto* path = static_cast<const std::string*>(argument);
+int MainWindowModel::command(int code) {
     switch (code) {
-    case MenuCmd::Open:
-        if (path != nullptr) {
-            open(*path);
-        }
-        return 0;
-    case MenuCmd::Save:
-    case MenuCmd::SaveAs:
-        if (path != nullptr) {
-            save(*path);
-        }
-        return 0;
     case MenuCmd::AddUnit:
         addUnit();
         return 0;
@@ -173,21 +161,15 @@ void MainWindowModel::open(const std::string& path) {
     for (int i = newCount; i < oldCount; ++i) {
         removeUnit();
     }
+    // A unit that cannot be read leaves the rest as they are.
+    forEachUnit([&](VantorWindowModel& vantor, TrafoWindowModel& trafo) {
+        if (vantor.readFrom(path) != 0 || trafo.readFrom(path) != 0) {
+            return false;
+        }
+        vantor.command(CMD_REFRESH);
+        return true;
+    });
     const int units = unitCount();
-    for (int i = 0; i < units; ++i) {
-        auto* vantor = m_vantors[slot(i)].get();
-        auto* trafo = m_trafos[slot(i)].get();
-        if (vantor == nullptr || trafo == nullptr) {
-            break;
-        }
-        if (vantor->command(Cmd::ReadFile, &path) != 0) {
-            break;
-        }
-        if (trafo->command(Cmd::ReadFile, &path) != 0) {
-            break;
-        }
-        vantor->command(CMD_REFRESH);
-    }
     for (int i = 0; i < units; ++i) {
         if (m_vantors[slot(i)]) {
             m_vantors[slot(i)]->command(CMD_REINIT);
@@ -207,17 +189,24 @@ void MainWindowModel::save(const std::string& path) {
     // unit is offered to the copy, whatever another one did.
     ParameterFileWriter file(path, ParameterFile::Configuration);
     Globals().WriteAll(this, path);
+    forEachUnit([&](VantorWindowModel& vantor, TrafoWindowModel& trafo) {
+        vantor.writeTo(path);
+        trafo.writeTo(path);
+        return true;
+    });
+    file.commit(this);
+}
+
+void MainWindowModel::forEachUnit(
+    const std::function<bool(VantorWindowModel&, TrafoWindowModel&)>& visit) {
     const int units = unitCount();
     for (int i = 0; i < units; ++i) {
         auto* vantor = m_vantors[slot(i)].get();
         auto* trafo = m_trafos[slot(i)].get();
-        if (vantor == nullptr || trafo == nullptr) {
-            break;
+        if (vantor == nullptr || trafo == nullptr || !visit(*vantor, *trafo)) {
+            return;
         }
-        vantor->command(Cmd::WriteFile, &path);
-        trafo->command(Cmd::WriteFile, &path);
     }
-    file.commit(this);
 }
 
 void MainWindowModel::nominalVoltageChanged() {

@@ -52,7 +52,7 @@ public:
     void setLoadPanel(NetPanel* panel) { m_loadPanel = panel; }
 
     void timer(int id) override; // the simulation tick
-    int command(int code, const void* argument = nullptr) override;
+    int command(int code) override;
 
     void open(const std::string& path);
     void save(const std::string& path);
@@ -79,6 +79,8 @@ private:
     void createUnitWindows(int index, EventKernel::Ms firstRegulatorTick);
     void destroyUnitWindows(int index);
     void broadcastToTrafos(int code);
+    // Visits the units in order, up to the first gap or until visit answers false.
+    void forEachUnit(const std::function<bool(VantorWindowModel&, TrafoWindowModel&)>& visit);
 
     EventKernel& m_kernel;
     Hooks m_hooks;

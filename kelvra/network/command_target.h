@@ -3,12 +3,13 @@
 namespace kelvra {
 
 // Something that takes the system's window command codes (a regulator window, a
-// transformer window, ...). Posted commands reach it through the event kernel's queue.
+// transformer window, ...). Posted commands reach it through the event kernel's queue. A
+// command carries nothing but its code: what needs data (a file to read, say) is a typed call.
 class CommandTarget {
 public:
     virtual ~CommandTarget() = default;
     // Returns the command's result (0 when the command has none).
-    virtual int command(int code, const void* argument = nullptr) = 0;
+    virtual int command(int code) = 0;
 };
 
 // The queue behind posted commands. The event kernel implements it; the exchange channel

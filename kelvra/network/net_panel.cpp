@@ -190,7 +190,7 @@ int NetPanel::scrollPosition(int barId) const {
     return m_model->scrollPosition(barId == Bar1 ? 1 : 2);
 }
 
-int NetPanel::command(int code, const void*) {
+int NetPanel::command(int code) {
     if (code == CMD_REINIT) {
         m_model->Apply();
     }

@@ -80,7 +80,7 @@ public:
     // Creates the model, fills the fields and applies the values once.
     explicit NetPanel(int templateId);
 
-    int command(int code, const void* argument = nullptr) override; // 283: Apply again
+    int command(int code) override; // 283: Apply again
 
     // The user typed into a field and left it.
     void editField(int fieldId, const std::string& text);

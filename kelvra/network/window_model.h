@@ -17,7 +17,7 @@ public:
     void setRepaintHandler(RepaintHandler handler) { m_repaintHandler = std::move(handler); }
     int repaintCount() const { return m_repaintCount; }
 
-    int command(int, const void* = nullptr) override { return 0; }
+    int command(int) override { return 0; }
     void timer(int) override {}
 
 protected:
@@ -33,15 +33,15 @@ private:
     int m_repaintCount = 0;
 };
 
-// The window command codes exchanged between the windows.
+// The window command codes exchanged between the windows, each declared once: the five that the
+// tick and the main window send under their own names, then the regulators' commands.
+inline constexpr int CMD_TRAFO_RESET = 280;
+inline constexpr int CMD_REFRESH = 281;
+inline constexpr int CMD_EXPORT = 282;
+inline constexpr int CMD_REINIT = 283;
+inline constexpr int CMD_CHECK = 284;
+
 namespace Cmd {
-inline constexpr int TrafoReset = 280; // CMD_TRAFO_RESET
-inline constexpr int Refresh = 281;    // CMD_REFRESH
-inline constexpr int Export = 282;     // CMD_EXPORT
-inline constexpr int Reinit = 283;     // CMD_REINIT
-inline constexpr int Check = 284;      // CMD_CHECK
-inline constexpr int ReadFile = 301;
-inline constexpr int WriteFile = 302;
 inline constexpr int Setup = 100;
 inline constexpr int CurrentTransformer = 102;
 inline constexpr int Raise = 201;
@@ -54,11 +54,5 @@ inline constexpr int BecomeSlave = 213;
 inline constexpr int BecomeNone = 214;
 inline constexpr int BecomeMaster = 215;
 } // namespace Cmd
-
-inline constexpr int CMD_TRAFO_RESET = Cmd::TrafoReset;
-inline constexpr int CMD_REFRESH = Cmd::Refresh;
-inline constexpr int CMD_EXPORT = Cmd::Export;
-inline constexpr int CMD_REINIT = Cmd::Reinit;
-inline constexpr int CMD_CHECK = Cmd::Check;
 
 } // namespace kelvra

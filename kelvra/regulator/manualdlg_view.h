@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvra/network/window_model.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -15,9 +17,10 @@ class BitButton;
 class ManualDlg : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kRaise = 201;
-    static constexpr int kLower = 202;
-    static constexpr int kAuto = 204;
+    // The buttons' ids are the regulator's own command codes.
+    static constexpr int kRaise = Cmd::Raise;
+    static constexpr int kLower = Cmd::Lower;
+    static constexpr int kAuto = Cmd::Auto;
 
     ManualDlg(int unit, QWidget* owner);
 

@@ -57,8 +57,15 @@ void VantorWindowModel::timer(int id) {
     requestRepaint(); // every timer message repaints once more
 }
 
-int VantorWindowModel::command(int code, const void* argument) {
-    const auto* path = static_cast<const std::string*>(argument);
+int VantorWindowModel::readFrom(const std::string& path) {
+    return m_vantor->ReadAll(this, path);
+}
+
+int VantorWindowModel::writeTo(const std::string& path) {
+    return m_vantor->WriteAll(this, path);
+}
+
+int VantorWindowModel::command(int code) {
     switch (code) {
     case Cmd::Setup:
         if (m_host.openSetup) {
@@ -119,10 +126,6 @@ int VantorWindowModel::command(int code, const void* argument) {
     case CMD_REINIT:
         m_vantor->LoadNominalVoltage();
         return 0;
-    case Cmd::ReadFile:
-        return path != nullptr ? m_vantor->ReadAll(this, *path) : 1;
-    case Cmd::WriteFile:
-        return path != nullptr ? m_vantor->WriteAll(this, *path) : 1;
     default:
         return 0;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "kelvra/network/window_model.h"
 #include "kelvra/regulator/vantor.h"
 
@@ -38,7 +40,10 @@ public:
     VantorWindowModel(int index, EventKernel& kernel, EventKernel::Ms firstTickDelay = 1000);
     ~VantorWindowModel() override;
 
-    int command(int code, const void* argument = nullptr) override;
+    int command(int code) override;
+    // Reads or writes the unit's own set from or to a configuration file (0: success).
+    int readFrom(const std::string& path);
+    int writeTo(const std::string& path);
     void timer(int id) override;
 
     void setDialogHost(DialogHost host) { m_host = std::move(host); }

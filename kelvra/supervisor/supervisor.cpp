@@ -214,7 +214,7 @@ SuperVisorWindowModel::Inputs SuperVisorWindowModel::currentInputs() {
     return {ModelGeneration(), NetworkInputGeneration(), NetworkSolvedGeneration()};
 }
 
-int SuperVisorWindowModel::command(int code, const void*) {
+int SuperVisorWindowModel::command(int code) {
     if (code != CMD_CHECK) {
         return 0;
     }

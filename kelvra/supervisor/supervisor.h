@@ -70,7 +70,7 @@ public:
     explicit SuperVisorWindowModel(EventKernel& kernel);
     ~SuperVisorWindowModel() override;
 
-    int command(int code, const void* argument = nullptr) override;
+    int command(int code) override;
     void timer(int id) override;
     void click();
 

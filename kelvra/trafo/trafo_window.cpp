@@ -18,8 +18,15 @@ TrafoWindowModel::~TrafoWindowModel() {
     TrafoTable()[static_cast<std::size_t>(m_index)] = nullptr;
 }
 
-int TrafoWindowModel::command(int code, const void* argument) {
-    const auto* path = static_cast<const std::string*>(argument);
+int TrafoWindowModel::readFrom(const std::string& path) {
+    return m_trafo->ReadAll(this, path);
+}
+
+int TrafoWindowModel::writeTo(const std::string& path) {
+    return m_trafo->WriteAll(this, path);
+}
+
+int TrafoWindowModel::command(int code) {
     switch (code) {
     case CMD_TRAFO_RESET:
         m_trafo->Reset();
@@ -36,10 +43,6 @@ int TrafoWindowModel::command(int code, const void* argument) {
     case CMD_REINIT:
         m_trafo->Reinit();
         return 0;
-    case Cmd::ReadFile:
-        return path != nullptr ? m_trafo->ReadAll(this, *path) : 1;
-    case Cmd::WriteFile:
-        return path != nullptr ? m_trafo->WriteAll(this, *path) : 1;
     default:
         return 0;
     }

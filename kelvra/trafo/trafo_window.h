@@ -23,7 +23,10 @@ public:
     ~TrafoWindowModel() override;
 
     // 280-283 and 301/302 (argument: the file path as const std::string*).
-    int command(int code, const void* argument = nullptr) override;
+    int command(int code) override;
+    // Reads or writes the unit's own set from or to a configuration file (0: success).
+    int readFrom(const std::string& path);
+    int writeTo(const std::string& path);
     // The tick's timer message.
     void timer(int id) override;
     // The parameter dialog was closed: repaint even if nothing changed.

@@ -225,7 +225,7 @@ TEST_F(DriverTest, OneInstantDeliversPostedThenTimersThenIdleSteps) {
     struct Probe final : CommandTarget, TimerTarget {
         std::vector<std::string>* order;
         Simulation* s;
-        int command(int code, const void*) override {
+        int command(int code) override {
             order->push_back("command " + std::to_string(code));
             return 0;
         }

@@ -13,7 +13,7 @@ namespace kelvra {
 namespace {
 
 struct Target final : CommandTarget {
-    int command(int code, const void*) override {
+    int command(int code) override {
         received.push_back(code);
         return 0;
     }

@@ -16,7 +16,7 @@ namespace kelvra::test {
 
 // Stands in for a regulator window: it only has to be a distinct receiver.
 struct DummyWindow final : CommandTarget {
-    int command(int, const void*) override { return 0; }
+    int command(int) override { return 0; }
 };
 
 struct PostedCommand {
