@@ -1,0 +1,71 @@
+// Opening any file as a configuration into all units, as the main window's Open does, then one
+// tick and the supervisor's idle steps on what was read.
+//
+// The core keeps program-wide tables (network, channel, clGlobals), so the simulator is built
+// once; before every input the configuration saved from the defaults is opened again, so an
+// input finds the same units and parameters whatever ran before it.
+//
+// What must hold, besides no crash and no undefined behaviour: saving what was read and
+// opening that again reads the same configuration (a second save writes the same bytes). A save
+// writes some three hundred keys one by one, so two saves cost ten times the rest; the check
+// runs for one input in four, chosen by the input itself so that a finding reproduces.
+
+#include "tests/fuzz/fuzz_support.h"
+
+// The simulator's assembly, included here and nowhere else in the harnesses.
+#include "kelvra/shell/main_window.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace kelvra;
+using namespace kelvra::fuzz;
+
+struct Fixture {
+    Fixture() {
+        installQuietSink();
+        simulation.mainWindow().save(baseline);
+        require(std::filesystem::exists(baseline), "the defaults could not be saved");
+    }
+
+    Simulation simulation;
+    const std::filesystem::path dir = scratchDir();
+    const std::string baseline = (dir / "defaults.cfg").string();
+    const std::string input = (dir / "input.cfg").string();
+    const std::string first = (dir / "first.cfg").string();
+    const std::string second = (dir / "second.cfg").string();
+};
+
+void open(Simulation& simulation, const std::string& path) {
+    simulation.mainWindow().open(path);
+    simulation.kernel().drainPosted();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Fixture fixture;
+    Simulation& simulation = fixture.simulation;
+    MainWindowModel& main = simulation.mainWindow();
+
+    open(simulation, fixture.baseline);
+    writeFile(fixture.input, asText(data, size));
+    open(simulation, fixture.input);
+    simulation.runUntil(simulation.kernel().now() + MainWindowModel::kTickPeriod);
+
+    if (std::hash<std::string_view>{}(asText(data, size)) % 4 != 0) {
+        return 0;
+    }
+    std::filesystem::remove(fixture.first);
+    std::filesystem::remove(fixture.second);
+    main.save(fixture.first);
+    open(simulation, fixture.first);
+    main.save(fixture.second);
+    require(readFile(fixture.first) == readFile(fixture.second),
+            "saving, opening and saving again changed the configuration");
+    return 0;
+}
