@@ -27,6 +27,15 @@ int CCopyExe::start(const std::string& source, const std::string& target) {
         showInfo(formatText(GetString(7006, 10), source));
         return 0;
     }
+    // Opening the target for writing would empty a source that is the same file before a block
+    // of it was read. That file is already in place: the copy is complete, its bytes counted.
+    if (std::filesystem::equivalent(source, target, error) && !error) {
+        struct stat info {};
+        m_copied = fstat(fileno(m_source.get()), &info) == 0 ? info.st_size : 0;
+        m_source.reset();
+        m_status = Status::Done;
+        return 1;
+    }
     m_target.reset(std::fopen(target.c_str(), "wb"));
     if (!m_target || !takeSourceMode()) {
         m_source.reset();

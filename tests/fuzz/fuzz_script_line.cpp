@@ -9,8 +9,8 @@
 // with ".." (which could climb out of it).
 //
 // What must hold: the tokens of a line are its non-empty pieces between delimiters, in order;
-// the number reader agrees with strtoll; the interpreter ends (Idle or waiting in a bounded
-// number of ticks) without a crash.
+// the number reader agrees with strtoll; the interpreter runs its bounded number of ticks
+// without a crash and leaves every file of the medium as it was.
 
 #include "setup/script_interpreter.h"
 #include "setup/setup_texts.h"
@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -94,21 +95,33 @@ struct Fixture {
         setenv("programfiles", (root.string() + "/programs/").c_str(), 1);
     }
 
-    // The medium: a file, a program and a help folder, laid anew for every input.
+    // The medium, laid anew for every input.
     void reset() const {
         std::error_code ignored;
         for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
             fs::remove_all(entry.path(), ignored);
         }
-        fs::create_directories(root / "medium" / "HTMLHelp" / "de");
-        fs::create_directories(root / "medium" / "HTMLHelp" / "uk");
-        writeFile(root / "medium" / "KELVRA.INI", "[Internals]\r\nLanguage=1\r\n");
-        writeFile(root / "medium" / "kelvra", std::string(5000, 'k'));
-        writeFile(root / "medium" / "HTMLHelp" / "de" / "index.htm", "<html></html>\n");
-        writeFile(root / "medium" / "HTMLHelp" / "uk" / "index.htm", "<html></html>\n");
+        for (const auto& [name, content] : medium) {
+            fs::create_directories((root / name).parent_path());
+            writeFile(root / name, content);
+        }
+    }
+
+    // An installer only reads its medium, whatever the script says: even a script that copies
+    // a file onto itself must leave every file of the medium as it was.
+    void checkMedium() const {
+        for (const auto& [name, content] : medium) {
+            require(readFile(root / name) == content, "the script changed the medium's " + name);
+        }
     }
 
     const fs::path root = scratchDir();
+    const std::vector<std::pair<std::string, std::string>> medium = {
+        {"medium/KELVRA.INI", "[Internals]\r\nLanguage=1\r\n"},
+        {"medium/kelvra", std::string(5000, 'k')},
+        {"medium/HTMLHelp/de/index.htm", "<html>de</html>\n"},
+        {"medium/HTMLHelp/uk/index.htm", "<html>uk</html>\n"},
+    };
 };
 
 // Checks the tokenizer on one line against the pieces between delimiters.
@@ -231,5 +244,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          ++tick) {
         interpreter.tick();
     }
+    fixture.checkMedium();
     return 0;
 }
