@@ -8,7 +8,7 @@
 // What must hold, besides no crash and no undefined behaviour: saving what was read and
 // opening that again reads the same configuration (a second save writes the same bytes). A save
 // writes some three hundred keys one by one, so two saves cost ten times the rest; the check
-// runs for one input in four, chosen by the input itself so that a finding reproduces.
+// runs for inputs whose length is a multiple of four, so that a finding reproduces.
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -16,9 +16,7 @@
 #include "kelvra/shell/main_window.h"
 
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -57,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     open(simulation, fixture.input);
     simulation.runUntil(simulation.kernel().now() + MainWindowModel::kTickPeriod);
 
-    if (std::hash<std::string_view>{}(asText(data, size)) % 4 != 0) {
+    if (size % 4 != 0) {
         return 0;
     }
     std::filesystem::remove(fixture.first);
