@@ -45,10 +45,14 @@ for harness in "${harnesses[@]}"; do
     mkdir -p "$work/corpus" "$work/tmp" "$findings/$harness"
     cp -R "$source_dir/corpus/$harness/." "$work/corpus/"
     echo "=== $harness: ${seconds} s on $(ls "$work/corpus" | wc -l) seeds"
+    options=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
+             -artifact_prefix="$findings/$harness/")
+    if [ -f "$source_dir/$harness.dict" ]; then
+        options+=(-dict="$source_dir/$harness.dict")
+    fi
     # TMPDIR keeps the files a harness writes inside the scratch folder.
-    if (cd "$work" && TMPDIR="$work/tmp" "$binary" -max_total_time="$seconds" -timeout=25 \
-            -rss_limit_mb=2048 -print_final_stats=1 \
-            -artifact_prefix="$findings/$harness/" "$work/corpus" > "$work/log" 2>&1); then
+    if (cd "$work" && TMPDIR="$work/tmp" "$binary" "${options[@]}" "$work/corpus" \
+            > "$work/log" 2>&1); then
         passed=$((passed + 1))
         grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
             "$work/log" | sed 's/^/    /'
