@@ -4,7 +4,8 @@
 // What must hold:
 // - a failed write leaves the file exactly as it was and no temporary file beside it;
 // - after a write that succeeded, the key reads back as the value (trimmed and unquoted, as
-//   the reader gives every value, and through Windows-1252);
+//   the reader gives every value, and through Windows-1252), or its beginning when the reader's
+//   buffer is shorter;
 // - a write of one key never changes what another key reads;
 // - every byte survives the trip from Windows-1252 through UTF-8 and back.
 
@@ -100,6 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string readBack = getProfileString(path, section, key, kAbsent, kWide);
     require(readBack == expected, "written '" + value + "' but read back '" + readBack +
                                       "', expected '" + expected + "'");
+    // A buffer of n + 1 characters holds the first n of the value, one byte each on disk.
+    const std::string stored(unquote(trim(utf8ToWindows1252(value))));
+    const std::size_t limit = stored.size() / 2;
+    require(getProfileString(path, section, key, kAbsent, limit) ==
+                windows1252ToUtf8(stored.substr(0, limit)),
+            "a value cut to " + std::to_string(limit) + " characters is not its beginning");
 
     const bool sameKey =
         foldedName(section) == foldedName(otherSection) && foldedName(key) == foldedName(otherKey);
