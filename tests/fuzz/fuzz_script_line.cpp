@@ -200,6 +200,9 @@ bool confine(std::string& line, const std::string& root) {
         static_cast<std::size_t>(command - buffer) + std::strlen(command);
     std::string rest = line.substr(std::min(commandEnd, line.size()));
     rest.erase(0, rest.find_first_not_of('|'));
+    if (rest.empty() || rest[0] == '\0') {
+        return true; // no path: the interpreter reports the missing argument
+    }
     line = line.substr(0, commandEnd) + "|" + root + "/" + rest;
     return line.size() < kLineBuffer;
 }

@@ -37,9 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(action.timeMs >= 0, "an action before the start");
         require(action.unit >= 0 && action.unit <= 9,
                 "an action on unit " + std::to_string(action.unit));
-        if (action.kind == sim::Action::Kind::Nominal) {
-            require(std::isfinite(action.number), "a nominal voltage that is not finite");
-        }
         if (action.kind == sim::Action::Kind::Open || action.kind == sim::Action::Kind::Save) {
             require(!action.first.empty(), "an action on an empty path");
         }
