@@ -1,9 +1,11 @@
 # Set-up and everyday commands. Every target installs what is missing first.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test sanitize bench run format clean
+.PHONY: all deps configure build test sanitize fuzz bench run format clean
 
 all: build
 
@@ -27,6 +29,14 @@ sanitize: deps
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure -j $(JOBS)
 
+# Every libFuzzer harness of tests/fuzz for FUZZ_SECONDS each, built with clang in FUZZ_DIR.
+fuzz:
+	./scripts/install-deps fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DKELVRA_FUZZ=ON -DKELVRA_GUI=OFF -DKELVRA_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	./tests/fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 # Starts Kelvra from its program folder (KELVRA.INI and HTMLHelp beside the executable).
 run: build
 	cd $(BUILD_DIR)/program && ./kelvra
@@ -38,4 +48,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -63,6 +63,19 @@ constexpr double kSmallestCirculatingCurrent = 0.000001; // A
 
 constexpr std::size_t kNameChars = 19;
 
+// The name as written into a file. The profile reader trims blanks off a value and takes off a
+// pair of quotation marks around it, so a name with either at its ends goes into double
+// quotation marks, which the reader takes off again: the name reads back as it was.
+std::string storedName(const std::string& name) {
+    const auto isTrimmed = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '\'') &&
+                        name.back() == name.front();
+    if (name.empty() || !(isTrimmed(name.front()) || isTrimmed(name.back()) || quoted)) {
+        return name;
+    }
+    return '"' + name + '"';
+}
+
 // Thresholds of the fast-switching latches, % of the setpoint (fixed, not parameters). The
 // factors must come out as the exact doubles 1.10 and 0.90 for the comparisons to be the
 // intended ones.
@@ -360,7 +373,7 @@ int clVantor::GetVar(std::uint32_t id, double& value) {
 
 std::string clVantor::formatValue(std::uint32_t id, double value) {
     if (id == kVarRegKennung) {
-        return m_name;
+        return storedName(m_name);
     }
     if (isEnumeration(id)) {
         std::int32_t position = TruncateToInt32(value);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -531,6 +532,50 @@ TEST_F(VantorTest, ReadingTheIdentificationSetsTheName) {
     EXPECT_EQ(v->ReadVar(nullptr, kVarRegKennung, path), 1);
     EXPECT_EQ(v->GetName(), "Feeder 123456789012"); // its default is no name at all
     EXPECT_EQ(sink.messages.size(), 1u);
+}
+
+// The reader trims a value and takes off a pair of quotation marks around it; a name with
+// either at its ends (a long name cut to 19 characters may end in a blank) must still come back
+// from the file as it was, or every Save and Open would change it.
+TEST_F(VantorTest, EveryNameReadsBackAsItWasWritten) {
+    struct Case {
+        const char* name;
+        std::string regulatorName;
+        std::string line; // as written into the file
+    };
+    const Case cases[] = {
+        {"plain", "Feeder 7", "RegKennung=Feeder 7"},
+        {"empty", "", "RegKennung="},
+        {"one quotation mark", "\"", "RegKennung=\""},
+        {"quotation marks inside", "a \"b\" c", "RegKennung=a \"b\" c"},
+        {"trailing blank", "123456789012345678 ", "RegKennung=\"123456789012345678 \""},
+        {"leading blank", " Feeder", "RegKennung=\" Feeder\""},
+        {"blank before a cut", "Feeder 7 ", "RegKennung=\"Feeder 7 \""},
+        {"double quotes", "\"North\"", "RegKennung=\"\"North\"\""},
+        {"single quotes", "'North'", "RegKennung=\"'North'\""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("name.cfg");
+        std::filesystem::remove(path);
+        auto writer = regulator();
+        writer->SetName(c.regulatorName);
+        ASSERT_EQ(writer->WriteVar(nullptr, kVarRegKennung, path), 0) << c.name;
+        EXPECT_NE(test::readBytes(path).find(c.line + "\r\n"), std::string::npos) << c.name;
+        auto reader = regulator();
+        EXPECT_EQ(reader->ReadVar(nullptr, kVarRegKennung, path), 0) << c.name;
+        EXPECT_EQ(reader->GetName(), c.regulatorName) << c.name;
+    }
+
+    // A name read from a file and cut to 19 characters keeps its blank through Save and Open.
+    const std::string path = dir.file("long.cfg");
+    test::writeBytes(path, "[Regler 1]\r\nRegKennung=123456789012345678 and more\r\n");
+    auto first = regulator();
+    ASSERT_EQ(first->ReadVar(nullptr, kVarRegKennung, path), 0);
+    ASSERT_EQ(first->WriteVar(nullptr, kVarRegKennung, path), 0);
+    auto second = regulator();
+    ASSERT_EQ(second->ReadVar(nullptr, kVarRegKennung, path), 0);
+    EXPECT_EQ(second->GetName(), first->GetName());
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(VantorTest, ReadAllReadsEveryRowWhateverFails) {

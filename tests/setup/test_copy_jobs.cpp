@@ -192,6 +192,27 @@ TEST_F(CopyExeJob, OverwritesAnExistingTarget) {
     EXPECT_EQ(readBytes(dir.file("target")), "new");
 }
 
+// A script may name one file as source and target, also under two spellings of its path;
+// opening the target for writing first would empty the file before a block of it was read.
+TEST_F(CopyExeJob, CopyOntoItselfUnderAnotherSpellingIsRefusedAndKeepsTheFile) {
+    const std::string bytes = pattern(4001);
+    const std::string source = dir.file("source");
+    for (const std::string& target : {source, (dir.path() / "." / "source").string()}) {
+        writeBytes(source, bytes);
+        sink.clear();
+        EXPECT_EQ(job.start(source, target), 0) << target;
+        for (int step = 0; step < 10 && !job.isDone(); ++step) {
+            job.step();
+        }
+        EXPECT_FALSE(job.isDone()) << target;
+        EXPECT_EQ(readBytes(source), bytes) << target;
+        ASSERT_EQ(sink.messages.size(), 1U) << target;
+        EXPECT_NE(sink.messages[0].text.find("Quelle und Ziel sind dieselbe Datei"),
+                  std::string::npos)
+            << sink.messages[0].text;
+    }
+}
+
 // An installed program that lost its execute bits could not be started from the menu.
 TEST_F(CopyExeJob, TargetTakesTheSourcesPermissionsUnderTheUmask) {
     struct Case {
