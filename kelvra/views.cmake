@@ -10,14 +10,8 @@ set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
 add_library(kelvra_views STATIC
-    ${PROJECT_SOURCE_DIR}/platform/qt/dialog_units_view.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/focus_line_edit_view.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/keyboard_access_view.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/message_sink_view.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/resource_images_view.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/window_modal_view.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/window_placement_view.cpp
     controls/bitbutton_view.cpp
+    controls/dialogunits_view.cpp
     controls/displaywnd_view.cpp
     regulator/ctdlg_view.cpp
     regulator/manualdlg_view.cpp
@@ -45,7 +39,8 @@ add_library(kelvra_views STATIC
     resources/kelvra.qrc
 )
 target_include_directories(kelvra_views PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelvra_views PUBLIC kelvra_core Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg)
+target_link_libraries(kelvra_views PUBLIC kelvra_core platform_qt Qt6::Core Qt6::Gui Qt6::Widgets
+                                          Qt6::Svg)
 
 # The program folder: the executable with KELVRA.INI and the help folders beside it.
 set(KELVRA_PROGRAM_DIR ${PROJECT_BINARY_DIR}/program)
@@ -117,6 +112,10 @@ kelvra_gui_test(NAME kelvra_help_tests SOURCES tests/gui/test_help.cpp
 # the help folder, every page with its charset and title.
 kelvra_gui_test(NAME kelvra_help_pages SOURCES tests/gui/test_help_pages.cpp NO_VIEWS
                 LIBRARIES kelvra_help_page_check ENVIRONMENT KELVRA_HELP_ROOT=${KELVRA_HELP_SOURCE})
+
+# The Qt layer both programs share: the dialog-unit rule and the message boxes.
+kelvra_gui_test(NAME platform_qt_tests SOURCES tests/platform/test_platform_qt.cpp NO_VIEWS
+                LIBRARIES platform_qt)
 
 # The program folder's copy of the help folders, subfolders included, and its refreshing.
 add_test(NAME kelvra_program_help_copy
