@@ -10,14 +10,8 @@ set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
 add_library(kelvra_views STATIC
-    ${PROJECT_SOURCE_DIR}/platform/qt/dialog_units_view.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/focus_line_edit_view.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/keyboard_access_view.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/message_sink_view.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/resource_images_view.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/window_modal_view.cpp
-    ${PROJECT_SOURCE_DIR}/platform/qt/window_placement_view.cpp
     controls/bitbutton_view.cpp
+    controls/dialogunits_view.cpp
     controls/displaywnd_view.cpp
     regulator/ctdlg_view.cpp
     regulator/manualdlg_view.cpp
@@ -45,7 +39,8 @@ add_library(kelvra_views STATIC
     resources/kelvra.qrc
 )
 target_include_directories(kelvra_views PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelvra_views PUBLIC kelvra_core Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg)
+target_link_libraries(kelvra_views PUBLIC kelvra_core platform_qt Qt6::Core Qt6::Gui Qt6::Widgets
+                                          Qt6::Svg)
 
 # The program folder: the executable with KELVRA.INI and the help folders beside it.
 set(KELVRA_PROGRAM_DIR ${PROJECT_BINARY_DIR}/program)
@@ -75,55 +70,52 @@ add_custom_command(OUTPUT ${kelvra_help_stamp}
 add_custom_target(kelvra_program_help ALL DEPENDS ${kelvra_help_stamp})
 add_dependencies(kelvra kelvra_program_help)
 
-# View tests: Qt Test without a window system.
-add_executable(kelvra_gui_tests
-    ${PROJECT_SOURCE_DIR}/tests/gui/test_views.cpp
-)
-target_include_directories(kelvra_gui_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelvra_gui_tests PRIVATE kelvra_views Qt6::Test)
-add_test(NAME kelvra_gui_tests COMMAND kelvra_gui_tests)
-set_tests_properties(kelvra_gui_tests PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVRA_PROGRAM_DIR=${KELVRA_PROGRAM_DIR}")
+# kelvra_gui_test(NAME name SOURCES file... [LIBRARIES library...] [ENVIRONMENT VAR=value...]
+#                 [NO_VIEWS])
+# A Qt Test program, run without a window system and labelled gui. A test of the views (the
+# default) links kelvra_views and finds the program folder in KELVRA_PROGRAM_DIR; a NO_VIEWS test
+# links only its LIBRARIES and sees no program folder. ENVIRONMENT adds variables.
+function(kelvra_gui_test)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "NO_VIEWS" "NAME" "SOURCES;LIBRARIES;ENVIRONMENT")
+    if(NOT arg_NAME OR NOT arg_SOURCES OR arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "kelvra_gui_test: NAME and SOURCES, and nothing else unnamed, expected")
+    endif()
+    set(environment QT_QPA_PLATFORM=offscreen ${arg_ENVIRONMENT})
+    set(libraries ${arg_LIBRARIES})
+    if(NOT arg_NO_VIEWS)
+        list(PREPEND libraries kelvra_views)
+        list(APPEND environment KELVRA_PROGRAM_DIR=${KELVRA_PROGRAM_DIR})
+    endif()
+    list(TRANSFORM arg_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+    add_executable(${arg_NAME} ${arg_SOURCES})
+    target_include_directories(${arg_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${arg_NAME} PRIVATE ${libraries} Qt6::Test)
+    add_test(NAME ${arg_NAME} COMMAND ${arg_NAME})
+    set_tests_properties(${arg_NAME} PROPERTIES ENVIRONMENT "${environment}" LABELS gui)
+endfunction()
 
+# The main window, the unit windows, the panels and the smaller dialogs.
+kelvra_gui_test(NAME kelvra_gui_tests SOURCES tests/gui/test_views.cpp)
 # The desktop by keyboard, the supervisor, the manual dialogs' places, the single-instance lock.
-add_executable(kelvra_desktop_tests
-    ${PROJECT_SOURCE_DIR}/tests/gui/test_desktop.cpp
-)
-target_include_directories(kelvra_desktop_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelvra_desktop_tests PRIVATE kelvra_views Qt6::Test)
-add_test(NAME kelvra_desktop_tests COMMAND kelvra_desktop_tests)
-set_tests_properties(kelvra_desktop_tests PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVRA_PROGRAM_DIR=${KELVRA_PROGRAM_DIR}")
-
+kelvra_gui_test(NAME kelvra_desktop_tests SOURCES tests/gui/test_desktop.cpp)
 # The regulator dialogs, driven without a modal loop.
-add_executable(kelvra_regulator_dialog_tests
-    ${PROJECT_SOURCE_DIR}/tests/gui/test_regulator_dialogs.cpp
-)
-target_include_directories(kelvra_regulator_dialog_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelvra_regulator_dialog_tests PRIVATE kelvra_views Qt6::Test)
-add_test(NAME kelvra_regulator_dialog_tests COMMAND kelvra_regulator_dialog_tests)
-set_tests_properties(kelvra_regulator_dialog_tests PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVRA_PROGRAM_DIR=${KELVRA_PROGRAM_DIR}")
+kelvra_gui_test(NAME kelvra_regulator_dialog_tests SOURCES tests/gui/test_regulator_dialogs.cpp)
 
 # The help window, the help dispatcher and the checks of help pages, on fixture pages.
 add_library(kelvra_help_page_check STATIC ${PROJECT_SOURCE_DIR}/tests/gui/help_page_check.cpp)
 target_include_directories(kelvra_help_page_check PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kelvra_help_page_check PUBLIC kelvra_core Qt6::Gui)
-add_executable(kelvra_help_tests ${PROJECT_SOURCE_DIR}/tests/gui/test_help.cpp)
-target_include_directories(kelvra_help_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelvra_help_tests PRIVATE kelvra_views kelvra_help_page_check Qt6::Test)
-add_test(NAME kelvra_help_tests COMMAND kelvra_help_tests)
-set_tests_properties(kelvra_help_tests PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;KELVRA_HELP_ROOT=${KELVRA_HELP_SOURCE};KELVRA_PROGRAM_DIR=${KELVRA_PROGRAM_DIR}")
+kelvra_gui_test(NAME kelvra_help_tests SOURCES tests/gui/test_help.cpp
+                LIBRARIES kelvra_help_page_check ENVIRONMENT KELVRA_HELP_ROOT=${KELVRA_HELP_SOURCE})
 
 # The help pages as shipped: every topic page in both languages, every link and picture inside
 # the help folder, every page with its charset and title.
-add_executable(kelvra_help_pages ${PROJECT_SOURCE_DIR}/tests/gui/test_help_pages.cpp)
-target_include_directories(kelvra_help_pages PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelvra_help_pages PRIVATE kelvra_help_page_check Qt6::Test)
-add_test(NAME kelvra_help_pages COMMAND kelvra_help_pages)
-set_tests_properties(kelvra_help_pages PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVRA_HELP_ROOT=${KELVRA_HELP_SOURCE}")
+kelvra_gui_test(NAME kelvra_help_pages SOURCES tests/gui/test_help_pages.cpp NO_VIEWS
+                LIBRARIES kelvra_help_page_check ENVIRONMENT KELVRA_HELP_ROOT=${KELVRA_HELP_SOURCE})
+
+# The Qt layer both programs share: the dialog-unit rule and the message boxes.
+kelvra_gui_test(NAME platform_qt_tests SOURCES tests/platform/test_platform_qt.cpp NO_VIEWS
+                LIBRARIES platform_qt)
 
 # The program folder's copy of the help folders, subfolders included, and its refreshing.
 add_test(NAME kelvra_program_help_copy

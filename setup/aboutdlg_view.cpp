@@ -10,7 +10,7 @@ namespace setup {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Info: "));
-    setFont(dialogFont());
+    setFont(kelvra::DialogFont());
     setFixedSize(dluToPixelX(160), dluToPixelY(56));
 
     for (int x : {10, 130}) {

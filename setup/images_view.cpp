@@ -1,21 +1,18 @@
 #include "setup/images_view.h"
 
+#include "platform/qt/resource_images_view.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
-#include <QSvgRenderer>
 
 namespace setup {
 
 namespace {
 
+// The installer's pictures keep their pixel sizes, as its dialogs do.
 QPixmap renderSvg(const QString& resource, QSize size) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(resource);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    return pixmap;
+    return kelvra::RenderSvg(resource, size, 1.0);
 }
 
 void drawFolder(QPainter& p, bool open) {

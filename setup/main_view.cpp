@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Setup"));
     QApplication::setWindowIcon(QIcon(setup::setupIcon(32)));
-    setup::QtMessageSink sink;
+    kelvra::QtMessageSink sink(setup::messageBoxStyle());
     kelvra::setMessageSink(&sink);
 
     std::error_code error;
@@ -38,7 +38,7 @@ int main(int argc, char* argv[]) {
                 return setup::GetScriptLine(product, language, n);
             },
             state.installerFolder);
-        sink.setMainWindow(&frame);
+        sink.setFallbackParent(&frame);
         frame.move(0, 0);
         frame.show();
         frame.start();

@@ -1,27 +1,18 @@
 #pragma once
 
-#include "platform/core/message_sink.h"
+#include "platform/qt/message_sink_view.h"
 
-#include <QPointer>
-#include <QWidget>
-
-class QMessageBox;
+#include <QMessageBox>
+#include <QString>
 
 namespace setup {
 
-// Shows the core's messages as modal message boxes over the installer's windows.
-class QtMessageSink final : public kelvra::MessageSink {
-public:
-    kelvra::MessageAnswer show(const kelvra::Message& message) override;
-    // Gives the box's standard buttons the labels of the installer's language.
-    static void labelButtons(QMessageBox& box, int language);
-    // The window a box centres on when no window of the installer is active, as happens right
-    // after another box has closed.
-    void setMainWindow(QWidget* window) { m_mainWindow = window; }
-    QWidget* boxParent() const;
+// The label of a standard button in the installer's language; empty where Qt's own label is
+// the installer's.
+QString messageButtonText(QMessageBox::StandardButton button, int language);
 
-private:
-    QPointer<QWidget> m_mainWindow;
-};
+// The installer's message boxes (kelvra::QtMessageSink): buttons labelled in the language the
+// installer speaks when the box appears, and centred on the window the user is working in.
+kelvra::MessageBoxStyle messageBoxStyle();
 
 } // namespace setup

@@ -12,7 +12,7 @@
 namespace setup {
 
 CPathDialog::CPathDialog(QWidget* parent, bool fillDrives) : QDialog(parent) {
-    setFont(dialogFont());
+    setFont(kelvra::DialogFont());
     setFixedSize(dluToPixelX(257), dluToPixelY(165));
     move(300, 200);
 

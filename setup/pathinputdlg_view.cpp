@@ -12,7 +12,7 @@ namespace setup {
 
 CPathInputDlg::CPathInputDlg(const std::string& path, QWidget* parent)
     : QDialog(parent), m_runner([](CPathDialog& dialog) { return dialog.exec(); }) {
-    setFont(dialogFont());
+    setFont(kelvra::DialogFont());
     setFixedSize(dluToPixelX(187), dluToPixelY(69));
     setWindowTitle(QString::fromUtf8(GetString(7005, 10)));
 

@@ -40,7 +40,7 @@ CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(false);
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
-    setFont(dialogFont());
+    setFont(kelvra::DialogFont());
     setFixedSize(dluToPixelX(152), dluToPixelY(70));
 
     auto* frame = new QFrame(this);

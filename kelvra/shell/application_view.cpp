@@ -2,6 +2,7 @@
 
 #include "kelvra/params/version.h"
 
+#include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
@@ -12,7 +13,6 @@
 #include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/supervisor/supervisorwnd_view.h"
-#include "platform/qt/dialog_units_view.h"
 #include "platform/qt/message_sink_view.h"
 
 #include <QApplication>

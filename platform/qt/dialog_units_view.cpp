@@ -1,55 +1,30 @@
 #include "platform/qt/dialog_units_view.h"
 
 #include <QFont>
-#include <QFontMetricsF>
-
-#include <algorithm>
-#include <cmath>
+#include <QFontMetrics>
+#include <QString>
 
 namespace kelvra {
 
 DialogBaseUnits ComputeDialogBaseUnits(const QFont& font) {
-    const QFontMetricsF metrics(font);
-    qreal total = 0;
-    for (char c = 'A'; c <= 'Z'; ++c) {
-        total += metrics.horizontalAdvance(QChar(c));
-    }
-    for (char c = 'a'; c <= 'z'; ++c) {
-        total += metrics.horizontalAdvance(QChar(c));
-    }
+    // Whole pixels, as the Windows rule has them: the extent of the whole string (kerning
+    // included) and the integer height, then (extent / 26 + 1) / 2, i.e. extent / 52 rounded
+    // half up.
+    const QFontMetrics metrics(font);
+    const int extent = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     DialogBaseUnits units;
-    units.x = static_cast<int>(std::lround(total / 52.0));
-    units.y = static_cast<int>(std::lround(metrics.height()));
-    return units;
-}
-
-DialogBaseUnits LayoutBaseUnits(const QFont& font) {
-    DialogBaseUnits units = ComputeDialogBaseUnits(font);
-    units.x = std::max(units.x, kMinimumBaseUnitX);
-    units.y = std::max(units.y, kMinimumBaseUnitY);
+    units.x = (extent / 26 + 1) / 2;
+    units.y = metrics.height();
     return units;
 }
 
 QFont DialogFont() {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
+    // Without Arial, a sans-serif face comes closest to the pictures' and templates' look.
     font.setStyleHint(QFont::SansSerif);
     return font;
-}
-
-namespace {
-DialogBaseUnits& storedUnits() {
-    static DialogBaseUnits units;
-    return units;
-}
-} // namespace
-
-const DialogBaseUnits& dialogBaseUnits() {
-    return storedUnits();
-}
-
-void setDialogBaseUnits(DialogBaseUnits units) {
-    storedUnits() = units;
 }
 
 } // namespace kelvra

@@ -2,7 +2,10 @@
 
 #include "platform/qt/window_modal_view.h"
 
-#include <QMessageBox>
+#include <QAbstractButton>
+#include <QApplication>
+
+#include <utility>
 
 namespace kelvra {
 
@@ -23,6 +26,18 @@ QMessageBox::Icon iconOf(MessageIcon icon) {
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons buttonsOf(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok:
+        break;
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    }
+    return QMessageBox::Ok;
 }
 } // namespace
 
@@ -46,6 +61,8 @@ void UnregisterMessageOwner(MessageOwner owner) {
     }
 }
 
+QtMessageSink::QtMessageSink(MessageBoxStyle style) : m_style(std::move(style)) {}
+
 void QtMessageSink::registerOwner(MessageOwner owner, QWidget* widget) {
     m_owners.insert(owner, widget);
 }
@@ -61,25 +78,33 @@ QWidget* QtMessageSink::widgetFor(MessageOwner owner) const {
             return it->data();
         }
     }
+    if (m_style.activeWindowFirst) {
+        if (QWidget* active = QApplication::activeWindow()) {
+            return active;
+        }
+    }
     return m_fallback.data();
 }
 
-MessageAnswer QtMessageSink::show(const Message& message) {
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    switch (message.buttons) {
-    case MessageButtons::Ok:
-        buttons = QMessageBox::Ok;
-        break;
-    case MessageButtons::OkCancel:
-        buttons = QMessageBox::Ok | QMessageBox::Cancel;
-        break;
-    case MessageButtons::YesNo:
-        buttons = QMessageBox::Yes | QMessageBox::No;
-        break;
+std::unique_ptr<QMessageBox> QtMessageSink::makeBox(const Message& message) const {
+    auto box = std::make_unique<QMessageBox>(
+        iconOf(message.icon), QString::fromStdString(message.caption),
+        QString::fromStdString(message.text), buttonsOf(message.buttons), widgetFor(message.owner));
+    if (m_style.buttonText) {
+        for (QAbstractButton* button : box->buttons()) {
+            const QString text = m_style.buttonText(box->standardButton(button));
+            if (!text.isEmpty()) {
+                button->setText(text);
+            }
+        }
     }
-    QMessageBox box(iconOf(message.icon), QString::fromStdString(message.caption),
-                    QString::fromStdString(message.text), buttons, widgetFor(message.owner));
-    switch (ExecWindowModal(box)) {
+    return box;
+}
+
+MessageAnswer QtMessageSink::answerOf(int result, MessageButtons buttons) {
+    switch (result) {
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
     case QMessageBox::Cancel:
         return MessageAnswer::Cancel;
     case QMessageBox::Yes:
@@ -87,8 +112,19 @@ MessageAnswer QtMessageSink::show(const Message& message) {
     case QMessageBox::No:
         return MessageAnswer::No;
     default:
-        return MessageAnswer::Ok;
+        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     }
+}
+
+MessageAnswer QtMessageSink::show(const Message& message) {
+    std::unique_ptr<QMessageBox> box = makeBox(message);
+    const QPointer<QMessageBox> alive(box.get());
+    const int result = ExecWindowModal(*box);
+    if (alive.isNull()) {
+        // Its parent window was closed meanwhile and took the box with it.
+        static_cast<void>(box.release());
+    }
+    return answerOf(result, message.buttons);
 }
 
 } // namespace kelvra

@@ -24,20 +24,27 @@ QPixmap ImagePixmap(const QString& name, int width, int height, qreal devicePixe
     if (QPixmapCache::find(key, &pixmap)) {
         return pixmap;
     }
-    QSvgRenderer renderer(ImagePath(name));
+    pixmap = RenderSvg(ImagePath(name), QSize(width, height), devicePixelRatio);
+    if (!pixmap.isNull()) {
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+QPixmap RenderSvg(const QString& file, QSize size, qreal devicePixelRatio) {
+    QSvgRenderer renderer(file);
     if (!renderer.isValid()) {
         return {};
     }
-    const QSize device(static_cast<int>(std::ceil(width * devicePixelRatio)),
-                       static_cast<int>(std::ceil(height * devicePixelRatio)));
-    pixmap = QPixmap(device);
+    const QSize device(static_cast<int>(std::ceil(size.width() * devicePixelRatio)),
+                       static_cast<int>(std::ceil(size.height() * devicePixelRatio)));
+    QPixmap pixmap(device);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
         renderer.render(&painter);
     }
     pixmap.setDevicePixelRatio(devicePixelRatio);
-    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -11,6 +11,9 @@ namespace kelvra {
 // name (":/images/160.svg", ":/images/cur_spanner.svg"). They are rendered for the device
 // pixel ratio at hand, so they stay sharp at any scale.
 QString ImagePath(const QString& name);
+// An SVG file rendered to fill a pixmap of the logical size for the device pixel ratio; a null
+// pixmap when the file is no valid SVG.
+QPixmap RenderSvg(const QString& file, QSize size, qreal devicePixelRatio);
 bool HasImage(const QString& name);
 // The image at its logical size (width × height) for the given device pixel ratio; a null
 // pixmap when the image does not exist.

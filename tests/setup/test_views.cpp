@@ -389,11 +389,14 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, yes);
         QFETCH(QString, no);
-        QMessageBox box;
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        setup::QtMessageSink::labelButtons(box, language);
-        QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);
-        QCOMPARE(box.button(QMessageBox::No)->text(), no);
+        const int before = setup::textLanguage();
+        setup::setTextLanguage(language);
+        const kelvra::QtMessageSink sink(setup::messageBoxStyle());
+        const std::unique_ptr<QMessageBox> box = sink.makeBox(
+            {"Setup", "?", kelvra::MessageIcon::Question, kelvra::MessageButtons::YesNo, nullptr});
+        setup::setTextLanguage(before);
+        QCOMPARE(box->button(QMessageBox::Yes)->text(), yes);
+        QCOMPARE(box->button(QMessageBox::No)->text(), no);
     }
 
     void frameRunsTheScriptOnItsTimer() {
