@@ -23,10 +23,10 @@ add_library(kelvra_views STATIC
     shell/aboutdlg_view.cpp
     shell/application_view.cpp
     shell/instance_lock_view.cpp
-    shell/bitbuttondlg_view.cpp
+    controls/bitbuttondlg_view.cpp
     shell/displaymodedlg_view.cpp
     shell/globaldlg_view.cpp
-    shell/helpwnd_view.cpp
+    help/helpwnd_view.cpp
     shell/kernel_driver_view.cpp
     shell/languagedlg_view.cpp
     shell/mainwnd_view.cpp

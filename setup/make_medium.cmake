@@ -2,7 +2,7 @@
 # folders. Called by the target "medium" with
 #   -DMEDIUM=<folder> -DSETUP_PROGRAM=<file> -DKELVRA_PROGRAM=<file> -DKELVRA_INI=<file>
 #   -DHELP_DIR=<folder with de/ and uk/>
-#   -DHELP_TOPICS=<kelvra/shell/help_topic_table.inc, the topics and their pages>
+#   -DHELP_TOPICS=<kelvra/help/help_topic_table.inc, the topics and their pages>
 #   -DANNOUNCED_SIZE_HEADER=<the generated header with the figure setup was built with>
 cmake_minimum_required(VERSION 3.22)
 foreach(required IN ITEMS MEDIUM SETUP_PROGRAM HELP_DIR HELP_TOPICS ANNOUNCED_SIZE_HEADER)

@@ -1,8 +1,8 @@
 #include "kelvra/regulator/regulatordlg_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"
+#include "kelvra/help/helpwnd_view.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/shell/helpwnd_view.h"
 #include "platform/qt/focus_line_edit_view.h"
 #include "platform/qt/message_sink_view.h"
 #include "platform/qt/window_modal_view.h"

@@ -2,7 +2,7 @@
 
 #include "kelvra/regulator/regulator_dialogs.h"
 
-#include "kelvra/shell/bitbuttondlg_view.h"
+#include "kelvra/controls/bitbuttondlg_view.h"
 
 #include <functional>
 #include <map>

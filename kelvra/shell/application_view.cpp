@@ -4,11 +4,11 @@
 
 #include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/engine/simulation.h"
+#include "kelvra/help/help_topics.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/shell/help_topics.h"
 #include "kelvra/shell/instance_lock_view.h"
 #include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/mainwnd_view.h"

@@ -1,8 +1,8 @@
 #include "kelvra/shell/globaldlg_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"
+#include "kelvra/help/helpwnd_view.h"
 #include "kelvra/params/global_dialogs.h"
-#include "kelvra/shell/helpwnd_view.h"
 
 namespace kelvra {
 

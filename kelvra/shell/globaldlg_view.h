@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kelvra/shell/bitbuttondlg_view.h"
+#include "kelvra/controls/bitbuttondlg_view.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "tests/gui/help_page_check.h"
 
-#include "kelvra/shell/help_topics.h"
+#include "kelvra/help/help_topics.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 // The global dialogs' behaviour and the help addresses, without any window.
+#include "kelvra/help/help_topics.h"
 #include "kelvra/params/global_dialogs.h"
-#include "kelvra/shell/help_topics.h"
 
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"

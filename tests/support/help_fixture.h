@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kelvra/shell/help_topics.h"
+#include "kelvra/help/help_topics.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>

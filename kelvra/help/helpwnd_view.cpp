@@ -1,10 +1,10 @@
-#include "kelvra/shell/helpwnd_view.h"
+#include "kelvra/help/helpwnd_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"
+#include "kelvra/help/help_topics.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/shell/help_topics.h"
 #include "platform/qt/message_sink_view.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "kelvra/shell/bitbuttondlg_view.h"
+#include "kelvra/controls/bitbuttondlg_view.h"
 
 #include "kelvra/controls/bitbutton_view.h"
 #include "kelvra/controls/dialogunits_view.h"

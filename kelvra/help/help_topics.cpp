@@ -1,4 +1,4 @@
-#include "kelvra/shell/help_topics.h"
+#include "kelvra/help/help_topics.h"
 
 #include <string_view>
 
@@ -19,7 +19,7 @@ namespace {
 
 constexpr HelpTopic kTopics[] = {
 #define HELP_TOPIC(number, page) {number, page},
-#include "kelvra/shell/help_topic_table.inc"
+#include "kelvra/help/help_topic_table.inc"
 #undef HELP_TOPIC
 };
 
