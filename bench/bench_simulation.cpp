@@ -1,3 +1,4 @@
+#include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/network/network.h"
 #include "kelvra/sim/sim_options.h"
@@ -19,6 +20,23 @@ static void BM_TickTenUnits(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TickTenUnits);
+
+// What the recorder adds to one tick of ten units: comparing every unit with the instant before
+// and keeping one sample in the ring.
+static void BM_RecordTickTenUnits(benchmark::State& state) {
+    kelvra::Simulation simulation(10);
+    simulation.loadPanel().editField(kelvra::NetPanel::Value1, "300");
+    simulation.loadPanel().editField(kelvra::NetPanel::Value2, "-150");
+    simulation.runUntil(60000);
+    kelvra::Recorder recorder(simulation);
+    kelvra::EventKernel::Ms at = simulation.kernel().now();
+    for (auto _ : state) {
+        at += 800;
+        recorder.observe(at, true);
+    }
+    benchmark::DoNotOptimize(recorder.latest());
+}
+BENCHMARK(BM_RecordTickTenUnits);
 
 // One tick of ten units after the load changed: with the solve.
 static void BM_TickTenUnitsAfterLoadChange(benchmark::State& state) {

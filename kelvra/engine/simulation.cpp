@@ -67,10 +67,24 @@ bool Simulation::deliverInstant(EventKernel::Ms at, const std::function<bool()>&
             idleStep();
         }
     }
+    const bool tickRan = m_mainWindow->tickCount() != ticksBefore;
     if (m_observer) {
-        m_observer(m_kernel.now(), m_mainWindow->tickCount() != ticksBefore);
+        m_observer(m_kernel.now(), tickRan);
+    }
+    for (const auto& observer : m_moreObservers) {
+        observer.second(m_kernel.now(), tickRan);
     }
     return happened;
+}
+
+int Simulation::addInstantObserver(InstantObserver observer) {
+    const int id = m_nextObserverId++;
+    m_moreObservers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void Simulation::removeInstantObserver(int id) {
+    std::erase_if(m_moreObservers, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Simulation::idleStep() {

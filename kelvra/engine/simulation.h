@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace kelvra {
 
@@ -54,6 +56,10 @@ public:
     // it (kelvra-sim writes its CSV row there; a recorder may listen too).
     using InstantObserver = std::function<void(EventKernel::Ms at, bool tickRan)>;
     void setInstantObserver(InstantObserver observer) { m_observer = std::move(observer); }
+    // Further observers, called after the one above in the order they were added; the id
+    // returned removes one again. None may change the simulation.
+    int addInstantObserver(InstantObserver observer);
+    void removeInstantObserver(int id);
 
     // Whether the first instant (the creation of the windows) is still to be delivered.
     bool creationPending() const { return m_creationPending; }
@@ -70,6 +76,8 @@ private:
     std::unique_ptr<NetPanel> m_loadPanel;
     std::unique_ptr<NetPanel> m_linePanel;
     InstantObserver m_observer;
+    std::vector<std::pair<int, InstantObserver>> m_moreObservers;
+    int m_nextObserverId = 1;
     // The creation of the main window is itself something that happened, at the first instant.
     bool m_creationPending = true;
 };

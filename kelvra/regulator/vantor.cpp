@@ -593,6 +593,7 @@ void clVantor::ControlStep() {
     const ParallelOutcome parallel =
         ParallelCorrection(m_index, current, phase, parallelSettings());
     setParallelProgram(parallel.program);
+    m_lastParallelCorrection = parallel.xp;
     if (parallel.endsStep) {
         return;
     }

@@ -126,6 +126,12 @@ public:
     // values as GetVar(302) and GetVar of 2001, 2021, 2031, 2041 (method 0..3).
     double permissibleDeviation() const { return m_permissibleDeviation; }
     double permissibleCirculatingCurrent(int method) const;
+    // The setpoint in % (the value of GetVar(301)), for the recorder.
+    double setpoint() const { return m_setpoint; }
+    // The parallel program's correction of the last regulator step, in bands (positive leads
+    // towards lower): this unit's share of the circulating current as the program weighs it;
+    // 0 outside the circulating-current programs.
+    double lastParallelCorrection() const { return m_lastParallelCorrection; }
 
 protected:
     void reportUnknownId(Operation operation) override;
@@ -191,6 +197,7 @@ private:
     std::int32_t m_previousProgram = kProgramNone;
     int m_index = 0;
     double m_delayIntegrator = 0.0;
+    double m_lastParallelCorrection = 0.0;
 };
 
 } // namespace kelvra

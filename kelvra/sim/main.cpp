@@ -32,13 +32,18 @@ int main(int argc, char** argv) {
     }
     static char buffer[1 << 16];
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
-    kelvra::sim::Run(options, out);
+    std::string events;
+    kelvra::sim::Run(options, out, &events);
     const bool failed = std::ferror(out) != 0;
     if (out != stdout) {
         std::fclose(out);
     }
     if (failed) {
         std::fprintf(stderr, "kelvra-sim: error writing the CSV output\n");
+        return 1;
+    }
+    if (options.events && !kelvra::sim::WriteWholeFile(*options.events, events)) {
+        std::fprintf(stderr, "kelvra-sim: --events: cannot write '%s'\n", options.events->c_str());
         return 1;
     }
     return 0;

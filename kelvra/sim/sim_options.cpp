@@ -153,7 +153,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
         const bool known = option == "--units" || option == "--config" || option == "--seconds" ||
                            option == "--load" || option == "--line" || option == "--lang" ||
-                           option == "--at" || option == "--csv";
+                           option == "--at" || option == "--csv" || option == "--events";
         if (!known) {
             error = "unknown option: " + option;
             return false;
@@ -168,8 +168,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             if (!parseInt(value, 1, 10, options.units)) {
                 why = "must be an integer 1..10";
             }
-        } else if (option == "--config" || option == "--csv") {
-            (option == "--config" ? options.config : options.csv) = value;
+        } else if (option == "--config" || option == "--csv" || option == "--events") {
+            (option == "--config" ? options.config
+             : option == "--csv"  ? options.csv
+                                  : options.events) = value;
             if (value.empty()) {
                 why = "file name must not be empty";
             }

@@ -42,6 +42,8 @@ struct Options {
     int language = 1;
     std::vector<Action> actions;
     std::optional<std::string> csv;
+    // Where the counters per unit and the event log go at the end of the run.
+    std::optional<std::string> events;
     bool printStrings = false;
 };
 

@@ -1,6 +1,7 @@
 #include "kelvra/sim/sim_runner.h"
 
 #include "kelvra/engine/csv_rows.h"
+#include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/engine/virtual_clock.h"
 #include "kelvra/network/channel.h"
@@ -42,7 +43,7 @@ void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation) {
     CsvRowWriter().append(out, tMs, simulation);
 }
 
-void PerformAction(const Action& action, Simulation& simulation) {
+void PerformAction(const Action& action, Simulation& simulation, Recorder* recorder) {
     MainWindowModel& main = simulation.mainWindow();
     switch (action.kind) {
     case Action::Kind::Load:
@@ -89,14 +90,20 @@ void PerformAction(const Action& action, Simulation& simulation) {
         break;
     case Action::Kind::Open:
         main.open(action.first);
+        if (recorder != nullptr) {
+            recorder->note(RecorderEvent::Kind::Opened, action.first);
+        }
         break;
     case Action::Kind::Save:
         main.save(action.first);
+        if (recorder != nullptr) {
+            recorder->note(RecorderEvent::Kind::Saved, action.first);
+        }
         break;
     }
 }
 
-void Run(const Options& options, std::FILE* out) {
+void Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     LanguageIndex = options.language;
     Simulation simulation(options.units);
     EventKernel& kernel = simulation.kernel();
@@ -111,8 +118,18 @@ void Run(const Options& options, std::FILE* out) {
         }
     };
 
+    // Watching from the start, so that what the command line sets is logged as it happens.
+    std::optional<Recorder> recorder;
+    if (options.events && eventsCsv != nullptr) {
+        recorder.emplace(simulation);
+    }
+    Recorder* const notes = recorder ? &*recorder : nullptr;
+
     if (options.config) {
         main.open(*options.config);
+        if (notes != nullptr) {
+            notes->note(RecorderEvent::Kind::Opened, *options.config);
+        }
         kernel.drainPosted();
     }
     if (options.load) {
@@ -127,8 +144,8 @@ void Run(const Options& options, std::FILE* out) {
     // Actions in time order, keeping the command-line order within one instant.
     class Script final : public ActionScript {
     public:
-        Script(std::vector<Action> actions, Simulation& simulation)
-            : m_actions(std::move(actions)), m_simulation(simulation) {
+        Script(std::vector<Action> actions, Simulation& simulation, Recorder* recorder)
+            : m_actions(std::move(actions)), m_simulation(simulation), m_recorder(recorder) {
             std::stable_sort(m_actions.begin(), m_actions.end(),
                              [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
         }
@@ -141,7 +158,7 @@ void Run(const Options& options, std::FILE* out) {
         bool performActionsAt(EventKernel::Ms at) override {
             bool performed = false;
             while (m_next < m_actions.size() && m_actions[m_next].timeMs == at) {
-                PerformAction(m_actions[m_next], m_simulation);
+                PerformAction(m_actions[m_next], m_simulation, m_recorder);
                 m_simulation.kernel().drainPosted();
                 ++m_next;
                 performed = true;
@@ -152,8 +169,9 @@ void Run(const Options& options, std::FILE* out) {
     private:
         std::vector<Action> m_actions;
         Simulation& m_simulation;
+        Recorder* m_recorder;
         std::size_t m_next = 0;
-    } script(options.actions, simulation);
+    } script(options.actions, simulation, notes);
 
     CsvRowWriter rows;
     simulation.setInstantObserver([&](EventKernel::Ms at, bool tickRan) {
@@ -170,6 +188,24 @@ void Run(const Options& options, std::FILE* out) {
     simulation.setInstantObserver({});
     flushIfFull(true);
     std::fflush(out);
+    if (recorder) {
+        *eventsCsv = recorder->eventsCsv();
+    }
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace kelvra::sim

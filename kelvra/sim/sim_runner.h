@@ -7,8 +7,9 @@
 #include <string>
 
 namespace kelvra {
+class Recorder;
 class Simulation;
-}
+} // namespace kelvra
 
 namespace kelvra::sim {
 
@@ -16,11 +17,18 @@ using kelvra::CsvHeader;
 // Appends one row (with line break) describing the simulation at time tMs.
 void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation);
 
-// Runs the simulation of the options on the virtual clock, writing rows to out.
-void Run(const Options& options, std::FILE* out);
+// Runs the simulation of the options on the virtual clock, writing rows to out. With
+// options.events, a recorder watches the run and its counters and event log are left in
+// eventsCsv (the CSV is the same either way).
+void Run(const Options& options, std::FILE* out, std::string* eventsCsv = nullptr);
 
 // Carries out one --at action on the running simulation, as the user would through the
-// windows (without draining the posted commands).
-void PerformAction(const Action& action, Simulation& simulation);
+// windows (without draining the posted commands). Files opened or saved are noted in the
+// recorder, if one is given.
+void PerformAction(const Action& action, Simulation& simulation, Recorder* recorder = nullptr);
+
+// Writes text to path through a temporary file beside it, so that a failure never leaves a
+// half-written file; false if it could not be written.
+bool WriteWholeFile(const std::string& path, const std::string& text);
 
 } // namespace kelvra::sim

@@ -4,6 +4,9 @@ cmake_minimum_required(VERSION 3.22)
 # engine: a change that alters a byte of either is a change of behaviour, not an optimisation.
 #   -DSIM=<kelvra-sim> -DGOLDEN=<folder with NAME.args> -DNAME=<scenario> -DOUT=<scratch folder>
 #   -DRECORD=ON rewrites NAME.sha256 and NAME.stderr from the present build.
+#   -DEVENTS=ON runs with --events as well: the recorder only watches, so the CSV, the saved
+#   configuration and the messages must still match the recording, and the events file must be
+#   there.
 foreach(required IN ITEMS SIM GOLDEN NAME OUT)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "golden_check: -D${required}= is required")
@@ -19,6 +22,12 @@ foreach(arg IN LISTS raw_args)
     string(REPLACE "@OUT@" "${OUT}" arg "${arg}")
     list(APPEND args "${arg}")
 endforeach()
+if(EVENTS)
+    if(RECORD)
+        message(FATAL_ERROR "golden_check: record without -DEVENTS=ON")
+    endif()
+    list(APPEND args --events "${OUT}/${NAME}.events.csv")
+endif()
 
 execute_process(COMMAND "${SIM}" ${args} --csv "${OUT}/${NAME}.csv"
                 RESULT_VARIABLE status ERROR_FILE "${OUT}/${NAME}.stderr")
@@ -26,6 +35,15 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "golden_check: ${NAME}: kelvra-sim exited with ${status}")
 endif()
 file(SHA256 "${OUT}/${NAME}.csv" digest)
+if(EVENTS)
+    if(NOT EXISTS "${OUT}/${NAME}.events.csv")
+        message(FATAL_ERROR "golden_check: ${NAME}: --events wrote no file")
+    endif()
+    file(STRINGS "${OUT}/${NAME}.events.csv" events_head LIMIT_COUNT 1)
+    if(NOT events_head STREQUAL "unit,raises,lowers,tap_operations,outside_band_ms")
+        message(FATAL_ERROR "golden_check: ${NAME}: the events file starts with '${events_head}'")
+    endif()
+endif()
 
 # A configuration the scenario saves is part of its result too.
 set(saved_digest "")

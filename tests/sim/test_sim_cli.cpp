@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -100,6 +101,7 @@ TEST(SimOptions, RefusalsSayWhy) {
         {{"--units", "2.5"}, "must be an integer 1..10"},
         {{"--config", ""}, "file name must not be empty"},
         {{"--csv", ""}, "file name must not be empty"},
+        {{"--events", ""}, "file name must not be empty"},
         {{"--seconds", "-1"}, "time must not be negative"},
         {{"--seconds", "abc"}, "time 'abc' is not a number"},
         {{"--seconds", "1e999"}, "time must be finite"},
@@ -231,6 +233,61 @@ TEST(SimProgram, SaveThenOpenThroughTheCommandLine) {
     EXPECT_EQ(last[1], "4");
     EXPECT_GT(std::stod(last[2 + 5 + 2 * 7 + 2]), 101.0); // u_2 follows the 104 % setpoint
     EXPECT_EQ(test::readBytes(dir.file("err2")), "");
+}
+
+// The recorder only watches: the same run with --events writes the same CSV, and the events file
+// tells the run's story in order.
+TEST(SimProgram, EventsFileLeavesTheCsvAloneAndLogsTheRun) {
+    test::TempDir dir;
+    const std::string cfg = dir.file("plant.cfg");
+    const std::string events = dir.file("events.csv");
+    const std::string args = "--units 2 --seconds 90 --at 5:load=300,-150 --at 40:manual=1 "
+                             "--at 41:add --at 60:save=" +
+                             cfg;
+    const RunResult plain = runSim(args, dir.file("err"));
+    ASSERT_EQ(plain.status, 0);
+    const RunResult watched = runSim(args + " --events " + events, dir.file("err2"));
+    ASSERT_EQ(watched.status, 0);
+    EXPECT_EQ(watched.out, plain.out);
+    EXPECT_EQ(test::readBytes(dir.file("err2")), test::readBytes(dir.file("err")));
+
+    const auto rows = lines(test::readBytes(events));
+    ASSERT_GE(rows.size(), 13u);
+    EXPECT_EQ(rows[0], "unit,raises,lowers,tap_operations,outside_band_ms");
+    EXPECT_EQ(rows[11], "");
+    EXPECT_EQ(rows[12], "t_ms,event,unit,a,b,text");
+    std::vector<std::string> kinds;
+    for (std::size_t r = 13; r < rows.size(); ++r) {
+        kinds.push_back(fields(rows[r])[1]);
+    }
+    const auto first = [&](const std::string& kind) {
+        return std::find(kinds.begin(), kinds.end(), kind) - kinds.begin();
+    };
+    ASSERT_LT(first("load"), static_cast<long>(kinds.size()));
+    EXPECT_EQ(fields(rows[13 + first("load")])[0], "5000");
+    EXPECT_EQ(fields(rows[13 + first("load")])[3], "300.000000");
+    EXPECT_LT(first("load"), first("raise"));
+    EXPECT_LT(first("raise"), first("tap"));
+    EXPECT_EQ(fields(rows[13 + first("manual")]),
+              (std::vector<std::string>{"40000", "manual", "1", "0.000000", "0.000000", ""}));
+    EXPECT_EQ(fields(rows[13 + first("unit_added")])[2], "2");
+    EXPECT_EQ(fields(rows[13 + first("save")])[5], cfg);
+    // The counters of unit 0 agree with its log.
+    const auto unit0 = fields(rows[1]);
+    EXPECT_EQ(unit0[1], std::to_string(std::count_if(rows.begin() + 13, rows.end(), [](auto& r) {
+                  const auto f = fields(r);
+                  return f[1] == "raise" && f[2] == "0";
+              })));
+    EXPECT_GT(std::stol(unit0[4]), 0);
+}
+
+TEST(SimProgram, AnEventsFileThatCannotBeWrittenIsReported) {
+    test::TempDir dir;
+    const std::string events = dir.file("missing/events.csv");
+    const RunResult run = runSim("--units 1 --seconds 2 --events " + events, dir.file("err"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(test::readBytes(dir.file("err")),
+              "kelvra-sim: --events: cannot write '" + events + "'\n");
 }
 
 // A number too large for a double is too large, not text: it is clamped with the usual message

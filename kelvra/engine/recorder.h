@@ -1,0 +1,149 @@
+#pragma once
+
+#include "kelvra/network/event_kernel.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvra {
+
+class Simulation;
+
+// What one unit looked like at one tick.
+struct UnitSample {
+    double voltage = 0.0;  // measured voltage, % (V of the 100 V secondary)
+    double current = 0.0;  // secondary current magnitude, A
+    double phase = 0.0;    // its angle against the voltage, rad
+    double share = 0.0;    // parallel correction of the last step, bands
+    float setpoint = 0.0f; // %
+    float band = 0.0f;     // permissible deviation, % of the setpoint
+    std::int16_t tap = 0;  // tap position
+    std::int8_t present = 0;
+    std::int8_t state = 0;    // display state
+    std::int16_t program = 0; // parallel program (131 for the capacitive d I state)
+    std::int8_t automatic = 0;
+
+    double activeCurrent() const;
+    double reactiveCurrent() const;
+};
+
+// What the whole simulation looked like at one tick.
+struct TickSample {
+    EventKernel::Ms at = 0;
+    double busbar = 0.0; // |UNETZ|, V
+    double load = 0.0;   // |UV|, V
+    std::int16_t supervisorState = 0;
+    std::int16_t supervisorCode = 0;
+    std::int8_t units = 0;
+    std::array<UnitSample, 10> unit{};
+};
+
+// One entry of the event log. Values a and b depend on the kind (see RecorderEventName).
+struct RecorderEvent {
+    enum class Kind : std::uint8_t {
+        Raise,       // a raise command; a = display state
+        Lower,       // a lower command; a = display state
+        Tap,         // a = old, b = new tap position
+        Manual,      // the unit switched to manual
+        Automatic,   // the unit switched to automatic
+        Program,     // a = old, b = new parallel program
+        Supervisor,  // a = new state, b = new code
+        Load,        // a = Iw, b = Ib (A)
+        Line,        // a = R, b = X (ohm)
+        Nominal,     // a = old, b = new nominal voltage (V)
+        UnitAdded,   // unit = the new unit; a = TrafoAnz
+        UnitRemoved, // unit = the removed unit; a = TrafoAnz
+        Opened,      // text = the file
+        Saved        // text = the file
+    };
+    EventKernel::Ms at = 0;
+    Kind kind = Kind::Raise;
+    int unit = -1; // -1: not about one unit
+    double a = 0.0;
+    double b = 0.0;
+    std::string text;
+};
+
+// The word written for a kind in the events CSV.
+const char* RecorderEventName(RecorderEvent::Kind kind);
+
+struct UnitCounters {
+    long raises = 0;
+    long lowers = 0;
+    long tapOperations = 0;
+    EventKernel::Ms outsideBandMs = 0;
+};
+
+// Watches a simulation without taking part in it: after every instant it compares what the
+// models show with what they showed before and logs the differences as events, and at every
+// tick it keeps a sample in a ring of fixed capacity. It reads the models' accessors only, so
+// nothing it does can change what the simulation computes.
+class Recorder {
+public:
+    // Two hours of 800 ms ticks.
+    static constexpr std::size_t kDefaultCapacity = 9000;
+
+    explicit Recorder(Simulation& simulation, std::size_t capacity = kDefaultCapacity);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // The caller's part, for what the models do not show afterwards (files opened or saved).
+    void note(RecorderEvent::Kind kind, const std::string& text);
+
+    // Called after every instant (the recorder registers itself for this).
+    void observe(EventKernel::Ms at, bool tickRan);
+    // Takes one sample now; observe() calls it at every tick.
+    void sample(EventKernel::Ms at);
+
+    std::size_t capacity() const { return m_ring.size(); }
+    std::size_t size() const { return m_count; }
+    // Sample i, 0 = the oldest kept.
+    const TickSample& at(std::size_t i) const;
+    const TickSample& latest() const { return at(m_count - 1); }
+
+    const std::vector<RecorderEvent>& events() const { return m_events; }
+    const UnitCounters& counters(int unit) const {
+        return m_counters[static_cast<std::size_t>(unit)];
+    }
+
+    // Clears the counters and the log (the samples are kept); counting goes on from what the
+    // last instant showed.
+    void resetCounters();
+    void clearSamples();
+
+    // The counters per unit, then the event log, as CSV.
+    std::string eventsCsv() const;
+
+private:
+    struct Seen {
+        bool valid = false;
+        std::int8_t units = 0;
+        int supervisorState = 0;
+        int supervisorCode = 0;
+        double iw = 0.0, ib = 0.0, r = 0.0, x = 0.0, nominal = 0.0;
+        std::array<std::int8_t, 10> present{};
+        std::array<int, 10> tap{};
+        std::array<int, 10> state{};
+        std::array<int, 10> program{};
+        std::array<bool, 10> automatic{};
+        std::array<bool, 10> outside{};
+        EventKernel::Ms at = 0;
+    };
+    void log(EventKernel::Ms at, RecorderEvent::Kind kind, int unit, double a = 0.0,
+             double b = 0.0);
+    void compare(EventKernel::Ms at);
+
+    Simulation& m_simulation;
+    int m_observerId = 0;
+    std::vector<TickSample> m_ring;
+    std::size_t m_head = 0; // where the next sample goes
+    std::size_t m_count = 0;
+    std::vector<RecorderEvent> m_events;
+    std::array<UnitCounters, 10> m_counters{};
+    Seen m_seen;
+};
+
+} // namespace kelvra

@@ -1,0 +1,294 @@
+// The recorder on the virtual clock: what it keeps at every tick, what it logs and counts.
+#include "kelvra/engine/recorder.h"
+
+#include "kelvra/engine/simulation.h"
+#include "kelvra/network/channel.h"
+#include "kelvra/network/network.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/strings.h"
+#include "tests/support/recording_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kelvra {
+namespace {
+
+using Kind = RecorderEvent::Kind;
+
+class RecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override { LanguageIndex = 1; }
+    void TearDown() override { ResetGlobalSettings(); }
+
+    static void setLoad(Simulation& s, const char* iw, const char* ib) {
+        s.loadPanel().editField(NetPanel::Value1, iw);
+        s.loadPanel().editField(NetPanel::Value2, ib);
+    }
+    static std::vector<RecorderEvent> eventsOf(const Recorder& r, int unit) {
+        std::vector<RecorderEvent> out;
+        for (const RecorderEvent& e : r.events()) {
+            if (e.unit == unit) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+    static long countOf(const Recorder& r, Kind kind, int unit) {
+        return std::count_if(r.events().begin(), r.events().end(), [&](const RecorderEvent& e) {
+            return e.kind == kind && e.unit == unit;
+        });
+    }
+    test::RecordingSink sink;
+};
+
+// A heavy lagging load pulls the voltage down: the recording shows the dip below the band, then
+// the regulator's raise commands, each followed by its tap move, until the voltage is back.
+TEST_F(RecorderTest, LoadStepGivesExcursionCommandsAndTapMovesInOrder) {
+    Simulation s(1);
+    Recorder recorder(s);
+    s.runUntil(9999);
+    const int tapBefore = s.mainWindow().trafoWindow(0)->trafo().tapPosition();
+    s.deliverInstant(10000, [&] {
+        setLoad(s, "300", "-150");
+        return true;
+    });
+    s.runUntil(180000);
+
+    // The excursion: the measured voltage leaves the band below the setpoint and returns.
+    double lowest = 1e9;
+    for (std::size_t i = 0; i < recorder.size(); ++i) {
+        const UnitSample& u = recorder.at(i).unit[0];
+        ASSERT_EQ(u.present, 1);
+        if (recorder.at(i).at > 10000) {
+            lowest = std::min(lowest, u.voltage);
+        }
+    }
+    const UnitSample& last = recorder.latest().unit[0];
+    EXPECT_LT(lowest, last.setpoint * (1.0 - last.band / 100.0));
+    EXPECT_LT(std::fabs(last.voltage - last.setpoint), last.setpoint * last.band / 100.0);
+
+    // The latest sample reads what the models show now.
+    double u = 0.0;
+    double i = 0.0;
+    double phi = 0.0;
+    GET_VOLTAGE(0, u);
+    GET_CURRENT(0, i, phi);
+    EXPECT_EQ(last.voltage, u);
+    EXPECT_EQ(last.current, i);
+    EXPECT_DOUBLE_EQ(last.activeCurrent(), i * std::cos(phi));
+    EXPECT_LT(last.reactiveCurrent(), 0.0); // lagging
+    const int tapAfter = s.mainWindow().trafoWindow(0)->trafo().tapPosition();
+    EXPECT_EQ(last.tap, tapAfter);
+    EXPECT_GT(tapAfter, tapBefore);
+
+    // The log: the load first (the supervisor's first verdict aside), then raise, tap, raise,
+    // tap ... in time order.
+    const std::vector<RecorderEvent>& all = recorder.events();
+    const auto firstOfPlant = std::find_if(
+        all.begin(), all.end(), [](const RecorderEvent& e) { return e.kind != Kind::Supervisor; });
+    ASSERT_NE(firstOfPlant, all.end());
+    EXPECT_EQ(firstOfPlant->kind, Kind::Load);
+    EXPECT_EQ(firstOfPlant->at, 10000);
+    EXPECT_EQ(firstOfPlant->a, 300.0);
+    EXPECT_EQ(firstOfPlant->b, -150.0);
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),
+                               [](const auto& a, const auto& b) { return a.at < b.at; }));
+    const std::vector<RecorderEvent> unit0 = eventsOf(recorder, 0);
+    int tap = tapBefore;
+    int raises = 0;
+    bool commandPending = false;
+    for (const RecorderEvent& e : unit0) {
+        if (e.kind == Kind::Raise) {
+            EXPECT_FALSE(commandPending) << "two raises without a tap move at " << e.at;
+            commandPending = true;
+            ++raises;
+        } else if (e.kind == Kind::Tap) {
+            EXPECT_TRUE(commandPending) << "a tap move without a command at " << e.at;
+            commandPending = false;
+            EXPECT_EQ(e.a, tap);
+            EXPECT_EQ(e.b, tap + 1);
+            tap = static_cast<int>(e.b);
+        } else {
+            ADD_FAILURE() << "unexpected " << RecorderEventName(e.kind) << " at " << e.at;
+        }
+    }
+    EXPECT_EQ(tap, tapAfter);
+    EXPECT_EQ(recorder.counters(0).raises, raises);
+    EXPECT_EQ(recorder.counters(0).lowers, 0);
+    EXPECT_EQ(recorder.counters(0).tapOperations, tapAfter - tapBefore);
+    EXPECT_GT(recorder.counters(0).outsideBandMs, 0);
+    EXPECT_LT(recorder.counters(0).outsideBandMs, 170000);
+}
+
+TEST_F(RecorderTest, ResetClearsCountersAndLogAndCountsAfresh) {
+    Simulation s(1);
+    Recorder recorder(s);
+    s.runUntil(5000);
+    setLoad(s, "300", "-150");
+    s.runUntil(120000);
+    ASSERT_GT(recorder.counters(0).raises, 0);
+    const std::size_t samples = recorder.size();
+
+    recorder.resetCounters();
+    EXPECT_TRUE(recorder.events().empty());
+    EXPECT_EQ(recorder.counters(0).raises, 0);
+    EXPECT_EQ(recorder.counters(0).tapOperations, 0);
+    EXPECT_EQ(recorder.counters(0).outsideBandMs, 0);
+    EXPECT_EQ(recorder.size(), samples); // the samples are not counters
+
+    // The present state is the new starting point: a change back is logged, not the old ones.
+    setLoad(s, "0", "0");
+    s.runUntil(400000);
+    ASSERT_FALSE(recorder.events().empty());
+    EXPECT_EQ(recorder.events().front().kind, Kind::Load);
+    EXPECT_GT(recorder.counters(0).lowers, 0);
+    EXPECT_EQ(recorder.counters(0).raises, 0);
+    EXPECT_EQ(recorder.counters(0).tapOperations, countOf(recorder, Kind::Tap, 0));
+    EXPECT_EQ(recorder.counters(0).lowers, countOf(recorder, Kind::Lower, 0));
+
+    recorder.clearSamples();
+    EXPECT_EQ(recorder.size(), 0u);
+}
+
+TEST_F(RecorderTest, RingKeepsTheNewestTicksWhenFull) {
+    Simulation s(2);
+    Recorder recorder(s, 5);
+    s.runUntil(800 * 12);
+    ASSERT_EQ(recorder.capacity(), 5u);
+    ASSERT_EQ(recorder.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(recorder.at(i).at, 800 * static_cast<EventKernel::Ms>(8 + i)) << i;
+        EXPECT_EQ(recorder.at(i).units, 2);
+        EXPECT_EQ(recorder.at(i).unit[1].present, 1);
+        EXPECT_EQ(recorder.at(i).unit[2].present, 0);
+    }
+    EXPECT_EQ(recorder.latest().at, 800 * 12);
+}
+
+TEST_F(RecorderTest, TwoHoursOfTenUnitsFitTheDefaultRing) {
+    Simulation s(10);
+    Recorder recorder(s);
+    EXPECT_GE(recorder.capacity() * 800, 2u * 3600 * 1000);
+    s.runUntil(2 * 3600 * 1000);
+    EXPECT_EQ(recorder.size(), recorder.capacity());
+    EXPECT_EQ(recorder.latest().at, 2 * 3600 * 1000);
+    EXPECT_EQ(recorder.at(0).at, 2 * 3600 * 1000 - 800 * 8999);
+}
+
+// Every change a user can make is logged at its instant, with the unit it concerns.
+TEST_F(RecorderTest, UserChangesAreLoggedAtTheirInstant) {
+    Simulation s(2);
+    Recorder recorder(s);
+    s.runUntil(2000);
+    const struct {
+        const char* name;
+        void (*act)(Simulation&);
+        Kind kind;
+        int unit;
+        double a;
+        double b;
+    } cases[] = {
+        {"manual",
+         [](Simulation& sim) { sim.kernel().post(*sim.mainWindow().vantorWindow(1), Cmd::Manual); },
+         Kind::Manual, 1, 0, 0},
+        {"auto",
+         [](Simulation& sim) { sim.kernel().post(*sim.mainWindow().vantorWindow(1), Cmd::Auto); },
+         Kind::Automatic, 1, 0, 0},
+        {"program",
+         [](Simulation& sim) {
+             sim.mainWindow().vantorWindow(0)->vantor().SetVar(kVarRegParaPrg, kProgramMaster);
+         },
+         Kind::Program, 0, kProgramNone, kProgramMaster},
+        {"line",
+         [](Simulation& sim) {
+             sim.linePanel().editField(NetPanel::Value1, "0.5");
+             sim.linePanel().editField(NetPanel::Value2, "1.2");
+         },
+         Kind::Line, -1, 0.5, 1.2},
+        {"nominal",
+         [](Simulation& sim) {
+             Globals().SetVar(kVarNennspannung, 10000);
+             sim.mainWindow().nominalVoltageChanged();
+         },
+         Kind::Nominal, -1, 20000, 10000},
+        {"add", [](Simulation& sim) { sim.mainWindow().addUnit(); }, Kind::UnitAdded, 2, 3, 0},
+        {"remove", [](Simulation& sim) { sim.mainWindow().removeUnit(); }, Kind::UnitRemoved, 2, 2,
+         0},
+    };
+    EventKernel::Ms at = 2000;
+    for (const auto& c : cases) {
+        at += 5000;
+        recorder.resetCounters();
+        s.runUntil(at - 1);
+        s.deliverInstant(at, [&] {
+            c.act(s);
+            return true;
+        });
+        const auto found = std::find_if(recorder.events().begin(), recorder.events().end(),
+                                        [&](const RecorderEvent& e) { return e.kind == c.kind; });
+        ASSERT_NE(found, recorder.events().end()) << c.name;
+        EXPECT_EQ(found->at, at) << c.name;
+        EXPECT_EQ(found->unit, c.unit) << c.name;
+        EXPECT_EQ(found->a, c.a) << c.name;
+        if (c.kind != Kind::UnitAdded && c.kind != Kind::UnitRemoved) {
+            EXPECT_EQ(found->b, c.b) << c.name;
+        }
+    }
+
+    recorder.note(Kind::Saved, "a,b.cfg");
+    EXPECT_EQ(recorder.events().back().kind, Kind::Saved);
+    EXPECT_EQ(recorder.events().back().at, s.kernel().now());
+    const std::string csv = recorder.eventsCsv();
+    EXPECT_NE(csv.find(","
+                       "save"
+                       ",,0.000000,0.000000,\"a,b.cfg\"\n"),
+              std::string::npos)
+        << csv;
+}
+
+TEST_F(RecorderTest, SupervisorVerdictChangesAreLogged) {
+    Simulation s(2);
+    Recorder recorder(s);
+    s.runUntil(3000);
+    // Unequal tap steps in parallel: the supervisor objects.
+    s.mainWindow().trafoWindow(1)->trafo().SetVar(kVarStufensprung, 2.5);
+    s.runUntil(30000);
+    const clSuperVisor& supervisor = s.mainWindow().supervisorWindow().supervisor();
+    const auto last =
+        std::find_if(recorder.events().rbegin(), recorder.events().rend(),
+                     [](const RecorderEvent& e) { return e.kind == Kind::Supervisor; });
+    ASSERT_NE(last, recorder.events().rend());
+    EXPECT_EQ(last->a, supervisor.state());
+    EXPECT_EQ(last->b, supervisor.resultCode());
+    EXPECT_EQ(recorder.latest().supervisorState, supervisor.state());
+    EXPECT_EQ(recorder.latest().supervisorCode, supervisor.resultCode());
+}
+
+TEST_F(RecorderTest, CirculatingShareIsRecordedOnlyInTheParallelPrograms) {
+    Simulation s(2);
+    Recorder recorder(s);
+    s.mainWindow().trafoWindow(1)->trafo().SetVar(kVarXi, 9.0);
+    setLoad(s, "200", "-100");
+    for (int k = 0; k < 2; ++k) {
+        s.mainWindow().vantorWindow(k)->vantor().SetVar(kVarRegParaPrg, kProgramDI);
+    }
+    s.runUntil(20000);
+    const UnitSample& a = recorder.latest().unit[0];
+    const UnitSample& b = recorder.latest().unit[1];
+    EXPECT_EQ(a.program, kProgramDI);
+    EXPECT_EQ(a.share, s.mainWindow().vantorWindow(0)->vantor().lastParallelCorrection());
+    EXPECT_NE(a.share, 0.0);
+    EXPECT_LT(a.share * b.share, 0.0); // one carries more than its share, the other less
+
+    s.mainWindow().vantorWindow(0)->vantor().SetVar(kVarRegParaPrg, kProgramNone);
+    s.runUntil(22000);
+    EXPECT_EQ(recorder.latest().unit[0].share, 0.0);
+}
+
+} // namespace
+} // namespace kelvra
