@@ -27,6 +27,7 @@
 #include "platform/qt/window_modal_view.h"
 #include "tests/gui/help_page_check.h"
 #include "tests/support/help_fixture.h"
+#include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
@@ -708,5 +709,5 @@ private:
     }
 };
 
-QTEST_MAIN(HelpTest)
+KELVRA_QTEST_MAIN(HelpTest)
 #include "test_help.moc"

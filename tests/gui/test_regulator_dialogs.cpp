@@ -17,6 +17,7 @@
 #include "kelvra/shell/mainwnd_view.h"
 #include "platform/qt/focus_line_edit_view.h"
 #include "tests/support/help_fixture.h"
+#include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
 
 #include <QAbstractButton>
@@ -611,5 +612,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RegulatorDialogsTest)
+KELVRA_QTEST_MAIN(RegulatorDialogsTest)
 #include "test_regulator_dialogs.moc"
