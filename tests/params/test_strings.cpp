@@ -122,6 +122,10 @@ struct SpotCheck {
     const char* texts[3]; // German, English, Spanish
 };
 
+void PrintTo(const SpotCheck& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const SpotCheck kSpotChecks[] = {
     // "Inicio..." fills its row to the last character: it must not be cut.
     {"Group0Init", 0, 0, {"Init...", "init...", "Inicio..."}},

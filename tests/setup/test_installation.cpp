@@ -39,6 +39,10 @@ struct InstallCase {
     const char* finished;
 };
 
+void PrintTo(const InstallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KelvraInstallation : public ::testing::TestWithParam<InstallCase> {
 protected:
     void SetUp() override {

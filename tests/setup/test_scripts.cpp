@@ -44,6 +44,10 @@ struct ScriptCase {
     const char* finished;    // the closing message
 };
 
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BuiltInScripts : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(BuiltInScripts, HaveTheirLinesAndParse) {
