@@ -221,8 +221,10 @@ TEST_P(KelvraInstallation, ForAllUsersWithExplicitModes) {
         {menu, fs::perms(0644)},
     };
     for (const auto& [path, mode] : expected) {
-        ASSERT_TRUE(fs::exists(path)) << path;
-        EXPECT_EQ(modeOf(path), mode) << path;
+        EXPECT_TRUE(fs::exists(path)) << path;
+        if (fs::exists(path)) {
+            EXPECT_EQ(modeOf(path), mode) << path;
+        }
     }
     EXPECT_EQ(readBytes((destination / "kelvra").string()),
               readBytes((medium / "kelvra").string()));
