@@ -122,3 +122,4 @@ add_test(NAME kelvra_program_help_copy
     COMMAND ${CMAKE_COMMAND} -DSCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/copy_help.cmake
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/program_help_copy
             -P ${PROJECT_SOURCE_DIR}/tests/gui/test_copy_help.cmake)
+set_tests_properties(kelvra_program_help_copy PROPERTIES LABELS gui)

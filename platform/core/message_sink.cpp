@@ -30,6 +30,7 @@ public:
 };
 
 StderrSink g_stderrSink;
+MessageSink* g_defaultSink = &g_stderrSink;
 MessageSink* g_sink = nullptr;
 
 } // namespace
@@ -39,7 +40,11 @@ void setMessageSink(MessageSink* sink) {
 }
 
 MessageSink& messageSink() {
-    return g_sink != nullptr ? *g_sink : g_stderrSink;
+    return g_sink != nullptr ? *g_sink : *g_defaultSink;
+}
+
+void setDefaultMessageSink(MessageSink* sink) {
+    g_defaultSink = sink != nullptr ? sink : &g_stderrSink;
 }
 
 MessageAnswer showMessage(const Message& message) {

@@ -34,6 +34,12 @@ public:
 void setMessageSink(MessageSink* sink);
 MessageSink& messageSink();
 
+// Replaces the default sink itself, so that every later setMessageSink(nullptr) falls back to
+// it; nullptr brings back the standard-error sink. The test programs put a sink here that fails
+// the running test, so that a box nobody expected cannot pass unnoticed even after a test's own
+// sink has gone.
+void setDefaultMessageSink(MessageSink* sink);
+
 MessageAnswer showMessage(const Message& message);
 
 // Convenience for the internal error boxes: no owner, exclamation icon, OK button.

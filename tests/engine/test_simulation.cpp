@@ -61,6 +61,7 @@ TEST_F(SimulationTest, StartsWithStaggeredRegulatorsAndSteadyVoltage) {
     EXPECT_EQ(version, 204);
     s.runUntil(10000);
     for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("unit " + std::to_string(i));
         EXPECT_EQ(tap(s, i), 0);
         EXPECT_NEAR(measuredVoltage(i), 100.0, 0.01);
         EXPECT_EQ(reg(s, i).displayState(), 22);
@@ -129,6 +130,7 @@ TEST_F(SimulationTest, ParallelUnitsInDeltaIConvergeToASmallCirculatingCurrent) 
     s.runUntil(600000);
     EXPECT_LT(worstDeviation(), 20.0); // the permissible circulating current of the defaults
     for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("unit " + std::to_string(i));
         EXPECT_EQ(reg(s, i).parallelProgram(), 3);
         EXPECT_EQ(reg(s, i).displayState(), 22);
     }
@@ -239,6 +241,7 @@ TEST_F(SimulationTest, SupervisorReportsRepeatsAndRecoversWithAFlash) {
         s.idleStep();
     }
     for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE("idle step " + std::to_string(i));
         s.idleStep();
         EXPECT_EQ(supervisor.supervisor().state(), clSuperVisor::Violated);
         EXPECT_EQ(supervisor.supervisor().resultCode(), 1);
@@ -328,6 +331,7 @@ TEST_F(SimulationTest, NominalVoltageChangeKeepsTheVoltageInPercent) {
     GET_UNETZ_POL(0, unetz, angle);
     EXPECT_NEAR(unetz, 10000, 60);
     for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("unit " + std::to_string(i));
         EXPECT_NEAR(measuredVoltage(i), 100.0, 0.3);
         EXPECT_EQ(reg(s, i).voltageTransformerFactor(), 100);
     }

@@ -21,6 +21,7 @@
 #include "kelvra/supervisor/supervisorwnd_view.h"
 #include "kelvra/trafo/trafownd_view.h"
 #include "platform/qt/window_placement_view.h"
+#include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
@@ -590,5 +591,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DesktopTest)
+KELVRA_QTEST_MAIN(DesktopTest)
 #include "test_desktop.moc"

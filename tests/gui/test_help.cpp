@@ -27,6 +27,7 @@
 #include "platform/qt/window_modal_view.h"
 #include "tests/gui/help_page_check.h"
 #include "tests/support/help_fixture.h"
+#include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
@@ -629,10 +630,14 @@ private slots:
         // The fixture's pages pass the page checks, as the shipped ones must.
         const QStringList all = test::HelpPagesBelow(wholeRoot);
         QCOMPARE(all.size(), 2 * (static_cast<int>(HelpTopics().size()) + 1));
+        QStringList problems; // of every page, not only the first with one
         for (const QString& page : all) {
-            const QStringList problems = test::HelpPageProblems(wholeRoot, page);
-            QVERIFY2(problems.isEmpty(), qPrintable(page + ": " + problems.join("; ")));
+            const QStringList found = test::HelpPageProblems(wholeRoot, page);
+            if (!found.isEmpty()) {
+                problems << page + ": " + found.join("; ");
+            }
         }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     }
 
     // The build lays the help folders into the program folder as they are in the sources.
@@ -653,10 +658,15 @@ private slots:
         };
         const QString copy = program + QStringLiteral("/HTMLHelp");
         QCOMPARE(files(copy), files(source));
+        QStringList differing; // every one, not only the first
         for (const QString& file : files(source)) {
-            QCOMPARE(test::readBytes((copy + '/' + file).toStdString()),
-                     test::readBytes((source + '/' + file).toStdString()));
+            if (test::readBytes((copy + '/' + file).toStdString()) !=
+                test::readBytes((source + '/' + file).toStdString())) {
+                differing << file;
+            }
         }
+        QVERIFY2(differing.isEmpty(),
+                 qPrintable("copies unlike their source: " + differing.join(", ")));
     }
 
 private:
@@ -708,5 +718,5 @@ private:
     }
 };
 
-QTEST_MAIN(HelpTest)
+KELVRA_QTEST_MAIN(HelpTest)
 #include "test_help.moc"

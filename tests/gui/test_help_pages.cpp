@@ -2,6 +2,7 @@
 // topic table and the index in both languages; every page with its charset and title, and
 // every link and picture resolving to a file inside the help folder.
 #include "tests/gui/help_page_check.h"
+#include "tests/support/qtest_main.h"
 
 #include <QTest>
 
@@ -45,5 +46,5 @@ private:
     QString m_root;
 };
 
-QTEST_MAIN(HelpPagesTest)
+KELVRA_QTEST_MAIN(HelpPagesTest)
 #include "test_help_pages.moc"

@@ -17,6 +17,7 @@
 #include "kelvra/shell/mainwnd_view.h"
 #include "platform/qt/focus_line_edit_view.h"
 #include "tests/support/help_fixture.h"
+#include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
 
 #include <QAbstractButton>
@@ -358,7 +359,18 @@ private slots:
         QCOMPARE(var(sim, 0, static_cast<std::uint32_t>(field)), 20.0); // nothing stored
     }
 
+    void keysCancelAndHelp_data() {
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("setup") << 100 << QStringLiteral("HLP_VANTOR_MAIN.htm");
+        QTest::newRow("current influence 701") << 701 << QStringLiteral("HLP_CURR_PRG.htm");
+        QTest::newRow("current influence 704") << 704 << QStringLiteral("HLP_CURR_PRG.htm");
+        QTest::newRow("parallel program 803") << 803 << QStringLiteral("HLP_PARA_PARAM.htm");
+        QTest::newRow("current transformer") << 163 << QStringLiteral("HLP_VANTOR_KNI.htm");
+    }
     void keysCancelAndHelp() {
+        QFETCH(int, dialog);
+        QFETCH(QString, page);
         Simulation sim(3);
         test::HelpFixture pages; // the browser is only asked for pages that exist
         SetProgramDir(pages.programDir());
@@ -368,36 +380,25 @@ private slots:
             opened.push_back(url);
             return true;
         });
-        struct Case {
-            int dialog;
-            const char* page;
-        };
-        const Case cases[] = {{100, "HLP_VANTOR_MAIN.htm"},
-                              {701, "HLP_CURR_PRG.htm"},
-                              {704, "HLP_CURR_PRG.htm"},
-                              {803, "HLP_PARA_PARAM.htm"},
-                              {163, "HLP_VANTOR_KNI.htm"}};
-        for (const Case& c : cases) {
-            std::unique_ptr<RegulatorDlg> dlg;
-            if (c.dialog == 100) {
-                dlg = std::make_unique<SetupDlg>(1, nullptr);
-            } else if (c.dialog == 163) {
-                dlg = std::make_unique<CtDlg>(1, nullptr);
-            } else {
-                dlg = std::make_unique<PageDlg>(c.dialog, 1, nullptr);
-            }
-            dlg->field(dlg->model().storeOrder().front())->setText(QStringLiteral("3"));
-            QTest::keyClick(dlg.get(), Qt::Key_F1);
-            QVERIFY(!opened.empty());
-            QVERIFY2(opened.back().toString().endsWith(QLatin1String(c.page)),
-                     qPrintable(opened.back().toString()));
-            QCOMPARE(dlg->result(), 0); // help leaves the dialog open
-            QTest::keyClick(dlg.get(), Qt::Key_Escape);
-            QCOMPARE(dlg->result(), 2);
-            QVERIFY(!dlg->model().available());
+        std::unique_ptr<RegulatorDlg> dlg;
+        if (dialog == 100) {
+            dlg = std::make_unique<SetupDlg>(1, nullptr);
+        } else if (dialog == 163) {
+            dlg = std::make_unique<CtDlg>(1, nullptr);
+        } else {
+            dlg = std::make_unique<PageDlg>(dialog, 1, nullptr);
         }
-        QCOMPARE(opened.size(), std::size_t{5});
-        QCOMPARE(var(sim, 1, kVarRegRegelabw), 0.6); // Cancel stored nothing
+        const std::uint32_t first = dlg->model().storeOrder().front();
+        const double before = var(sim, 1, first);
+        dlg->field(first)->setText(QStringLiteral("3"));
+        QTest::keyClick(dlg.get(), Qt::Key_F1);
+        QCOMPARE(opened.size(), std::size_t{1});
+        QVERIFY2(opened.back().toString().endsWith(page), qPrintable(opened.back().toString()));
+        QCOMPARE(dlg->result(), 0); // help leaves the dialog open
+        QTest::keyClick(dlg.get(), Qt::Key_Escape);
+        QCOMPARE(dlg->result(), 2);
+        QVERIFY(!dlg->model().available());
+        QCOMPARE(var(sim, 1, first), before); // Cancel stored nothing
         SetProgramDir("");
     }
 
@@ -611,5 +612,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RegulatorDialogsTest)
+KELVRA_QTEST_MAIN(RegulatorDialogsTest)
 #include "test_regulator_dialogs.moc"

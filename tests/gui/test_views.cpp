@@ -25,6 +25,7 @@
 #include "kelvra/trafo/trafo.h"
 #include "kelvra/trafo/trafownd_view.h"
 #include "platform/qt/focus_line_edit_view.h"
+#include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
@@ -718,7 +719,15 @@ private slots:
         QVERIFY2(std::abs(unetz - 110000) < 5500, qPrintable(QString::number(unetz)));
         QVERIFY(sink.messages.empty());
     }
+
+    // The program's main fails the running test on a box that no sink of the test caught: the
+    // expected failure is that one, and without it the check after it would pass unexpectedly.
+    void unexpectedBoxFailsTheTest() {
+        QEXPECT_FAIL("", "the box below is shown on purpose", Continue);
+        showInternalError("Kelvra", "Nobody expects this box");
+        QVERIFY2(true, "no failure came from the box");
+    }
 };
 
-QTEST_MAIN(ViewsTest)
+KELVRA_QTEST_MAIN(ViewsTest)
 #include "test_views.moc"

@@ -122,9 +122,13 @@ TEST_F(ChannelTest, BadRegIdIsReportedWithTheFunctionName) {
         {"QUEUE_COMMAND: RegID out of range", [] { QUEUE_COMMAND(10, 211); }},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
         sink.clear();
         c.call();
-        ASSERT_EQ(sink.messages.size(), 1u) << c.expected;
+        EXPECT_EQ(sink.messages.size(), 1u);
+        if (sink.messages.size() != 1u) {
+            continue;
+        }
         EXPECT_EQ(sink.messages[0].text, c.expected);
         EXPECT_EQ(sink.messages[0].caption, "Vantor Pipe");
         EXPECT_EQ(sink.messages[0].icon, MessageIcon::Stop);

@@ -37,6 +37,7 @@ TEST(ComplexSign, ZeroIsPositive) {
 TEST(ComplexDivision, ZeroAndNanDivisorsGiveNan) {
     const Complex divisors[] = {{0, 0}, {std::nan(""), 1}, {1, std::nan("")}, {-0.0, 0.0}};
     for (const Complex& w : divisors) {
+        SCOPED_TRACE(::testing::Message() << "divisor " << w.real() << ", " << w.imag());
         const Complex q = Complex{1, 2} / w;
         EXPECT_TRUE(std::isnan(q.real()));
         EXPECT_TRUE(std::isnan(q.imag()));
@@ -52,6 +53,8 @@ TEST(ComplexDivision, MatchesTheProductInverse) {
         {{-5, 7}, {-3, 3}, {2, -1 / 3.0}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "(" << c.z.real() << ", " << c.z.imag() << ") / ("
+                                          << c.w.real() << ", " << c.w.imag() << ")");
         Complex inPlace = c.z;
         inPlace /= c.w;
         const Complex q = c.z / c.w;
@@ -91,6 +94,7 @@ TEST(ComplexParallel, HalvesEqualImpedancesAndIgnoresOpenBranch) {
 TEST(ComplexRotate, KeepsMagnitudeAndAddsAngle) {
     const Complex values[] = {{3, 4}, {-3, 4}, {-3, -4}, {0, 5}, {1e-9, -2}};
     for (Complex z : values) {
+        SCOPED_TRACE(::testing::Message() << z.real() << ", " << z.imag());
         const double magnitude = Magnitude(z);
         const double angle = Angle(z);
         Rotate(z, 0.3);

@@ -44,6 +44,7 @@ TEST_F(NetworkTest, WithoutSourcesEverythingIsZero) {
     EXPECT_EQ(Magnitude(unetz()), 0.0);
     EXPECT_EQ(Magnitude(iv()), 0.0);
     for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE("unit " + std::to_string(k));
         EXPECT_EQ(Magnitude(it(k)), 0.0);
     }
     double magnitude = -1, angle = -1;
@@ -98,6 +99,7 @@ TEST_F(NetworkTest, SolutionIsReferredToTheBusbarAndAllTerminalsAgree) {
     EXPECT_GE(u.real(), 0.0);
     EXPECT_NEAR(u.imag(), 0.0, 1e-9);
     for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE("unit " + std::to_string(k));
         EXPECT_NEAR(ut(k).real(), u.real(), 1e-6);
         EXPECT_NEAR(ut(k).imag(), u.imag(), 1e-6);
     }
@@ -173,9 +175,13 @@ TEST_F(NetworkTest, BadIndicesReportTheFirstFailingCheckAndChangeNothing) {
          }},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
         sink.clear();
         c.call();
-        ASSERT_EQ(sink.messages.size(), 1u) << c.expected;
+        EXPECT_EQ(sink.messages.size(), 1u);
+        if (sink.messages.size() != 1u) {
+            continue;
+        }
         EXPECT_EQ(sink.messages[0].text, c.expected);
         EXPECT_EQ(sink.messages[0].caption, "network.dll");
         EXPECT_EQ(sink.messages[0].icon, MessageIcon::Stop);

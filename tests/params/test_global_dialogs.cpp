@@ -95,6 +95,7 @@ TEST_F(GlobalDialogsTest, TrafoDialogAllUnitsWritesEveryUnitAndNoKeepsRegulators
     const double regulatorPower = vantorVar(sim, 2, kVarRegPNenn);
     EXPECT_TRUE(dialog.accept(texts, nullptr));
     for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("unit " + std::to_string(i));
         EXPECT_DOUBLE_EQ(trafoVar(sim, i, 11), 1.5);
         EXPECT_DOUBLE_EQ(trafoVar(sim, i, 12), 800000);
         EXPECT_DOUBLE_EQ(trafoVar(sim, i, 14), 6);

@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iomanip>
 #include <limits>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace kelvra {
@@ -134,13 +137,26 @@ TEST(FormatFixed, AgreesWithPrintfOnManyValues) {
     for (int i = 0; i < 2000; ++i) { // exact ties at several decimals
         values.push_back((2 * i + 1) / 128.0);
     }
+    // Every disagreement is counted; the first few are named, so that a fault in the shortcut
+    // shows its pattern without burying the output under hundreds of thousands of lines.
+    const std::size_t named = 20;
+    std::size_t disagreements = 0;
+    std::ostringstream first;
     char expected[512];
     for (double v : values) {
         for (int decimals : {0, 1, 2, 6}) {
             std::snprintf(expected, sizeof expected, "%.*f", decimals, v);
-            ASSERT_EQ(FormatFixed(v, decimals), expected) << v << " with " << decimals;
+            const std::string formatted = FormatFixed(v, decimals);
+            if (formatted != expected) {
+                if (disagreements++ < named) {
+                    first << "\n  " << std::setprecision(17) << v << " with " << decimals << ": "
+                          << formatted << " instead of " << expected;
+                }
+            }
         }
     }
+    EXPECT_EQ(disagreements, 0u) << "values formatted unlike printf, the first of them:"
+                                 << first.str();
 }
 
 TEST(Utf8Text, LengthAndPrefixCountCharacters) {

@@ -66,18 +66,22 @@ TEST_F(ParameterSetTest, CheckVarClampsAndReports) {
         {11, 3, 10, "Value for \"Number of Transformers\" is too large"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
         sink.clear();
         double value = c.in;
         EXPECT_EQ(Globals().CheckVar(kVarTrafoAnz, value, 1), c.result);
         EXPECT_EQ(value, c.out);
         if (c.message == nullptr) {
             EXPECT_TRUE(sink.messages.empty());
-        } else {
-            ASSERT_EQ(sink.messages.size(), 1u);
-            EXPECT_EQ(sink.messages[0].text, c.message);
-            EXPECT_EQ(sink.messages[0].icon, MessageIcon::Exclamation);
-            EXPECT_EQ(sink.messages[0].owner, nullptr);
+            continue;
         }
+        EXPECT_EQ(sink.messages.size(), 1u);
+        if (sink.messages.size() != 1u) {
+            continue;
+        }
+        EXPECT_EQ(sink.messages[0].text, c.message);
+        EXPECT_EQ(sink.messages[0].icon, MessageIcon::Exclamation);
+        EXPECT_EQ(sink.messages[0].owner, nullptr);
     }
     sink.clear();
     double value = 0.5;
@@ -153,8 +157,7 @@ TEST_F(ParameterSetTest, ReadingGlobalValues) {
         if (c.message == nullptr) {
             EXPECT_TRUE(sink.messages.empty()) << c.line;
         } else {
-            ASSERT_EQ(sink.messages.size(), 1u) << c.line;
-            EXPECT_EQ(sink.messages[0].text, c.message);
+            EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message}) << c.line;
         }
     }
 }

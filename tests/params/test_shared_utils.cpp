@@ -44,19 +44,23 @@ TEST(NumberFields, ReadTakesNineteenCharactersAndWarnsOnText) {
         {"-1e999 kV", 0, -std::numeric_limits<double>::infinity()},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         sink.clear();
         double value = -1;
-        EXPECT_EQ(ReadNumberField(&owner, c.text, value), c.status) << c.text;
-        EXPECT_EQ(value, c.value) << c.text;
-        if (c.status != 0) {
-            ASSERT_EQ(sink.messages.size(), 1u);
-            EXPECT_EQ(sink.messages[0].text, "The entered value should be a number");
-            EXPECT_EQ(sink.messages[0].caption, WindowTitle);
-            EXPECT_EQ(sink.messages[0].icon, MessageIcon::Exclamation);
-            EXPECT_EQ(sink.messages[0].owner, &owner);
-        } else {
+        EXPECT_EQ(ReadNumberField(&owner, c.text, value), c.status);
+        EXPECT_EQ(value, c.value);
+        if (c.status == 0) {
             EXPECT_TRUE(sink.messages.empty());
+            continue;
         }
+        EXPECT_EQ(sink.messages.size(), 1u);
+        if (sink.messages.size() != 1u) {
+            continue;
+        }
+        EXPECT_EQ(sink.messages[0].text, "The entered value should be a number");
+        EXPECT_EQ(sink.messages[0].caption, WindowTitle);
+        EXPECT_EQ(sink.messages[0].icon, MessageIcon::Exclamation);
+        EXPECT_EQ(sink.messages[0].owner, &owner);
     }
 }
 

@@ -122,6 +122,10 @@ struct SpotCheck {
     const char* texts[3]; // German, English, Spanish
 };
 
+void PrintTo(const SpotCheck& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const SpotCheck kSpotChecks[] = {
     // "Inicio..." fills its row to the last character: it must not be cut.
     {"Group0Init", 0, 0, {"Init...", "init...", "Inicio..."}},
@@ -249,6 +253,7 @@ TEST_F(StringsTest, FollowsTheLanguageOfEachCall) {
 
 TEST_F(StringsTest, TapFormatIgnoresTheId) {
     for (std::int32_t language = 0; language < 3; ++language) {
+        SCOPED_TRACE(language);
         LanguageIndex = language;
         const char* format = GetString(0, 1);
         EXPECT_EQ(GetString(7, 1), format);
@@ -312,7 +317,10 @@ TEST_F(StringsTest, BadLanguageShowsBoxAndGivesErrorText) {
             SCOPED_TRACE(std::string(lookup.name) + " language " + std::to_string(language));
             m_sink.messages.clear();
             EXPECT_EQ(text(language, lookup.id, lookup.group), kError);
-            ASSERT_EQ(m_sink.messages.size(), 1U);
+            EXPECT_EQ(m_sink.messages.size(), 1U);
+            if (m_sink.messages.size() != 1U) {
+                continue;
+            }
             const Message& box = m_sink.messages.front();
             EXPECT_EQ(box.caption, "GetString:");
             EXPECT_EQ(box.text, "strID not defined");
@@ -333,11 +341,17 @@ TEST_F(StringsTest, EveryTextExistsAndFitsItsRow) {
                              " language " + std::to_string(language));
                 LanguageIndex = language;
                 const char* found = GetString(id, shape.group);
-                ASSERT_NE(found, nullptr);
+                EXPECT_NE(found, nullptr);
+                if (found == nullptr) {
+                    continue;
+                }
                 EXPECT_NE(std::string_view(found), kError);
                 EXPECT_EQ(GetString(id, shape.group), found) << "not from static storage";
                 const auto length = windows1252Length(found);
-                ASSERT_TRUE(length.has_value()) << "not Windows-1252 text: " << found;
+                EXPECT_TRUE(length.has_value()) << "not Windows-1252 text: " << found;
+                if (!length.has_value()) {
+                    continue;
+                }
                 if (shape.width != 0) {
                     EXPECT_LT(*length, shape.width) << found;
                 }
@@ -462,12 +476,18 @@ TEST_F(StringsTest, MainMenuHasTheSameCommandsInEveryLanguage) {
     for (const MainMenuCase& testCase : kMainMenuCases) {
         SCOPED_TRACE(testCase.name);
         const std::span<const Menu> menus = mainMenu(testCase.language);
-        ASSERT_EQ(menus.size(), commands.size());
+        EXPECT_EQ(menus.size(), commands.size());
+        if (menus.size() != commands.size()) {
+            continue;
+        }
         for (std::size_t m = 0; m < menus.size(); ++m) {
             EXPECT_STREQ(menus[m].title, testCase.titles[m]);
             EXPECT_EQ(itemIds(menus[m].items), commands[m]);
             for (const MenuItem& item : menus[m].items) {
-                ASSERT_NE(item.text, nullptr);
+                EXPECT_NE(item.text, nullptr) << item.id;
+                if (item.text == nullptr) {
+                    continue;
+                }
                 // Commands carry exactly one mnemonic; separators carry no text.
                 const std::string_view itemText = item.text;
                 const auto marks = std::count(itemText.begin(), itemText.end(), '&');
@@ -487,6 +507,7 @@ TEST_F(StringsTest, MenusFallBackToGermanAndFollowTheLanguage) {
         EXPECT_EQ(panelMenu(language).data(), panelMenu(0).data());
     }
     for (std::int32_t language = 0; language < 3; ++language) {
+        SCOPED_TRACE(language);
         LanguageIndex = language;
         EXPECT_EQ(mainMenu().data(), mainMenu(language).data());
         EXPECT_EQ(panelMenu().data(), panelMenu(language).data());
@@ -587,6 +608,7 @@ TEST_F(StringsTest, ComboListsFallBackToGerman) {
                                ComboList::ParallelProgram, ComboList::CurrentInfluencePages,
                                ComboList::ParallelProgramPages};
     for (ComboList list : lists) {
+        SCOPED_TRACE(static_cast<int>(list));
         EXPECT_EQ(entries(comboTexts(list, -1)), entries(comboTexts(list, 0)));
         EXPECT_EQ(entries(comboTexts(list, 3)), entries(comboTexts(list, 0)));
     }

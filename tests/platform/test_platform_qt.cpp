@@ -2,6 +2,7 @@
 // box, set apart only by each program's style.
 #include "platform/qt/dialog_units_view.h"
 #include "platform/qt/message_sink_view.h"
+#include "tests/support/qtest_main.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -211,5 +212,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PlatformQtTest)
+KELVRA_QTEST_MAIN(PlatformQtTest)
 #include "test_platform_qt.moc"

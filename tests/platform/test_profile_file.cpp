@@ -402,7 +402,7 @@ TEST(ProfileWriteFile, ReadsBackWhatWasWritten) {
         {"Trafo 1", "Bemerkung", "Preis 5 €"},
     };
     for (const auto& e : entries) {
-        ASSERT_TRUE(writeProfileString(file, e.section, e.key, e.value)) << e.key;
+        EXPECT_TRUE(writeProfileString(file, e.section, e.key, e.value)) << e.key;
     }
     for (const auto& e : entries) {
         EXPECT_EQ(getProfileString(file, e.section, e.key, "Error"), e.value) << e.key;
@@ -919,15 +919,21 @@ TEST(ProfileBatchCommit, WriteCutShortKeepsTheOldFile) {
 // The temporary names of profile.ini are profile.ini.tmp and six letters or digits; a program
 // killed between creating one and renaming it leaves it there.
 TEST(ProfileTemporaries, NextWriteRemovesThoseOfAnInterruptedOne) {
-    const std::function<bool(const fs::path&)> writers[] = {
-        [](const fs::path& file) { return writeProfileString(file.string(), "A", "b", "1"); },
-        [](const fs::path& file) {
-            ProfileDocument document;
-            document.load(file.string());
-            return document.writeString("A", "b", "1") && document.commit();
-        },
+    const struct {
+        const char* name;
+        std::function<bool(const fs::path&)> write;
+    } writers[] = {
+        {"key by key",
+         [](const fs::path& file) { return writeProfileString(file.string(), "A", "b", "1"); }},
+        {"batch",
+         [](const fs::path& file) {
+             ProfileDocument document;
+             document.load(file.string());
+             return document.writeString("A", "b", "1") && document.commit();
+         }},
     };
-    for (const auto& write : writers) {
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
         TempDir dir;
         const fs::path file = dir.path() / "profile.ini";
         writeBytes(file, "[A]\r\nb=0\r\n");
@@ -949,7 +955,7 @@ TEST(ProfileTemporaries, NextWriteRemovesThoseOfAnInterruptedOne) {
         writeBytes(dir.path() / "linked", "keep");
         fs::create_symlink("linked", dir.path() / "profile.ini.tmpLINKED");
 
-        ASSERT_TRUE(write(file));
+        EXPECT_TRUE(writer.write(file));
         for (const char* name : stale) {
             EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
         }

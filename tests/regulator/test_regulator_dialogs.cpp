@@ -261,6 +261,7 @@ TEST_F(RegulatorDialogsTest, AllRegulatorsStoreIntoEveryUnitInUse) {
     FieldTexts texts{{kVarRegISteilheit, "9"}, {kVarRegILimit, "15"}};
     EXPECT_TRUE(page.accept(texts, {}, nullptr));
     for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("unit " + std::to_string(i));
         EXPECT_DOUBLE_EQ(var(i, kVarRegISteilheit), 9.0);
         EXPECT_DOUBLE_EQ(var(i, kVarRegILimit), 15.0);
     }
@@ -313,9 +314,11 @@ TEST_F(RegulatorDialogsTest, MasterForAllWarnsAndStopsAfterTheFirstRegulator) {
     EXPECT_DOUBLE_EQ(var(0, kVarRegZeitverhalten), kTimeLinear);
     EXPECT_DOUBLE_EQ(var(0, kVarRegStromPrg), kInfluenceReactive);
     for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("unit " + std::to_string(i));
         EXPECT_EQ(vantor(i).parallelProgram(), kProgramNone);
     }
     for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE("unit " + std::to_string(i));
         EXPECT_DOUBLE_EQ(var(i, kVarRegZeitverhalten), kTimeLintor);
         EXPECT_DOUBLE_EQ(var(i, kVarRegStromPrg), kInfluenceNone);
     }
@@ -391,6 +394,7 @@ TEST_F(RegulatorDialogsTest, NetworkCurrentAngleFromPowerFactor) {
         choices.capacitive = c.capacitive;
         EXPECT_TRUE(dialog.accept(texts, choices, nullptr));
         for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE("unit " + std::to_string(i));
             EXPECT_NEAR(var(i, kVarRegIAngle), c.angle, 1e-12);
         }
         EXPECT_EQ(RegulatorDialogModel(RegDlg::PageDCos, 0).initialCapacitive(), c.angle < 0);

@@ -90,6 +90,7 @@ TEST_F(VantorTest, SectionAndNameFollowTheIndex) {
         {9, "Regler :", "J:"}, // the character after '9', not "10"
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
         auto v = regulator(c.index);
         EXPECT_EQ(v->section(), c.section);
         EXPECT_EQ(v->GetName(), c.name);
@@ -181,9 +182,13 @@ TEST_F(VantorTest, UnknownIdsShowTheRegulatorsOwnBoxes) {
          [](clVantor& r, const std::string&) { EXPECT_STREQ(r.GetModeName(-1), ""); }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " " + c.text);
         sink.clear();
         c.call(*v, path);
-        ASSERT_EQ(sink.messages.size(), 1u) << c.caption;
+        EXPECT_EQ(sink.messages.size(), 1u);
+        if (sink.messages.size() != 1u) {
+            continue;
+        }
         EXPECT_EQ(sink.messages[0].caption, c.caption);
         EXPECT_EQ(sink.messages[0].text, c.text);
         EXPECT_EQ(sink.messages[0].icon, MessageIcon::Exclamation);
@@ -229,8 +234,7 @@ TEST_F(VantorTest, VarCheckClampsWithMessagesNamedByTheTable) {
         if (c.message == nullptr) {
             EXPECT_TRUE(sink.messages.empty()) << c.id;
         } else {
-            ASSERT_EQ(sink.messages.size(), 1u) << c.id;
-            EXPECT_EQ(sink.messages[0].text, c.message);
+            EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message}) << c.id;
         }
     }
     sink.clear();
@@ -445,7 +449,10 @@ TEST_F(VantorTest, WriteAllThenReadAllRestoresTheSet) {
     std::size_t previous = 0;
     for (const VarDef& def : names->table()) {
         const std::size_t at = bytes.find(std::string(def.key) + "=");
-        ASSERT_NE(at, std::string::npos) << def.key;
+        EXPECT_NE(at, std::string::npos) << def.key;
+        if (at == std::string::npos) {
+            continue;
+        }
         EXPECT_GT(at, previous) << def.key;
         previous = at;
     }
@@ -510,7 +517,10 @@ TEST_F(VantorTest, ReadVarRules) {
             EXPECT_TRUE(sink.messages.empty()) << c.name;
             continue;
         }
-        ASSERT_EQ(sink.messages.size(), 1u) << c.name;
+        EXPECT_EQ(sink.messages.size(), 1u) << c.name;
+        if (sink.messages.size() != 1u) {
+            continue;
+        }
         EXPECT_EQ(sink.messages[0].owner, this);
         const std::string key = v->GetIniName(c.id);
         const std::string expected =
@@ -626,15 +636,16 @@ TEST_F(VantorTest, ValuesWithoutAWordAreWrittenAsNumbersAndRejectedOnReading) {
         {kVarRegParaPrg, 8, "8", 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
         v->SetVar(c.id, c.value);
         EXPECT_EQ(v->WriteVar(nullptr, c.id, path), 0);
         EXPECT_EQ(profile(path, v->GetIniName(c.id)), c.written);
         sink.clear();
         EXPECT_EQ(v->ReadVar(nullptr, c.id, path), 1);
         EXPECT_EQ(var(*v, c.id), c.readBack);
-        ASSERT_EQ(sink.messages.size(), 1u);
-        EXPECT_EQ(sink.messages[0].text, "Error in CFG-file (" + std::string(v->GetIniName(c.id)) +
-                                             "=" + c.written + ")\ndefault values are used");
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{"Error in CFG-file (" +
+                                                         std::string(v->GetIniName(c.id)) + "=" +
+                                                         c.written + ")\ndefault values are used"});
     }
 }
 
@@ -682,29 +693,36 @@ TEST_F(VantorTest, DelayUntilTheCommandFollowsTheTimeBehaviour) {
         {"x = 0.5 inside the band", kTimeLintor, 1, 100.5, 0, true},
     };
     for (const DelayCase& c : cases) {
+        SCOPED_TRACE(c.name);
         ChannelInit();
         auto v = regulatorWithUnitBand();
         v->SetVar(kVarRegZeitverhalten, c.behaviour);
         v->SetVar(kVarRegZeitfaktor, c.timeFactor);
         measure(0, c.voltage);
         const bool inside = std::fabs(c.voltage - 100.0) < 1.0;
+        const int waitingState = inside ? kDisplayInsideBand : kDisplayOutsideBand;
+        const bool integratorStaysEmpty = inside || c.behaviour == 3;
         const int steps = c.requestStep == 0 ? 100 : c.requestStep;
         for (int step = 1; step <= steps; ++step) {
             v->Cycle();
             const int raised = IS_INC(0);
             const int lowered = IS_DEC(0);
             if (step < c.requestStep || c.requestStep == 0) {
-                ASSERT_EQ(raised + lowered, 0) << c.name << " step " << step;
-                ASSERT_EQ(v->displayState(), inside ? kDisplayInsideBand : kDisplayOutsideBand)
-                    << c.name << " step " << step;
-                if (inside || c.behaviour == 3) {
-                    ASSERT_EQ(v->delayIntegrator(), 0.0) << c.name;
+                EXPECT_EQ(raised + lowered, 0) << "step " << step;
+                EXPECT_EQ(v->displayState(), waitingState) << "step " << step;
+                if (integratorStaysEmpty) {
+                    EXPECT_EQ(v->delayIntegrator(), 0.0) << "step " << step;
+                }
+                const bool waited = raised + lowered == 0 && v->displayState() == waitingState &&
+                                    (!integratorStaysEmpty || v->delayIntegrator() == 0.0);
+                if (!waited) {
+                    break; // the later steps of this row would only repeat the fault
                 }
             } else {
-                EXPECT_EQ(lowered, c.lower ? 1 : 0) << c.name;
-                EXPECT_EQ(raised, c.lower ? 0 : 1) << c.name;
-                EXPECT_EQ(v->displayState(), c.lower ? kDisplayLower : kDisplayRaise) << c.name;
-                EXPECT_EQ(v->delayIntegrator(), 0.0) << c.name;
+                EXPECT_EQ(lowered, c.lower ? 1 : 0);
+                EXPECT_EQ(raised, c.lower ? 0 : 1);
+                EXPECT_EQ(v->displayState(), c.lower ? kDisplayLower : kDisplayRaise);
+                EXPECT_EQ(v->delayIntegrator(), 0.0);
             }
         }
     }
@@ -1012,7 +1030,7 @@ TEST_F(VantorTest, StepsEndingEarlyKeepTheIntegrator) {
         v->Cycle();
         v->Cycle();
         const double kept = v->delayIntegrator();
-        ASSERT_GT(kept, 0.0);
+        EXPECT_GT(kept, 0.0) << c.name;
         v->SetVar(kVarRegParaPrg, c.program);
         measure(0, 100); // would be inside the band
         for (int step = 0; step < 20; ++step) {
@@ -1122,7 +1140,7 @@ TEST_F(VantorTest, DisplayText) {
         default:
             break;
         }
-        ASSERT_EQ(v->displayState(), c.display) << c.text;
+        EXPECT_EQ(v->displayState(), c.display) << c.text;
         EXPECT_EQ(v->DisplayText(), c.text);
         EXPECT_TRUE(sink.messages.empty()) << c.text;
     }

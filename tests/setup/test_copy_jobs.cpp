@@ -64,7 +64,10 @@ TEST_F(CopyExeJob, CopiesOneBlockPerStep) {
     for (const Case& c : cases) {
         const std::string bytes = pattern(c.size);
         writeBytes(dir.file("source"), bytes);
-        ASSERT_EQ(job.start(dir.file("source"), dir.file("target")), 1) << c.name;
+        if (job.start(dir.file("source"), dir.file("target")) != 1) {
+            ADD_FAILURE() << c.name << ": the job did not start";
+            continue;
+        }
         EXPECT_EQ(job.status(), CCopyExe::Status::Copying);
         EXPECT_EQ(job.copiedBytes(), 0);
         for (std::size_t i = 0; i < c.copiedAfterEachStep.size(); ++i) {
@@ -121,7 +124,10 @@ TEST_F(CopyExeJob, CancelAndFailureKeepTheOlderFile) {
         if (c.olderFile) {
             writeBytes(dir.file("target"), "the installed version");
         }
-        ASSERT_EQ(job.start(dir.file("source"), dir.file("target")), 1) << c.name;
+        if (job.start(dir.file("source"), dir.file("target")) != 1) {
+            ADD_FAILURE() << c.name << ": the job did not start";
+            continue;
+        }
         if (c.fullDisk) {
             const FileSizeLimit limit(CCopyExe::kBlockSize + 100);
             runJob(job);
@@ -239,7 +245,10 @@ TEST_F(CopyExeJob, TargetTakesTheSourcesPermissionsUnderTheUmask) {
             fs::permissions(dir.file("target"), c.source == P(0644) ? P(0755) : P(0644),
                             fs::perm_options::replace);
         }
-        ASSERT_EQ(job.start(dir.file("source"), dir.file("target")), 1) << c.name;
+        if (job.start(dir.file("source"), dir.file("target")) != 1) {
+            ADD_FAILURE() << c.name << ": the job did not start";
+            continue;
+        }
         while (!job.isDone() && !job.hasFailed()) {
             job.step();
         }
@@ -303,12 +312,13 @@ TEST_F(CopyExeJob, StartFailuresReportWhichFileAndWhy) {
         sink.clear();
         EXPECT_EQ(job.start(c.source, c.target), 0) << c.name;
         EXPECT_EQ(job.status(), CCopyExe::Status::NotStarted) << c.name;
-        EXPECT_FALSE(job.isDone());
-        ASSERT_EQ(sink.messages.size(), 1U) << c.name;
-        EXPECT_EQ(sink.messages[0].text, c.message);
-        EXPECT_EQ(sink.messages[0].icon, kelvra::MessageIcon::Information);
+        EXPECT_FALSE(job.isDone()) << c.name;
         EXPECT_EQ(job.failure().path, c.failedPath) << c.name;
         EXPECT_EQ(job.failure().reason, c.reason) << c.name;
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message}) << c.name;
+        if (sink.messages.size() == 1U) {
+            EXPECT_EQ(sink.messages[0].icon, kelvra::MessageIcon::Information) << c.name;
+        }
     }
     EXPECT_EQ(namesIn(dir.path()), before) << "nothing created, nothing removed";
     EXPECT_EQ(readBytes(dir.file("source")), "the medium's file");
@@ -462,14 +472,18 @@ TEST_F(CopyDirJob, FailuresNameTheFileAndTheReason) {
     };
     for (const Case& c : cases) {
         sink.clear();
-        ASSERT_EQ(job.start(c.source, c.target), 1) << c.name;
+        if (job.start(c.source, c.target) != 1) {
+            ADD_FAILURE() << c.name << ": the job did not start";
+            continue;
+        }
         runJob(job);
         EXPECT_TRUE(job.hasFailed()) << c.name;
         EXPECT_EQ(job.failure().reason, c.reason) << c.name;
         EXPECT_TRUE(job.failure().path.starts_with(c.path)) << c.name << ": " << job.failure().path;
-        ASSERT_EQ(sink.messages.size(), 1U) << c.name;
-        EXPECT_EQ(sink.texts()[0], "Zieldatei \"" + job.failure().path +
-                                       "\" kann nicht erstellt werden\n" + c.reason);
+        EXPECT_EQ(sink.texts(),
+                  std::vector<std::string>{"Zieldatei \"" + job.failure().path +
+                                           "\" kann nicht erstellt werden\n" + c.reason})
+            << c.name;
     }
     EXPECT_EQ(readBytes(dir.file("src/index.htm")), "index");
     EXPECT_EQ(readBytes(dir.file("src/page.htm")), "page");

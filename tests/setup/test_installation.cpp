@@ -39,6 +39,10 @@ struct InstallCase {
     const char* finished;
 };
 
+void PrintTo(const InstallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KelvraInstallation : public ::testing::TestWithParam<InstallCase> {
 protected:
     void SetUp() override {
@@ -217,8 +221,10 @@ TEST_P(KelvraInstallation, ForAllUsersWithExplicitModes) {
         {menu, fs::perms(0644)},
     };
     for (const auto& [path, mode] : expected) {
-        ASSERT_TRUE(fs::exists(path)) << path;
-        EXPECT_EQ(modeOf(path), mode) << path;
+        EXPECT_TRUE(fs::exists(path)) << path;
+        if (fs::exists(path)) {
+            EXPECT_EQ(modeOf(path), mode) << path;
+        }
     }
     EXPECT_EQ(readBytes((destination / "kelvra").string()),
               readBytes((medium / "kelvra").string()));

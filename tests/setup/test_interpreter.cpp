@@ -105,10 +105,12 @@ TEST_F(Interpreter, BadLinesAreSyntaxErrorsReportedInTheSameTick) {
         auto& in = make(c.script);
         runToIdle(in, 20);
         EXPECT_EQ(in.state(), InterpreterState::Idle) << c.name;
-        ASSERT_EQ(sink.texts(), (std::vector<std::string>{c.warning, kCancelled})) << c.name;
-        EXPECT_EQ(sink.messages[0].icon, kelvra::MessageIcon::Exclamation);
-        EXPECT_EQ(sink.messages[1].icon, kelvra::MessageIcon::Information);
         EXPECT_EQ(frame.quitCount, 0) << c.name;
+        EXPECT_EQ(sink.texts(), (std::vector<std::string>{c.warning, kCancelled})) << c.name;
+        if (sink.messages.size() == 2u) {
+            EXPECT_EQ(sink.messages[0].icon, kelvra::MessageIcon::Exclamation) << c.name;
+            EXPECT_EQ(sink.messages[1].icon, kelvra::MessageIcon::Information) << c.name;
+        }
     }
 }
 

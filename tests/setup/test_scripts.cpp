@@ -44,6 +44,10 @@ struct ScriptCase {
     const char* finished;    // the closing message
 };
 
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BuiltInScripts : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(BuiltInScripts, HaveTheirLinesAndParse) {
@@ -67,14 +71,19 @@ TEST_P(BuiltInScripts, HaveTheirLinesAndParse) {
         char buffer[256];
         StringTokenizer tokenizer;
         tokenizer.setBuffer(buffer, sizeof buffer);
-        ASSERT_TRUE(tokenizer.start(line.c_str(), "|"));
+        if (!tokenizer.start(line.c_str(), "|")) {
+            ADD_FAILURE() << "cannot be split: " << line;
+            continue;
+        }
         const std::string command = lower(tokenizer.next());
         std::size_t count = 0;
         while (tokenizer.next() != nullptr) {
             ++count;
         }
-        ASSERT_TRUE(arguments.contains(command)) << line;
-        EXPECT_GE(count, arguments.at(command)) << line;
+        EXPECT_TRUE(arguments.contains(command)) << line;
+        if (arguments.contains(command)) {
+            EXPECT_GE(count, arguments.at(command)) << line;
+        }
         if (command == "creategroup") {
             groups.push_back(line);
         }
@@ -188,7 +197,7 @@ TEST(TheMedium, CarriesProgramsWithoutDebuggingInformation) {
     }
     for (const std::string& program : programs) {
         const auto sections = sectionNames(program);
-        ASSERT_FALSE(sections.empty()) << program << " is no ELF program";
+        EXPECT_FALSE(sections.empty()) << program << " is no ELF program";
         EXPECT_NE(std::find(sections.begin(), sections.end(), ".text"), sections.end()) << program;
         for (const std::string& name : sections) {
             EXPECT_FALSE(name.starts_with(".debug") || name == ".symtab")

@@ -88,7 +88,7 @@ TEST_F(Startup, ReadsProductAndLanguage) {
     for (const Case& c : cases) {
         sink.clear();
         StartupState state = stateFor(c.ini);
-        ASSERT_TRUE(runStartup(state)) << c.name;
+        EXPECT_TRUE(runStartup(state)) << c.name;
         EXPECT_EQ(state.product, c.product) << c.name;
         EXPECT_EQ(state.language, c.language) << c.name;
         EXPECT_EQ(textProduct(), c.product) << c.name;

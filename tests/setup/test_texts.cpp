@@ -20,6 +20,10 @@ struct TextCase {
     const char* expected;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SetupTexts : public ::testing::TestWithParam<TextCase> {
 protected:
     void TearDown() override {

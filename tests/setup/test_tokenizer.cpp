@@ -74,20 +74,22 @@ TEST(StringTokenizer, RejectsBadArgumentsWithWarningAndKeepsState) {
         {"delimiters too long", true, "a|b", longDelimiters.c_str(), "'delim' too long"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         sink.clear();
         StringTokenizer tokenizer;
         if (c.withBuffer) {
             tokenizer.setBuffer(buffer, sizeof buffer);
-            ASSERT_TRUE(tokenizer.start("x|y", "|"));
-            ASSERT_STREQ(tokenizer.next(), "x");
+            EXPECT_TRUE(tokenizer.start("x|y", "|"));
+            EXPECT_STREQ(tokenizer.next(), "x");
         }
-        EXPECT_FALSE(tokenizer.start(c.text, c.delimiters)) << c.name;
-        ASSERT_EQ(sink.messages.size(), 1U) << c.name;
-        EXPECT_EQ(sink.messages[0].caption, "StringTokenizer::StringTokenizer:");
-        EXPECT_EQ(sink.messages[0].text, c.message);
-        EXPECT_EQ(sink.messages[0].icon, kelvra::MessageIcon::Exclamation);
+        EXPECT_FALSE(tokenizer.start(c.text, c.delimiters));
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message});
+        if (sink.messages.size() == 1U) {
+            EXPECT_EQ(sink.messages[0].caption, "StringTokenizer::StringTokenizer:");
+            EXPECT_EQ(sink.messages[0].icon, kelvra::MessageIcon::Exclamation);
+        }
         if (c.withBuffer) {
-            EXPECT_STREQ(tokenizer.next(), "y") << c.name << ": the old text goes on";
+            EXPECT_STREQ(tokenizer.next(), "y") << "the old text goes on";
         }
     }
     // 199 delimiters are still accepted.

@@ -10,6 +10,7 @@
 #include "setup/progressdlg_view.h"
 #include "setup/setup_texts.h"
 
+#include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
@@ -459,5 +460,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SetupViewTests)
+KELVRA_QTEST_MAIN(SetupViewTests)
 #include "test_views.moc"

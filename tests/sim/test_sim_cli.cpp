@@ -84,9 +84,10 @@ TEST(SimOptions, BadArgumentsAreRefused) {
         {"--frobnicate"},
     };
     for (const auto& args : bad) {
+        SCOPED_TRACE(args.size() > 1 ? args[0] + " " + args[1] : args[0]);
         sim::Options options;
         std::string error;
-        EXPECT_FALSE(sim::ParseOptions(args, options, error)) << args[0];
+        EXPECT_FALSE(sim::ParseOptions(args, options, error));
         EXPECT_NE(error.find(args[0]), std::string::npos) << error;
     }
 }
@@ -150,14 +151,17 @@ TEST(SimOptions, TimesAreAnyFiniteNumberFromZero) {
         {"1.7976931348623157e308", std::numeric_limits<std::int64_t>::max()},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         sim::Options options;
         std::string error;
-        ASSERT_TRUE(sim::ParseOptions({"--seconds", c.text, "--at", std::string(c.text) + ":add"},
+        EXPECT_TRUE(sim::ParseOptions({"--seconds", c.text, "--at", std::string(c.text) + ":add"},
                                       options, error))
             << error;
-        EXPECT_EQ(options.seconds, std::stod(c.text)) << c.text;
-        ASSERT_EQ(options.actions.size(), 1u);
-        EXPECT_EQ(options.actions[0].timeMs, c.ms) << c.text;
+        EXPECT_EQ(options.seconds, std::stod(c.text));
+        EXPECT_EQ(options.actions.size(), 1u);
+        if (options.actions.size() == 1u) {
+            EXPECT_EQ(options.actions[0].timeMs, c.ms);
+        }
     }
 }
 
