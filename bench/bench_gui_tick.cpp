@@ -134,9 +134,10 @@ void BM_GuiTickTenUnitsLoadStepAllInView(benchmark::State& state) {
     tickTenUnits(state, Load::Steps, View::Whole);
 }
 
-// One repaint of the trend chart at its worst: ten units, a full ring of two hours, every
-// signal chosen and the two-hour window, so that every kept sample is in view. At one tick per
-// 800 ms, this time over 800 ms is the chart's share of a core.
+// One repaint of the trend chart with ten units, a full ring of two hours and every signal
+// chosen, in the time window of the argument's index: 3 (two hours) is the worst case, every kept
+// sample in view; 1 is the window a user first sees. At one tick per 800 ms, this time over
+// 800 ms is the chart's share of a core.
 void BM_TrendChartFullRingTenUnits(benchmark::State& state) {
     application();
     kelvra::Simulation simulation(10);
@@ -150,7 +151,7 @@ void BM_TrendChartFullRingTenUnits(benchmark::State& state) {
         simulation.runUntil(at + 300000);
     }
     trend->currentBox()->setChecked(true);
-    trend->windowChoice()->setCurrentIndex(3);
+    trend->windowChoice()->setCurrentIndex(static_cast<int>(state.range(0)));
     trend->resize(trend->size()); // the window's own size, as a user first sees it
     QImage image(trend->chart()->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -159,7 +160,7 @@ void BM_TrendChartFullRingTenUnits(benchmark::State& state) {
     }
     state.counters["samples"] = static_cast<double>(trend->chart()->samplesShown());
     state.counters["series"] = trend->chart()->seriesDrawn();
-    if (trend->chart()->samplesShown() < window.recorder().capacity()) {
+    if (state.range(0) == 3 && trend->chart()->samplesShown() < window.recorder().capacity()) {
         state.SkipWithError("the ring was not full: the worst case was not measured");
     }
     kelvra::ResetGlobalSettings();
@@ -167,7 +168,7 @@ void BM_TrendChartFullRingTenUnits(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_TrendChartFullRingTenUnits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrendChartFullRingTenUnits)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GuiTickTenUnits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GuiTickTenUnitsLoadStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GuiTickTenUnitsLoadStepAllInView)->Unit(benchmark::kMicrosecond);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace kelvra {
@@ -79,6 +80,54 @@ struct Range {
             lo = mid - minimum / 2;
             hi = mid + minimum / 2;
         }
+    }
+};
+
+// One line of the chart, gathered in value space while the samples are walked (the scales are
+// known only afterwards). Each pixel column gets the first, lowest, highest and last value of its
+// samples, so that a dip of a single tick stays visible however long the window, and the line
+// never has more than four points per column.
+struct Trace {
+    enum class Pane { Upper, Lower };
+    Trace(Pane in, const Range* scale, QPen drawnWith, bool stepped = false)
+        : pane(in), range(scale), pen(std::move(drawnWith)), steps(stepped) {}
+
+    Pane pane;
+    const Range* range;
+    QPen pen;
+    bool steps;
+    QPolygonF points;
+    int column = 0;
+    bool open = false;
+    double first = 0.0, low = 0.0, high = 0.0, last = 0.0;
+
+    void add(int c, double v) {
+        if (!open || c != column) {
+            flush();
+            column = c;
+            first = low = high = v;
+            open = true;
+        }
+        low = std::min(low, v);
+        high = std::max(high, v);
+        last = v;
+    }
+    void flush() {
+        if (!open) {
+            return;
+        }
+        const double x = column;
+        if (steps && !points.isEmpty()) {
+            points << QPointF(x, points.constLast().y());
+        }
+        points << QPointF(x, first);
+        if (low < high) {
+            points << QPointF(x, low) << QPointF(x, high);
+        }
+        if (last < first || last > first) {
+            points << QPointF(x, last);
+        }
+        open = false;
     }
 };
 
@@ -297,10 +346,17 @@ void TrendChart::paintEvent(QPaintEvent*) {
     const std::size_t first = firstAtOrAfter(m_recorder, start);
     const std::size_t last = firstAtOrAfter(m_recorder, end + 1); // one past
     m_samplesShown = last > first ? last - first : 0;
-    // More than two samples per pixel column would only overdraw.
+    // The bands move only with a new setting, so about two samples per pixel column outline them.
     const std::size_t stride =
         std::max<std::size_t>(1, m_samplesShown / static_cast<std::size_t>(plot.width() * 2));
     const double nominal = Globals().nominalVoltage();
+
+    // The samples in view, looked up once.
+    std::vector<const TickSample*> shown;
+    shown.reserve(m_samplesShown);
+    for (std::size_t i = first; i < last; ++i) {
+        shown.push_back(&m_recorder.at(i));
+    }
 
     std::vector<int> units;
     for (int k = 0; k < 10; ++k) {
@@ -309,35 +365,6 @@ void TrendChart::paintEvent(QPaintEvent*) {
         }
     }
 
-    // Scales from what is in view.
-    Range volts;
-    Range taps;
-    Range amps;
-    for (std::size_t i = first; i < last; i += stride) {
-        const TickSample& s = m_recorder.at(i);
-        if (showBusbar && nominal > 0) {
-            volts.add(s.busbar / nominal * 100.0);
-        }
-        for (int k : units) {
-            const UnitSample& u = s.unit[static_cast<std::size_t>(k)];
-            if (u.present == 0) {
-                continue;
-            }
-            if (showVoltage) {
-                volts.add(u.voltage);
-                volts.add(u.setpoint * (1.0 + u.band / 100.0));
-                volts.add(u.setpoint * (1.0 - u.band / 100.0));
-            }
-            taps.add(u.tap);
-            amps.add(u.current);
-        }
-    }
-    volts.settle(0.5, 2.0, 95.0, 105.0);
-    taps.settle(1.0, 4.0, -1.0, 3.0);
-    amps.add(0.0);
-    amps.settle(0.0, 0.1, 0.0, 1.0);
-    amps.hi *= 1.1;
-
     const auto xAt = [&](long long t) {
         return plot.left() +
                static_cast<double>(t - start) / static_cast<double>(window) * plot.width();
@@ -345,6 +372,72 @@ void TrendChart::paintEvent(QPaintEvent*) {
     const auto yIn = [](const QRect& r, const Range& range, double v) {
         return r.bottom() - (v - range.lo) / (range.hi - range.lo) * r.height();
     };
+
+    // The lines, in drawing order: the busbar, then per unit its voltage, tap and current.
+    Range volts;
+    Range taps;
+    Range amps;
+    std::vector<Trace> traces;
+    const bool drawBusbar = showBusbar && nominal > 0;
+    if (drawBusbar) {
+        traces.emplace_back(Trace::Pane::Upper, &volts, QPen(Qt::black, 2));
+    }
+    for (int k : units) {
+        const QColor colour = UnitColour(k);
+        if (showVoltage) {
+            traces.emplace_back(Trace::Pane::Upper, &volts, QPen(colour, 1));
+        }
+        if (showTap) {
+            traces.emplace_back(Trace::Pane::Upper, &taps, QPen(colour, 1, Qt::DashLine), true);
+        }
+        if (showCurrent) {
+            traces.emplace_back(Trace::Pane::Lower, &amps, QPen(colour, 1));
+        }
+    }
+    // One walk over the samples gathers the scales and every line: a sample is some hundred
+    // bytes, and a full ring walked once per line would cost more than the drawing.
+    for (const TickSample* sample : shown) {
+        const TickSample& s = *sample;
+        const int column = static_cast<int>(xAt(s.at));
+        Trace* trace = traces.data();
+        if (drawBusbar) {
+            const double v = s.busbar / nominal * 100.0;
+            volts.add(v);
+            (trace++)->add(column, v);
+        }
+        for (int k : units) {
+            const UnitSample& u = s.unit[static_cast<std::size_t>(k)];
+            const bool present = u.present != 0;
+            if (showVoltage) {
+                if (present) {
+                    volts.add(u.voltage);
+                    volts.add(u.setpoint * (1.0 + u.band / 100.0));
+                    volts.add(u.setpoint * (1.0 - u.band / 100.0));
+                    trace->add(column, u.voltage);
+                }
+                ++trace;
+            }
+            if (showTap) {
+                if (present) {
+                    taps.add(u.tap);
+                    trace->add(column, u.tap);
+                }
+                ++trace;
+            }
+            if (showCurrent) {
+                if (present) {
+                    amps.add(u.current);
+                    trace->add(column, u.current);
+                }
+                ++trace;
+            }
+        }
+    }
+    volts.settle(0.5, 2.0, 95.0, 105.0);
+    taps.settle(1.0, 4.0, -1.0, 3.0);
+    amps.add(0.0);
+    amps.settle(0.0, 0.1, 0.0, 1.0);
+    amps.hi *= 1.1;
 
     // Grid and scales.
     p.setPen(QColor(220, 220, 220));
@@ -422,58 +515,19 @@ void TrendChart::paintEvent(QPaintEvent*) {
     }
     p.setBrush(Qt::NoBrush);
 
-    const auto line = [&](const QRect& r, const Range& range, const QPen& pen, bool steps,
-                          auto value) {
-        QPolygonF points;
-        double previous = 0.0;
-        for (std::size_t i = first; i < last; i += stride) {
-            const TickSample& s = m_recorder.at(i);
-            double v = 0.0;
-            if (!value(s, v)) {
-                continue;
-            }
-            const double x = xAt(s.at);
-            const double y = yIn(r, range, v);
-            if (steps && !points.isEmpty()) {
-                points << QPointF(x, previous);
-            }
-            points << QPointF(x, y);
-            previous = y;
+    for (Trace& trace : traces) {
+        trace.flush();
+        if (trace.points.isEmpty()) {
+            continue;
         }
-        if (!points.isEmpty()) {
-            p.setPen(pen);
-            p.drawPolyline(points);
-            ++m_seriesDrawn;
+        const QRect& r = trace.pane == Trace::Pane::Upper ? upper : lower;
+        const double scaleY = r.height() / (trace.range->hi - trace.range->lo);
+        for (QPointF& point : trace.points) {
+            point.setY(r.bottom() - (point.y() - trace.range->lo) * scaleY);
         }
-    };
-    if (showBusbar && nominal > 0) {
-        line(upper, volts, QPen(Qt::black, 2), false, [nominal](const TickSample& s, double& v) {
-            v = s.busbar / nominal * 100.0;
-            return true;
-        });
-    }
-    for (int k : units) {
-        const auto unit = static_cast<std::size_t>(k);
-        const QColor colour = UnitColour(k);
-        if (showVoltage) {
-            line(upper, volts, QPen(colour, 1), false, [unit](const TickSample& s, double& v) {
-                v = s.unit[unit].voltage;
-                return s.unit[unit].present != 0;
-            });
-        }
-        if (showTap) {
-            line(upper, taps, QPen(colour, 1, Qt::DashLine), true,
-                 [unit](const TickSample& s, double& v) {
-                     v = s.unit[unit].tap;
-                     return s.unit[unit].present != 0;
-                 });
-        }
-        if (showCurrent) {
-            line(lower, amps, QPen(colour, 1), false, [unit](const TickSample& s, double& v) {
-                v = s.unit[unit].current;
-                return s.unit[unit].present != 0;
-            });
-        }
+        p.setPen(trace.pen);
+        p.drawPolyline(trace.points);
+        ++m_seriesDrawn;
     }
     p.restore();
     if (showTap) {
