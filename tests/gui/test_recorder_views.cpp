@@ -274,6 +274,33 @@ private slots:
         QCOMPARE(kinds[1], RecorderEvent::Kind::Opened);
     }
 
+    // A new language renames everything but keeps what the user chose.
+    void relabelKeepsTheChoices() {
+        LanguageIndex = 1;
+        Simulation sim(2);
+        MainWnd wnd(sim, nullptr);
+        wnd.command(MenuCmd::TrendWindow);
+        wnd.command(MenuCmd::EventsWindow);
+        TrendWnd* trend = wnd.trendWnd();
+        EventsWnd* events = wnd.eventsWnd();
+        trend->windowChoice()->setCurrentIndex(2);
+        trend->pauseButton()->click();
+        events->unitFilter()->setCurrentIndex(2);
+        events->kindFilter()->setCurrentIndex(3);
+        LanguageIndex = 2;
+        trend->relabel();
+        events->relabel();
+        QCOMPARE(trend->windowTitle(), QStringLiteral("Tendencia"));
+        QCOMPARE(trend->pauseButton()->text(), QStringLiteral("Continuar"));
+        QCOMPARE(trend->windowChoice()->currentIndex(), 2);
+        QCOMPARE(trend->windowMs(), 30LL * 60000);
+        QCOMPARE(events->windowTitle(), QStringLiteral("Eventos"));
+        QCOMPARE(events->unitFilter()->currentIndex(), 2);
+        QCOMPARE(events->kindFilter()->currentIndex(), 3);
+        QCOMPARE(events->kindFilter()->itemText(0), QStringLiteral("Todas"));
+        QCOMPARE(events->resetButton()->text(), QStringLiteral("Reiniciar"));
+    }
+
     // Both windows after a short run with a load step, to be looked at.
     void screenshots_data() {
         QTest::addColumn<int>("language");
