@@ -1,18 +1,25 @@
 // One 800 ms tick of ten units as the GUI thread spends it: the main window model's tick and
 // every repaint that it asks for, painted before the measured region ends.
 #include "kelvra/controls/dialogunits_view.h"
+#include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/shell/application_view.h"
+#include "kelvra/shell/eventswnd_view.h"
 #include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/shell/scrollsurface_view.h"
+#include "kelvra/shell/trendwnd_view.h"
 #include "kelvra/supervisor/supervisorwnd_view.h"
 #include "platform/qt/dialog_units_view.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QImage>
+#include <QPainter>
 #include <QWindow>
 
 #include <memory>
@@ -127,8 +134,41 @@ void BM_GuiTickTenUnitsLoadStepAllInView(benchmark::State& state) {
     tickTenUnits(state, Load::Steps, View::Whole);
 }
 
+// One repaint of the trend chart with ten units, a full ring of two hours and every signal
+// chosen, in the time window of the argument's index: 3 (two hours) is the worst case, every kept
+// sample in view; 1 is the window a user first sees. At one tick per 800 ms, this time over
+// 800 ms is the chart's share of a core.
+void BM_TrendChartFullRingTenUnits(benchmark::State& state) {
+    application();
+    kelvra::Simulation simulation(10);
+    kelvra::MainWnd window(simulation, nullptr);
+    window.command(kelvra::MenuCmd::TrendWindow);
+    kelvra::TrendWnd* trend = window.trendWnd();
+    kelvra::NetPanel& load = simulation.loadPanel();
+    for (kelvra::EventKernel::Ms at = 0; at < 2 * 3600000; at += 300000) {
+        // A load step every five minutes keeps the taps moving through the whole ring.
+        load.editField(kelvra::NetPanel::Value1, (at / 300000) % 2 == 0 ? "450" : "300");
+        simulation.runUntil(at + 300000);
+    }
+    trend->currentBox()->setChecked(true);
+    trend->windowChoice()->setCurrentIndex(static_cast<int>(state.range(0)));
+    trend->resize(trend->size()); // the window's own size, as a user first sees it
+    QImage image(trend->chart()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        trend->chart()->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["samples"] = static_cast<double>(trend->chart()->samplesShown());
+    state.counters["series"] = trend->chart()->seriesDrawn();
+    if (state.range(0) == 3 && trend->chart()->samplesShown() < window.recorder().capacity()) {
+        state.SkipWithError("the ring was not full: the worst case was not measured");
+    }
+    kelvra::ResetGlobalSettings();
+}
+
 } // namespace
 
+BENCHMARK(BM_TrendChartFullRingTenUnits)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GuiTickTenUnits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GuiTickTenUnitsLoadStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GuiTickTenUnitsLoadStepAllInView)->Unit(benchmark::kMicrosecond);

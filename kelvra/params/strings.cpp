@@ -492,6 +492,100 @@ constexpr Field<160> kFileMessages[2][kLanguageCount] = {
      "El fichero INI \"%s\" tiene más de 1 MB y no se lee;\n se usan valores por defecto"},
 };
 
+// The trend and events windows: the View menu, their captions, controls, columns and the
+// event log's lines.
+constexpr Field<60> kRecorderTexts[43][kLanguageCount] = {
+    // 8000
+    {"&Ansicht", "&View", "&Ver"},
+    // 8001
+    {"&Verlauf...", "&Trend...", "&Tendencia..."},
+    // 8002
+    {"&Ereignisse...", "&Events...", "&Eventos..."},
+    // 8003
+    {"Verlauf", "Trend", "Tendencia"},
+    // 8004
+    {"Ereignisse", "Events", "Eventos"},
+    // 8005
+    {"Sammelschiene", "Busbar", "Barra"},
+    // 8006
+    {"Spannung", "Voltage", "Tensión"},
+    // 8007
+    {"Stufe", "Tap", "Toma"},
+    // 8008
+    {"Strom", "Current", "Corriente"},
+    // 8009
+    {"Zeitfenster:", "Time window:", "Ventana de tiempo:"},
+    // 8010
+    {"Anhalten", "Pause", "Pausa"},
+    // 8011
+    {"Weiter", "Resume", "Continuar"},
+    // 8012
+    {"%d min", "%d min", "%d min"},
+    // 8013
+    {"Zeit", "Time", "Tiempo"},
+    // 8014
+    {"Einheit", "Unit", "Unidad"},
+    // 8015
+    {"Ereignis", "Event", "Evento"},
+    // 8016
+    {"Alle", "All", "Todas"},
+    // 8017
+    {"Höher", "Raises", "Subir"},
+    // 8018
+    {"Tiefer", "Lowers", "Bajar"},
+    // 8019
+    {"Stufungen", "Tap operations", "Cambios de toma"},
+    // 8020
+    {"Außerhalb Band", "Outside band", "Fuera de banda"},
+    // 8021
+    {"Zurücksetzen", "Reset", "Reiniciar"},
+    // 8022
+    {"Art:", "Kind:", "Tipo:"},
+    // 8023
+    {"Einheit:", "Unit:", "Unidad:"},
+    // 8024
+    {"Befehl höher", "Raise command", "Orden subir"},
+    // 8025
+    {"Befehl tiefer", "Lower command", "Orden bajar"},
+    // 8026
+    {"Stufe %d -> %d", "Tap %d -> %d", "Toma %d -> %d"},
+    // 8027
+    {"Hand", "Manual", "Manual"},
+    // 8028
+    {"Automatik", "Automatic", "Automático"},
+    // 8029
+    {"Parallelprogramm %d -> %d", "Parallel program %d -> %d", "Programa paralelo %d -> %d"},
+    // 8030
+    {"Überwachung: Zustand %d, Code %d", "Supervisor: state %d, code %d",
+     "Supervisor: estado %d, código %d"},
+    // 8031
+    {"Last: Iw %.1f A, Ib %.1f A", "Load: Iw %.1f A, Ib %.1f A", "Carga: Iw %.1f A, Ib %.1f A"},
+    // 8032
+    {"Leitung: R %.2f Ohm, X %.2f Ohm", "Line: R %.2f ohm, X %.2f ohm",
+     "Línea: R %.2f ohmios, X %.2f ohmios"},
+    // 8033
+    {"Nennspannung %.1f -> %.1f", "Nominal voltage %.1f -> %.1f", "Tensión nominal %.1f -> %.1f"},
+    // 8034
+    {"Einheit hinzugefügt (%d Einheiten)", "Unit added (%d units)", "Unidad añadida (%d unidades)"},
+    // 8035
+    {"Einheit entfernt (%d Einheiten)", "Unit removed (%d units)",
+     "Unidad eliminada (%d unidades)"},
+    // 8036
+    {"Geöffnet: %s", "Opened: %s", "Abierto: %s"},
+    // 8037
+    {"Gespeichert: %s", "Saved: %s", "Guardado: %s"},
+    // 8038
+    {"Befehle", "Commands", "Órdenes"},
+    // 8039
+    {"Betriebsart", "Mode", "Modo"},
+    // 8040
+    {"Netz", "Network", "Red"},
+    // 8041
+    {"Dateien und Einheiten", "Files and units", "Ficheros y unidades"},
+    // 8042
+    {"Zurückblättern", "Look back", "Mirar atrás"},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -547,6 +641,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 13:
         text = findTextRow(kFileMessages, 8000, id, language);
+        break;
+    case 14:
+        text = findTextRow(kRecorderTexts, 8000, id, language);
         break;
     default:
         break;

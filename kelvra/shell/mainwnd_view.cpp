@@ -2,6 +2,7 @@
 
 #include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/controls/displaywnd_view.h"
+#include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/help/helpwnd_view.h"
 #include "kelvra/params/globals.h"
@@ -12,12 +13,14 @@
 #include "kelvra/regulator/vantorwnd_view.h"
 #include "kelvra/shell/aboutdlg_view.h"
 #include "kelvra/shell/displaymodedlg_view.h"
+#include "kelvra/shell/eventswnd_view.h"
 #include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/languagedlg_view.h"
 #include "kelvra/shell/netpanelwnd_view.h"
 #include "kelvra/shell/nominalvoltagedlg_view.h"
 #include "kelvra/shell/scrollsurface_view.h"
 #include "kelvra/shell/trafodlg_view.h"
+#include "kelvra/shell/trendwnd_view.h"
 #include "kelvra/supervisor/supervisorwnd_view.h"
 #include "kelvra/trafo/trafownd_view.h"
 #include "platform/qt/message_sink_view.h"
@@ -42,7 +45,7 @@ constexpr int kUnitPitchDlu = 50;
 
 MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     : QMainWindow(nullptr), m_simulation(simulation), m_driver(driver),
-      m_surface(new ScrollSurface(this)) {
+      m_surface(new ScrollSurface(this)), m_recorder(std::make_unique<Recorder>(simulation)) {
     setWindowTitle(QString::fromStdString(WindowTitle));
     setWindowIcon(QIcon(ImagePath(QStringLiteral("ico_aaa"))));
     setFont(DialogFont());
@@ -81,6 +84,9 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
 }
 
 MainWnd::~MainWnd() {
+    // They read the recorder, which goes before the children do.
+    delete m_trend;
+    delete m_events;
     MainWindowModel& model = m_simulation.mainWindow();
     model.setHooks({});
     UnregisterMessageOwner(&model);
@@ -108,6 +114,46 @@ void MainWnd::buildMenus() {
             connect(action, &QAction::triggered, this, [this, id] { command(id); });
         }
     }
+    // The View menu goes before the last menu, Help, as menu bars usually order them; the
+    // existing menus and their ids stay as they were.
+    QMenu* view = new QMenu(QString::fromUtf8(GetString(8000, 14)), bar);
+    const QList<QAction*> menus = bar->actions();
+    bar->insertMenu(menus.isEmpty() ? nullptr : menus.constLast(), view);
+    for (const auto& [id, text] :
+         {std::pair{MenuCmd::TrendWindow, 8001}, std::pair{MenuCmd::EventsWindow, 8002}}) {
+        QAction* action =
+            view->addAction(QString::fromUtf8(GetString(static_cast<std::uint32_t>(text), 14)));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id = id] { command(id); });
+    }
+}
+
+TrendWnd* MainWnd::trendWnd() {
+    return m_trend;
+}
+
+EventsWnd* MainWnd::eventsWnd() {
+    return m_events;
+}
+
+void MainWnd::showTrend() {
+    if (m_trend == nullptr) {
+        m_trend = new TrendWnd(*m_recorder, m_simulation, this);
+        m_trend->move(pos() + QPoint(dluX(30), dluY(30)));
+    }
+    m_trend->show();
+    m_trend->raise();
+    m_trend->activateWindow();
+}
+
+void MainWnd::showEvents() {
+    if (m_events == nullptr) {
+        m_events = new EventsWnd(*m_recorder, m_simulation, this);
+        m_events->move(pos() + QPoint(dluX(50), dluY(50)));
+    }
+    m_events->show();
+    m_events->raise();
+    m_events->activateWindow();
 }
 
 void MainWnd::createUnitViews(int i) {
@@ -210,6 +256,7 @@ void MainWnd::command(int id) {
         if (!path.isEmpty()) {
             const std::string file = path.toStdString();
             model.open(file);
+            m_recorder->note(RecorderEvent::Kind::Opened, file);
             updateContentSize();
         }
         break;
@@ -219,6 +266,7 @@ void MainWnd::command(int id) {
         const QString path = chooseFile(true);
         if (!path.isEmpty()) {
             model.save(path.toStdString());
+            m_recorder->note(RecorderEvent::Kind::Saved, path.toStdString());
         }
         break;
     }
@@ -254,6 +302,12 @@ void MainWnd::command(int id) {
         }
         buildMenus();
         Inits().SetVar(kVarLanguage, LanguageIndex);
+        if (m_trend != nullptr) {
+            m_trend->relabel();
+        }
+        if (m_events != nullptr) {
+            m_events->relabel();
+        }
         m_loadPanel->relabel();
         m_linePanel->relabel();
         m_surface->content()->update();
@@ -268,6 +322,12 @@ void MainWnd::command(int id) {
         }
         break;
     }
+    case MenuCmd::TrendWindow:
+        showTrend();
+        break;
+    case MenuCmd::EventsWindow:
+        showEvents();
+        break;
     case MenuCmd::HelpIndex:
         ShowHelp(this, 0);
         break;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QFileDialog;
@@ -12,6 +13,9 @@ class QFileDialog;
 namespace kelvra {
 
 class DisplayWnd;
+class EventsWnd;
+class Recorder;
+class TrendWnd;
 class KernelDriver;
 class ManualDlg;
 class NetPanelWnd;
@@ -38,7 +42,7 @@ public:
     void setModalRunner(ModalRunner runner) { m_runModal = std::move(runner); }
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
-    // A menu command by its id (301 ... 909).
+    // A menu command by its id (301 ... 909, and 1001, 1002 of the View menu).
     void command(int id);
 
     ScrollSurface* surface() { return m_surface; }
@@ -52,6 +56,11 @@ public:
     NetPanelWnd* loadPanel() { return m_loadPanel; }
     NetPanelWnd* linePanel() { return m_linePanel; }
     Simulation& simulation() { return m_simulation; }
+    // What the trend and events windows show; it watches the simulation from the start.
+    Recorder& recorder() { return *m_recorder; }
+    // The windows over the recorder, once the View menu has opened them.
+    TrendWnd* trendWnd();
+    EventsWnd* eventsWnd();
 
     // The main window with the supervisor drawn where it stands, as a user sees them.
     QPixmap grabWithSupervisor();
@@ -68,6 +77,8 @@ protected:
 
 private:
     void buildMenus();
+    void showTrend();
+    void showEvents();
     void createUnitViews(int i);
     void destroyUnitViews(int i);
     void updateContentSize();
@@ -91,6 +102,9 @@ private:
     NetPanelWnd* m_linePanel = nullptr;
     ModalRunner m_runModal;
     FileChooser m_chooseFile;
+    std::unique_ptr<Recorder> m_recorder;
+    QPointer<TrendWnd> m_trend;
+    QPointer<EventsWnd> m_events;
 };
 
 } // namespace kelvra

@@ -1,0 +1,269 @@
+#include "kelvra/shell/eventswnd_view.h"
+
+#include "kelvra/controls/dialogunits_view.h"
+#include "kelvra/engine/main_window_model.h"
+#include "kelvra/engine/recorder.h"
+#include "kelvra/engine/simulation.h"
+#include "kelvra/shell/recorderview_common_view.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kelvra {
+
+namespace {
+
+enum : int {
+    kTextEventsTitle = 8004,
+    kTextTime = 8013,
+    kTextUnit = 8014,
+    kTextEvent = 8015,
+    kTextAll = 8016,
+    kTextRaises = 8017,
+    kTextLowers = 8018,
+    kTextTapOperations = 8019,
+    kTextOutsideBand = 8020,
+    kTextReset = 8021,
+    kTextKind = 8022,
+    kTextUnitFilter = 8023,
+    kTextFirstEvent = 8024, // then one line per kind, in the order of RecorderEvent::Kind
+    kTextCommands = 8038,
+    kTextMode = 8039,
+    kTextNetwork = 8040,
+    kTextFilesAndUnits = 8041,
+};
+
+QString format(int id, auto... values) {
+    return QString::asprintf(RecorderText(id).toUtf8().constData(), values...);
+}
+
+QTableWidgetItem* item(const QString& text, Qt::Alignment align = Qt::AlignLeft) {
+    auto* cell = new QTableWidgetItem(text);
+    cell->setTextAlignment(align | Qt::AlignVCenter);
+    return cell;
+}
+
+} // namespace
+
+EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_recorder(recorder), m_simulation(simulation) {
+    setFont(DialogFont());
+    m_unitFilter = new QComboBox(this);
+    m_kindFilter = new QComboBox(this);
+    m_reset = new QPushButton(this);
+    auto* unitLabel = new QLabel(this);
+    unitLabel->setObjectName(QStringLiteral("unitLabel"));
+    unitLabel->setBuddy(m_unitFilter);
+    auto* kindLabel = new QLabel(this);
+    kindLabel->setObjectName(QStringLiteral("kindLabel"));
+    kindLabel->setBuddy(m_kindFilter);
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(unitLabel);
+    filters->addWidget(m_unitFilter);
+    filters->addSpacing(dluX(6));
+    filters->addWidget(kindLabel);
+    filters->addWidget(m_kindFilter);
+    filters->addStretch(1);
+    filters->addWidget(m_reset);
+
+    m_log = new QTableWidget(0, 3, this);
+    m_log->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_log->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_log->verticalHeader()->hide();
+    m_log->verticalHeader()->setDefaultSectionSize(dluY(9));
+    m_log->horizontalHeader()->setStretchLastSection(true);
+    m_log->setColumnWidth(0, dluX(40));
+    m_log->setColumnWidth(1, dluX(24));
+    m_counters = new QTableWidget(0, 5, this);
+    m_counters->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_counters->verticalHeader()->hide();
+    m_counters->verticalHeader()->setDefaultSectionSize(dluY(9));
+    m_counters->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_counters->setColumnWidth(0, dluX(24));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(dluX(4), dluY(4), dluX(4), dluY(4));
+    layout->addLayout(filters);
+    layout->addWidget(m_log, 3);
+    layout->addWidget(m_counters, 1);
+
+    relabel();
+    connect(m_unitFilter, &QComboBox::currentIndexChanged, this, &EventsWnd::refill);
+    connect(m_kindFilter, &QComboBox::currentIndexChanged, this, &EventsWnd::refill);
+    connect(m_reset, &QPushButton::clicked, this, [this] {
+        m_recorder.resetCounters();
+        refill();
+        refreshCounters();
+    });
+    m_observerId = m_simulation.addInstantObserver([this](EventKernel::Ms, bool tickRan) {
+        if (m_recorder.events().size() != m_seen) {
+            appendNew();
+        }
+        if (tickRan) {
+            refreshCounters();
+        }
+    });
+    refill();
+    refreshCounters();
+    resize(dluX(260), dluY(200));
+}
+
+EventsWnd::~EventsWnd() {
+    m_simulation.removeInstantObserver(m_observerId);
+}
+
+void EventsWnd::relabel() {
+    setWindowTitle(RecorderText(kTextEventsTitle));
+    findChild<QLabel*>(QStringLiteral("unitLabel"))->setText(RecorderText(kTextUnitFilter));
+    findChild<QLabel*>(QStringLiteral("kindLabel"))->setText(RecorderText(kTextKind));
+    m_reset->setText(RecorderText(kTextReset));
+    {
+        const QSignalBlocker quiet(m_unitFilter);
+        const int chosen = std::max(0, m_unitFilter->currentIndex());
+        m_unitFilter->clear();
+        m_unitFilter->addItem(RecorderText(kTextAll));
+        for (int k = 0; k < 10; ++k) {
+            m_unitFilter->addItem(UnitLetter(k));
+        }
+        m_unitFilter->setCurrentIndex(chosen);
+    }
+    {
+        const QSignalBlocker quiet(m_kindFilter);
+        const int chosen = std::max(0, m_kindFilter->currentIndex());
+        m_kindFilter->clear();
+        for (int id : {kTextAll, kTextCommands, kTextTapOperations, kTextMode, kTextNetwork,
+                       kTextFilesAndUnits}) {
+            m_kindFilter->addItem(RecorderText(id));
+        }
+        m_kindFilter->setCurrentIndex(chosen);
+    }
+    m_log->setHorizontalHeaderLabels(
+        {RecorderText(kTextTime), RecorderText(kTextUnit), RecorderText(kTextEvent)});
+    m_counters->setHorizontalHeaderLabels(
+        {RecorderText(kTextUnit), RecorderText(kTextRaises), RecorderText(kTextLowers),
+         RecorderText(kTextTapOperations), RecorderText(kTextOutsideBand)});
+    refill();
+    refreshCounters();
+}
+
+EventsWnd::KindFilter EventsWnd::kindOf(const RecorderEvent& event) {
+    using Kind = RecorderEvent::Kind;
+    switch (event.kind) {
+    case Kind::Raise:
+    case Kind::Lower:
+        return KindFilter::Commands;
+    case Kind::Tap:
+        return KindFilter::Taps;
+    case Kind::Manual:
+    case Kind::Automatic:
+    case Kind::Program:
+        return KindFilter::Modes;
+    case Kind::Supervisor:
+    case Kind::Load:
+    case Kind::Line:
+    case Kind::Nominal:
+        return KindFilter::Network;
+    case Kind::UnitAdded:
+    case Kind::UnitRemoved:
+    case Kind::Opened:
+    case Kind::Saved:
+        return KindFilter::FilesAndUnits;
+    }
+    return KindFilter::All;
+}
+
+QString EventsWnd::describe(const RecorderEvent& event) {
+    using Kind = RecorderEvent::Kind;
+    const int id = kTextFirstEvent + static_cast<int>(event.kind);
+    const auto whole = [](double v) { return static_cast<int>(v); };
+    switch (event.kind) {
+    case Kind::Raise:
+    case Kind::Lower:
+    case Kind::Manual:
+    case Kind::Automatic:
+        return RecorderText(id);
+    case Kind::Tap:
+    case Kind::Program:
+    case Kind::Supervisor:
+        return format(id, whole(event.a), whole(event.b));
+    case Kind::Load:
+    case Kind::Line:
+    case Kind::Nominal:
+        return format(id, event.a, event.b);
+    case Kind::UnitAdded:
+    case Kind::UnitRemoved:
+        return format(id, whole(event.a));
+    case Kind::Opened:
+    case Kind::Saved:
+        return RecorderText(id).replace(QStringLiteral("%s"), QString::fromStdString(event.text));
+    }
+    return {};
+}
+
+bool EventsWnd::passes(const RecorderEvent& event) const {
+    const int unit = m_unitFilter->currentIndex() - 1;
+    if (unit >= 0 && event.unit != unit) {
+        return false;
+    }
+    const auto kind = static_cast<KindFilter>(std::max(0, m_kindFilter->currentIndex()));
+    return kind == KindFilter::All || kindOf(event) == kind;
+}
+
+void EventsWnd::refill() {
+    m_log->setRowCount(0);
+    m_seen = 0;
+    appendNew();
+}
+
+void EventsWnd::appendNew() {
+    const std::vector<RecorderEvent>& events = m_recorder.events();
+    if (events.size() < m_seen) { // the log was cleared
+        m_log->setRowCount(0);
+        m_seen = 0;
+    }
+    QScrollBar* bar = m_log->verticalScrollBar();
+    const bool following = bar->value() == bar->maximum();
+    for (; m_seen < events.size(); ++m_seen) {
+        const RecorderEvent& event = events[m_seen];
+        if (!passes(event)) {
+            continue;
+        }
+        const int row = m_log->rowCount();
+        m_log->insertRow(row);
+        m_log->setItem(row, 0, item(SimulatedTime(event.at, true), Qt::AlignRight));
+        m_log->setItem(row, 1, item(UnitLetter(event.unit), Qt::AlignHCenter));
+        m_log->setItem(row, 2, item(describe(event)));
+    }
+    if (following) {
+        m_log->scrollToBottom(); // the newest stays in sight unless the user looks back
+    }
+}
+
+void EventsWnd::refreshCounters() {
+    const int units = m_simulation.mainWindow().unitCount();
+    m_counters->setRowCount(units);
+    for (int k = 0; k < units; ++k) {
+        const UnitCounters& c = m_recorder.counters(k);
+        const QString texts[] = {UnitLetter(k), QString::number(c.raises),
+                                 QString::number(c.lowers), QString::number(c.tapOperations),
+                                 SimulatedTime(c.outsideBandMs, true)};
+        for (int column = 0; column < 5; ++column) {
+            QTableWidgetItem* cell = m_counters->item(k, column);
+            if (cell == nullptr) {
+                m_counters->setItem(
+                    k, column,
+                    item(texts[column], column == 0 ? Qt::AlignHCenter : Qt::AlignRight));
+            } else if (cell->text() != texts[column]) {
+                cell->setText(texts[column]);
+            }
+        }
+    }
+}
+
+} // namespace kelvra

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstddef>
+
+class QComboBox;
+class QPushButton;
+class QTableWidget;
+
+namespace kelvra {
+
+class Recorder;
+struct RecorderEvent;
+class Simulation;
+
+// The recorder's event log, filtered by unit and by kind, and its counters per unit. New
+// entries are appended as they come, after the instant that logged them; the counters are
+// refreshed at every tick, when the time outside the band may have grown.
+class EventsWnd : public QWidget {
+    Q_OBJECT
+public:
+    // The kind filter's choices, in the order of the list.
+    enum class KindFilter { All, Commands, Taps, Modes, Network, FilesAndUnits };
+
+    EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent = nullptr);
+    ~EventsWnd() override;
+
+    void relabel();
+
+    QTableWidget* log() { return m_log; }
+    QTableWidget* counters() { return m_counters; }
+    QComboBox* unitFilter() { return m_unitFilter; }
+    QComboBox* kindFilter() { return m_kindFilter; }
+    QPushButton* resetButton() { return m_reset; }
+
+    // The line of the log for an event, in the current language.
+    static QString describe(const RecorderEvent& event);
+    static KindFilter kindOf(const RecorderEvent& event);
+
+private:
+    void refill();
+    void appendNew();
+    void refreshCounters();
+    bool passes(const RecorderEvent& event) const;
+
+    Recorder& m_recorder;
+    Simulation& m_simulation;
+    int m_observerId = 0;
+    QTableWidget* m_log = nullptr;
+    QTableWidget* m_counters = nullptr;
+    QComboBox* m_unitFilter = nullptr;
+    QComboBox* m_kindFilter = nullptr;
+    QPushButton* m_reset = nullptr;
+    std::size_t m_seen = 0; // events of the log already looked at
+};
+
+} // namespace kelvra

@@ -1,0 +1,41 @@
+#include "kelvra/shell/recorderview_common_view.h"
+
+#include "kelvra/params/strings.h"
+
+#include <array>
+
+namespace kelvra {
+
+QColor UnitColour(int unit) {
+    // Ten colours that stay apart on white and from the busbar's black.
+    static const std::array<QColor, 10> kColours{
+        QColor(0, 0, 192),   QColor(192, 0, 0),  QColor(0, 128, 0), QColor(160, 0, 160),
+        QColor(0, 128, 128), QColor(192, 96, 0), QColor(96, 96, 0), QColor(64, 64, 255),
+        QColor(128, 64, 0),  QColor(96, 96, 96)};
+    return kColours[static_cast<std::size_t>(unit) % kColours.size()];
+}
+
+QString UnitLetter(int unit) {
+    return unit < 0 ? QStringLiteral("-") : QString(QChar('A' + unit));
+}
+
+QString SimulatedTime(long long ms, bool tenths) {
+    if (ms < 0) {
+        ms = 0;
+    }
+    const long long h = ms / 3600000;
+    const long long m = ms / 60000 % 60;
+    const long long s = ms / 1000 % 60;
+    QString text =
+        QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QChar('0')).arg(s, 2, 10, QChar('0'));
+    if (tenths) {
+        text += QStringLiteral(".%1").arg(ms / 100 % 10);
+    }
+    return text;
+}
+
+QString RecorderText(int id) {
+    return QString::fromUtf8(GetString(static_cast<std::uint32_t>(id), 14));
+}
+
+} // namespace kelvra
