@@ -11,6 +11,7 @@
 #include "kelvra/shell/eventswnd_view.h"
 #include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/shell/trendwnd_view.h"
+#include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
 
 #include <QCheckBox>
@@ -331,5 +332,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RecorderViewsTest)
+KELVRA_QTEST_MAIN(RecorderViewsTest)
 #include "test_recorder_views.moc"
