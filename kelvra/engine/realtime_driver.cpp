@@ -24,12 +24,8 @@ Simulation::IdleSteps RealTimeDriver::idleSteps() const {
 }
 
 void RealTimeDriver::deliverDueBefore(EventKernel::Ms limit, bool inclusive) {
-    EventKernel& kernel = m_simulation.kernel();
     for (;;) {
-        std::optional<EventKernel::Ms> next = kernel.nextDue();
-        if (m_simulation.creationPending()) {
-            next = kernel.now();
-        }
+        const std::optional<EventKernel::Ms> next = m_simulation.nextInstant();
         if (!next || *next > limit || (!inclusive && *next == limit)) {
             return;
         }

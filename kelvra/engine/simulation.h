@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,12 @@ public:
 
     // Whether the first instant (the creation of the windows) is still to be delivered.
     bool creationPending() const { return m_creationPending; }
+    // The next instant a driver must deliver by itself: the present one while the creation is
+    // pending, otherwise the earliest timer; none when no timer is set.
+    std::optional<EventKernel::Ms> nextInstant() const {
+        return m_creationPending ? std::optional<EventKernel::Ms>(m_kernel.now())
+                                 : m_kernel.nextDue();
+    }
 
     // One idle supervisor step (command 284).
     void idleStep();

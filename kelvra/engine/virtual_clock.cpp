@@ -9,15 +9,12 @@ namespace kelvra {
 void VirtualClock::runUntil(EventKernel::Ms until, ActionScript* script) {
     EventKernel& kernel = m_simulation.kernel();
     for (;;) {
-        std::optional<EventKernel::Ms> next = kernel.nextDue();
-        if (script != nullptr) {
+        std::optional<EventKernel::Ms> next = m_simulation.nextInstant();
+        if (script != nullptr && !m_simulation.creationPending()) {
             const std::optional<EventKernel::Ms> action = script->nextActionAt();
             if (action && (!next || *action < *next)) {
                 next = action;
             }
-        }
-        if (m_simulation.creationPending()) {
-            next = kernel.now();
         }
         if (!next || *next > until) {
             break;
