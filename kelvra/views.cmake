@@ -30,6 +30,7 @@ add_library(kelvra_views STATIC
     shell/kernel_driver_view.cpp
     shell/languagedlg_view.cpp
     shell/mainwnd_view.cpp
+    shell/mainwnd_time_view.cpp
     shell/netpanelwnd_view.cpp
     shell/nominalvoltagedlg_view.cpp
     shell/scrollsurface_view.cpp
