@@ -92,9 +92,9 @@ void MainWnd::buildTimeControls() {
     add(MenuCmd::Slower, QKeySequence(Qt::Key_F8), false);
     add(MenuCmd::Faster, QKeySequence(Qt::Key_F9), false);
     m_timeMenu->addSeparator();
-    m_timeBar->addSeparator();
-    add(MenuCmd::StartRecording, QKeySequence(), true);
-    add(MenuCmd::StopRecording, QKeySequence(), true);
+    // Recording stays in the menu: the tool bar ends left of where the supervisor stands.
+    add(MenuCmd::StartRecording, QKeySequence(), false);
+    add(MenuCmd::StopRecording, QKeySequence(), false);
 
     m_timeLabel = new QLabel(this);
     m_speedLabel = new QLabel(this);

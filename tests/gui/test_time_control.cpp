@@ -11,14 +11,17 @@
 #include "kelvra/shell/application_view.h"
 #include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/mainwnd_view.h"
+#include "kelvra/supervisor/supervisorwnd_view.h"
 #include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -141,6 +144,16 @@ private slots:
             QWidget* button = bar->widgetForAction(action);
             QVERIFY2(button != nullptr && button->isVisible(), qPrintable(action->text()));
             QVERIFY2(bar->rect().contains(button->geometry()), qPrintable(action->text()));
+        }
+        // The supervisor stands over the right of the main window: the tool bar ends before it.
+        wnd.supervisorWnd()->show();
+        const QRect face(wnd.supervisorWnd()->mapToGlobal(QPoint(0, 0)),
+                         wnd.supervisorWnd()->size());
+        for (QAction* action : bar->actions()) {
+            if (QWidget* button = bar->widgetForAction(action)) {
+                const QRect where(button->mapToGlobal(QPoint(0, 0)), button->size());
+                QVERIFY2(!where.intersects(face), qPrintable(action->text()));
+            }
         }
         QVERIFY(wnd.statusBar()->isVisible());
         const QByteArray dir = qgetenv("KELVRA_GRAB_DIR");
