@@ -1,6 +1,7 @@
 // One 800 ms tick of ten units as the GUI thread spends it: the main window model's tick and
 // every repaint that it asks for, painted before the measured region ends.
 #include "kelvra/controls/dialogunits_view.h"
+#include "kelvra/engine/realtime_driver.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"
@@ -166,9 +167,54 @@ void BM_TrendChartFullRingTenUnits(benchmark::State& state) {
     kelvra::ResetGlobalSettings();
 }
 
+// One simulated second of ten units at x50, as the GUI thread spends it: the real-time driver
+// delivers every instant of the second (5/4 ticks, ten regulator seconds, command pauses, idle
+// steps) and every repaint they ask for is painted. The load steps every ten simulated seconds,
+// so the taps keep moving. At x50 a wall-clock second holds fifty of these: the time per
+// iteration times 50 is the share of a core the desktop needs at that speed.
+void BM_GuiSimulatedSecondTenUnitsAtX50(benchmark::State& state) {
+    application();
+    kelvra::Simulation simulation(10);
+    kelvra::MainWnd window(simulation, nullptr);
+    window.show();
+    window.placeSupervisor();
+    window.supervisorWnd()->show();
+    while (!window.windowHandle()->isExposed()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    class WallClock final : public kelvra::TimeSource {
+    public:
+        kelvra::EventKernel::Ms elapsedMs() const override { return now; }
+        kelvra::EventKernel::Ms now = 0;
+    } wall;
+    kelvra::RealTimeDriver driver(simulation, wall);
+    driver.setSpeed(50);
+    driver.start();
+    paintPending();
+    kelvra::NetPanel& load = simulation.loadPanel();
+    long seconds = 0;
+    for (auto _ : state) {
+        if (++seconds % 10 == 0) {
+            driver.catchUp();
+            load.editField(kelvra::NetPanel::Value1, (seconds / 10) % 2 == 0 ? "450" : "300");
+            load.model().Apply();
+            driver.inputHandled();
+        }
+        wall.now += 20; // one simulated second at x50
+        driver.wake();
+        paintPending();
+    }
+    state.counters["ticks"] = static_cast<double>(simulation.mainWindow().tickCount());
+    if (simulation.mainWindow().tickCount() < seconds) {
+        state.SkipWithError("the simulated clock did not run at x50");
+    }
+    kelvra::ResetGlobalSettings();
+}
+
 } // namespace
 
 BENCHMARK(BM_TrendChartFullRingTenUnits)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GuiTickTenUnits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GuiTickTenUnitsLoadStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GuiTickTenUnitsLoadStepAllInView)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuiSimulatedSecondTenUnitsAtX50)->Unit(benchmark::kMicrosecond);

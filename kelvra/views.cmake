@@ -30,6 +30,7 @@ add_library(kelvra_views STATIC
     shell/kernel_driver_view.cpp
     shell/languagedlg_view.cpp
     shell/mainwnd_view.cpp
+    shell/mainwnd_time_view.cpp
     shell/netpanelwnd_view.cpp
     shell/nominalvoltagedlg_view.cpp
     shell/scrollsurface_view.cpp
@@ -105,6 +106,8 @@ kelvra_gui_test(NAME kelvra_desktop_tests SOURCES tests/gui/test_desktop.cpp)
 kelvra_gui_test(NAME kelvra_regulator_dialog_tests SOURCES tests/gui/test_regulator_dialogs.cpp)
 # The trend and events windows over the recorder, opened from the View menu.
 kelvra_gui_test(NAME kelvra_recorder_view_tests SOURCES tests/gui/test_recorder_views.cpp)
+# The Simulation menu: pace of the simulated clock, its tool bar and status line, recording.
+kelvra_gui_test(NAME kelvra_time_control_tests SOURCES tests/gui/test_time_control.cpp)
 
 # The help window, the help dispatcher and the checks of help pages, on fixture pages.
 add_library(kelvra_help_page_check STATIC ${PROJECT_SOURCE_DIR}/tests/gui/help_page_check.cpp)

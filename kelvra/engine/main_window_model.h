@@ -31,6 +31,20 @@ inline constexpr int About = 909;
 // The View menu's windows over the recorder; the desktop adds them, the model has no part.
 inline constexpr int TrendWindow = 1001;
 inline constexpr int EventsWindow = 1002;
+// The desktop's Simulation menu: the pace of the simulated clock and the recording to CSV.
+inline constexpr int Pause = 1101;
+inline constexpr int Run = 1102;
+inline constexpr int Step = 1103;
+inline constexpr int Speed1 = 1111; // Speed1 ... Speed50 in the order of kSpeeds
+inline constexpr int Speed2 = 1112;
+inline constexpr int Speed5 = 1113;
+inline constexpr int Speed10 = 1114;
+inline constexpr int Speed50 = 1115;
+inline constexpr int Slower = 1116;
+inline constexpr int Faster = 1117;
+inline constexpr int StartRecording = 1121;
+inline constexpr int StopRecording = 1122;
+inline constexpr int kSpeeds[] = {1, 2, 5, 10, 50};
 } // namespace MenuCmd
 
 // What the main window does apart from painting and its dialogs: it owns the unit windows,

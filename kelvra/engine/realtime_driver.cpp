@@ -1,6 +1,7 @@
 #include "kelvra/engine/realtime_driver.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace kelvra {
 
@@ -8,14 +9,65 @@ RealTimeDriver::RealTimeDriver(Simulation& simulation, const TimeSource& clock)
     : m_simulation(simulation), m_clock(clock) {}
 
 void RealTimeDriver::start() {
-    m_origin = m_clock.elapsedMs() - m_simulation.kernel().now();
+    m_anchorWall = m_clock.elapsedMs();
+    m_anchorSim = m_simulation.kernel().now();
     m_started = true;
     // The creation of the windows is the first instant.
     deliverDueBefore(m_simulation.kernel().now(), true);
 }
 
 EventKernel::Ms RealTimeDriver::now() const {
-    return m_started ? m_clock.elapsedMs() - m_origin : m_simulation.kernel().now();
+    if (!m_started) {
+        return m_simulation.kernel().now();
+    }
+    if (m_paused) {
+        return m_anchorSim;
+    }
+    return m_anchorSim + m_speed * (m_clock.elapsedMs() - m_anchorWall);
+}
+
+void RealTimeDriver::setSpeed(int factor) {
+    factor = std::max(factor, 1);
+    if (m_started && !m_paused) {
+        m_anchorSim = now();
+        m_anchorWall = m_clock.elapsedMs();
+    }
+    m_speed = factor;
+}
+
+void RealTimeDriver::pause() {
+    if (m_paused) {
+        return;
+    }
+    if (m_started) {
+        // What falls due at the present instant waits for the next run or step, so that input
+        // made while paused acts at this instant before its timers, as a timed action would.
+        m_anchorSim = now();
+        deliverDueBefore(m_anchorSim, false);
+    }
+    m_paused = true;
+}
+
+void RealTimeDriver::run() {
+    if (!m_paused) {
+        return;
+    }
+    m_anchorWall = m_clock.elapsedMs();
+    m_paused = false;
+}
+
+void RealTimeDriver::step() {
+    pause();
+    if (!m_started) {
+        return;
+    }
+    const std::optional<EventKernel::Ms> tick = m_simulation.nextTickAt();
+    if (!tick) {
+        return;
+    }
+    const EventKernel::Ms until = std::max(*tick, m_anchorSim);
+    deliverDueBefore(until, true);
+    m_anchorSim = until;
 }
 
 Simulation::IdleSteps RealTimeDriver::idleSteps() const {
@@ -34,7 +86,8 @@ void RealTimeDriver::deliverDueBefore(EventKernel::Ms limit, bool inclusive) {
 }
 
 void RealTimeDriver::wake() {
-    if (m_started) {
+    // A paused clock keeps the present instant's timers for input to come before them.
+    if (m_started && !m_paused) {
         deliverDueBefore(now(), true);
     }
 }
@@ -62,10 +115,21 @@ void RealTimeDriver::inputHandled() {
 
 std::optional<EventKernel::Ms> RealTimeDriver::msUntilNextDue() const {
     const std::optional<EventKernel::Ms> due = m_simulation.kernel().nextDue();
-    if (!due || !m_started) {
+    if (!due || !m_started || m_paused) {
         return std::nullopt;
     }
-    return std::max<EventKernel::Ms>(0, *due - now());
+    // Rounded up: a wake-up before the due instant would deliver nothing and wake again.
+    const EventKernel::Ms ahead = std::max<EventKernel::Ms>(0, *due - now());
+    return (ahead + m_speed - 1) / m_speed;
+}
+
+std::string SimulatedTimeText(EventKernel::Ms ms) {
+    const EventKernel::Ms tenths = std::max<EventKernel::Ms>(ms, 0) / 100;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%lld",
+                  static_cast<long long>(tenths / 36000), static_cast<long long>(tenths / 600 % 60),
+                  static_cast<long long>(tenths / 10 % 60), static_cast<long long>(tenths % 10));
+    return text;
 }
 
 } // namespace kelvra

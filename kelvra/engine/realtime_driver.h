@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace kelvra {
 
@@ -15,11 +16,13 @@ public:
     virtual EventKernel::Ms elapsedMs() const = 0;
 };
 
-// Drives a simulation in real time: simulated time is wall-clock time since start(). Every
-// instant is delivered at its exact due time, however late the wake-up comes, so a run gives
-// the same events in the same order as the virtual clock for the same actions at the same
-// instants. The driver owns no timer: its host (a QTimer in the desktop) calls wake() after
-// msUntilNextDue(), catchUp() before it lets the user's input through and inputHandled() after.
+// Drives a simulation in real time: simulated time runs `speed` times as fast as wall-clock
+// time, from an anchor that is set again at every change of speed, pause or step, so the
+// simulated clock never jumps; while paused it stands still. Every instant is delivered at its
+// exact due time, however late the wake-up comes and whatever the speed, so a run gives the same
+// events in the same order as the virtual clock for the same actions at the same instants. The
+// driver owns no timer: its host (a QTimer in the desktop) calls wake() after msUntilNextDue(),
+// catchUp() before it lets the user's input through and inputHandled() after.
 class RealTimeDriver {
 public:
     RealTimeDriver(Simulation& simulation, const TimeSource& clock);
@@ -33,6 +36,21 @@ public:
     // The present instant on the simulated clock.
     EventKernel::Ms now() const;
 
+    // Simulated milliseconds per wall-clock millisecond (1 and more); the simulated clock goes on
+    // from the present instant at the new pace.
+    void setSpeed(int factor);
+    int speed() const { return m_speed; }
+    // Delivers every instant before the present one and stops the simulated clock there. Input
+    // is still handled, at the instant the clock stands at; what it changes takes effect when
+    // the timers run again.
+    void pause();
+    // The simulated clock goes on from where it stands.
+    void run();
+    bool paused() const { return m_paused; }
+    // Pauses, then delivers every instant up to and including the next 800 ms tick and stands
+    // at that tick.
+    void step();
+
     // Delivers every instant due at or before the present.
     void wake();
     // Delivers every instant due strictly before the present, so that input handled next acts
@@ -42,7 +60,8 @@ public:
     // timers, idle steps).
     void inputHandled();
 
-    // How long until the next timer is due, in wall-clock ms (0 when overdue); none if no timer.
+    // How long until the next timer is due, in wall-clock ms at the present speed (0 when
+    // overdue); none if no timer is set or the clock is paused.
     std::optional<EventKernel::Ms> msUntilNextDue() const;
 
 private:
@@ -52,8 +71,17 @@ private:
     Simulation& m_simulation;
     const TimeSource& m_clock;
     std::function<bool()> m_idleAllowed;
-    EventKernel::Ms m_origin = 0; // wall-clock ms at simulated 0
+    // Simulated time is m_anchorSim + m_speed * (wall-clock time - m_anchorWall), or m_anchorSim
+    // while paused.
+    EventKernel::Ms m_anchorWall = 0;
+    EventKernel::Ms m_anchorSim = 0;
+    int m_speed = 1;
+    bool m_paused = false;
     bool m_started = false;
 };
+
+// A simulated instant as the desktop shows it: hours, minutes, seconds and tenths,
+// "1:02:03.4".
+std::string SimulatedTimeText(EventKernel::Ms ms);
 
 } // namespace kelvra

@@ -71,6 +71,11 @@ public:
                                  : m_kernel.nextDue();
     }
 
+    // When the main window's 800 ms tick runs next; none before the window exists.
+    std::optional<EventKernel::Ms> nextTickAt() const {
+        return m_kernel.dueOf(*m_mainWindow, MainWindowModel::kTickTimerId);
+    }
+
     // One idle supervisor step (command 284).
     void idleStep();
 

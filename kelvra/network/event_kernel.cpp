@@ -28,6 +28,13 @@ bool EventKernel::hasTimer(const TimerTarget& owner, int id) const {
                        [&](const Timer& t) { return t.owner == &owner && t.id == id; });
 }
 
+std::optional<EventKernel::Ms> EventKernel::dueOf(const TimerTarget& owner, int id) const {
+    const auto found = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) {
+        return t.owner == &owner && t.id == id;
+    });
+    return found != m_timers.end() ? std::optional<Ms>(found->due) : std::nullopt;
+}
+
 void EventKernel::post(CommandTarget& target, int code) {
     m_posted.push_back({&target, code});
 }

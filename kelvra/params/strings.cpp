@@ -586,6 +586,59 @@ constexpr Field<60> kRecorderTexts[43][kLanguageCount] = {
     {"Zurückblättern", "Look back", "Mirar atrás"},
 };
 
+// Time control and recording of the desktop: the Simulation menu, its tool bar, the status
+// line and the recording's messages.
+constexpr Field<160> kTimeControlTexts[19][kLanguageCount] = {
+    // 8000
+    {"&Simulation", "&Simulation", "&Simulación"},
+    // 8001
+    {"&Anhalten", "&Pause", "&Pausa"},
+    // 8002
+    {"&Fortsetzen", "&Run", "&Continuar"},
+    // 8003
+    {"&Einzelschritt", "Single &step", "Paso &a paso"},
+    // 8004
+    {"Geschwindigkeit ×%d", "Speed ×%d", "Velocidad ×%d"},
+    // 8005
+    {"Aufzeichnung &starten...", "Start &recording...", "Iniciar &grabación..."},
+    // 8006
+    {"Aufzeichnung &beenden", "S&top recording", "&Detener grabación"},
+    // 8007
+    {"Simulierte Zeit: %s", "Simulated time: %s", "Tiempo simulado: %s"},
+    // 8008
+    {"Geschwindigkeit: ×%d", "Speed: ×%d", "Velocidad: ×%d"},
+    // 8009
+    {"Angehalten", "Paused", "En pausa"},
+    // 8010
+    {"Aufzeichnung: %s", "Recording: %s", "Grabando: %s"},
+    // 8011
+    {"CSV-Dateien", "CSV files", "Ficheros CSV"},
+    // 8012
+    {"Die Aufzeichnung kann nicht beginnen: im Ordner von \"%s\" lässt sich keine Datei "
+     "anlegen.",
+     "The recording cannot start: no file can be created in the folder of \"%s\".",
+     "La grabación no puede empezar: no se puede crear un fichero en la carpeta de \"%s\"."},
+    // 8013
+    {"Die Aufzeichnung nach \"%s\" ließ sich nicht schreiben und wurde beendet;\ndie Datei "
+     "blieb unverändert.",
+     "The recording to \"%s\" could not be written and has been stopped;\nthe file was left "
+     "unchanged.",
+     "La grabación en \"%s\" no se pudo escribir y se ha detenido;\nel fichero no se ha "
+     "modificado."},
+    // 8014
+    {"Die Aufzeichnung ließ sich nicht als \"%s\" speichern;\ndie Datei blieb unverändert.",
+     "The recording could not be saved as \"%s\";\nthe file was left unchanged.",
+     "La grabación no se pudo guardar como \"%s\";\nel fichero no se ha modificado."},
+    // 8015
+    {"Zeitsteuerung", "Time control", "Control del tiempo"},
+    // 8016
+    {"Aufzeichnung", "Recording", "Grabación"},
+    // 8017
+    {"&Langsamer", "S&lower", "Más &lento"},
+    // 8018
+    {"S&chneller", "&Faster", "Más &rápido"},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -644,6 +697,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 14:
         text = findTextRow(kRecorderTexts, 8000, id, language);
+        break;
+    case 16:
+        text = findTextRow(kTimeControlTexts, 8000, id, language);
         break;
     default:
         break;

@@ -47,7 +47,28 @@ void KernelDriver::deliverInput() {
     rearm();
 }
 
+void KernelDriver::pause() {
+    m_driver.pause();
+    rearm();
+}
+
+void KernelDriver::run() {
+    m_driver.run();
+    rearm();
+}
+
+void KernelDriver::step() {
+    m_driver.step();
+    rearm();
+}
+
+void KernelDriver::setSpeed(int factor) {
+    m_driver.setSpeed(factor);
+    rearm();
+}
+
 void KernelDriver::rearm() {
+    emit clockChanged();
     const auto wait = m_driver.msUntilNextDue();
     if (!wait) {
         m_timer->stop();

@@ -27,6 +27,17 @@ public:
     // The timer woke: deliver what is due and re-arm.
     void runBatch();
 
+    // The pace of the simulated clock (see RealTimeDriver); each re-arms the timer.
+    void pause();
+    void run();
+    void step();
+    void setSpeed(int factor);
+    const RealTimeDriver& driver() const { return m_driver; }
+
+signals:
+    // Simulated time went on, or its pace changed.
+    void clockChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/controls/displaywnd_view.h"
+#include "kelvra/engine/csv_recording.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/help/helpwnd_view.h"
@@ -35,6 +36,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
 
 namespace kelvra {
 
@@ -45,11 +48,13 @@ constexpr int kUnitPitchDlu = 50;
 
 MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     : QMainWindow(nullptr), m_simulation(simulation), m_driver(driver),
-      m_surface(new ScrollSurface(this)), m_recorder(std::make_unique<Recorder>(simulation)) {
+      m_surface(new ScrollSurface(this)), m_recorder(std::make_unique<Recorder>(simulation)),
+      m_recording(std::make_unique<CsvRecording>(simulation)) {
     setWindowTitle(QString::fromStdString(WindowTitle));
     setWindowIcon(QIcon(ImagePath(QStringLiteral("ico_aaa"))));
     setFont(DialogFont());
     setCentralWidget(m_surface);
+    buildTimeControls();
     buildMenus();
 
     MainWindowModel& model = m_simulation.mainWindow();
@@ -80,7 +85,9 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     m_linePanel = new NetPanelWnd(m_simulation.linePanel(), m_surface->content());
     updateContentSize();
     move(5, 5);
-    resize(dluX(352), dluY(222));
+    // The tool bar and the status line come on top of the surface's own size.
+    resize(dluX(352),
+           dluY(222) + m_timeBar->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 MainWnd::~MainWnd() {
@@ -126,6 +133,7 @@ void MainWnd::buildMenus() {
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id = id] { command(id); });
     }
+    insertTimeMenu();
 }
 
 TrendWnd* MainWnd::trendWnd() {
@@ -337,6 +345,7 @@ void MainWnd::command(int id) {
         break;
     }
     default:
+        timeCommand(id);
         break;
     }
     userChanged();
@@ -462,6 +471,7 @@ QPixmap MainWnd::grabWithSupervisor() {
 }
 
 void MainWnd::closeEvent(QCloseEvent* event) {
+    stopRecording();
     event->accept();
     QCoreApplication::quit();
 }

@@ -7,11 +7,17 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+class QActionGroup;
 class QDialog;
 class QFileDialog;
+class QLabel;
+class QMenu;
+class QToolBar;
 
 namespace kelvra {
 
+class CsvRecording;
 class DisplayWnd;
 class EventsWnd;
 class Recorder;
@@ -42,7 +48,8 @@ public:
     void setModalRunner(ModalRunner runner) { m_runModal = std::move(runner); }
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
-    // A menu command by its id (301 ... 909, and 1001, 1002 of the View menu).
+    // A menu command by its id (301 ... 909, 1001 and 1002 of the View menu, 1101 ... 1122 of
+    // the Simulation menu).
     void command(int id);
 
     ScrollSurface* surface() { return m_surface; }
@@ -62,6 +69,14 @@ public:
     TrendWnd* trendWnd();
     EventsWnd* eventsWnd();
 
+    // The Simulation menu's commands (also on the time tool bar), by id; the status line's
+    // simulated time and speed; the recording to CSV.
+    QAction* timeAction(int id) const;
+    QToolBar* timeToolBar() { return m_timeBar; }
+    QLabel* timeLabel() { return m_timeLabel; }
+    QLabel* speedLabel() { return m_speedLabel; }
+    CsvRecording& recording() { return *m_recording; }
+
     // The main window with the supervisor drawn where it stands, as a user sees them.
     QPixmap grabWithSupervisor();
     // Places the supervisor window at its screen position, (280, 10) dialog units.
@@ -77,6 +92,14 @@ protected:
 
 private:
     void buildMenus();
+    // In mainwnd_time_view.cpp: the Simulation menu, its tool bar and the status line.
+    void buildTimeControls();
+    void insertTimeMenu();
+    bool timeCommand(int id);
+    void refreshTimeStatus();
+    void startRecording();
+    void stopRecording();
+    void reportRecordingFailure(int status);
     void showTrend();
     void showEvents();
     void createUnitViews(int i);
@@ -105,6 +128,13 @@ private:
     std::unique_ptr<Recorder> m_recorder;
     QPointer<TrendWnd> m_trend;
     QPointer<EventsWnd> m_events;
+    QMenu* m_timeMenu = nullptr;
+    QToolBar* m_timeBar = nullptr;
+    QActionGroup* m_speedGroup = nullptr;
+    QLabel* m_timeLabel = nullptr;
+    QLabel* m_speedLabel = nullptr;
+    QLabel* m_recordLabel = nullptr;
+    std::unique_ptr<CsvRecording> m_recording;
 };
 
 } // namespace kelvra

@@ -1,6 +1,8 @@
 // The drivers of the simulated clock: one per-instant order, and the same events whichever
 // clock drives it.
+#include "kelvra/engine/csv_rows.h"
 #include "kelvra/engine/realtime_driver.h"
+#include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/engine/virtual_clock.h"
 
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +216,314 @@ TEST_F(DriverTest, NextWakeUpFollowsTheEarliestTimer) {
     driver.wake();
     EXPECT_EQ(s.kernel().now(), 1000); // the last due instant, exactly, not the wake-up time
     EXPECT_EQ(driver.msUntilNextDue(), 100);
+}
+
+// --- Speed, pause and single step ---------------------------------------------------------
+
+// The lesson's actions at instants that every speed reaches exactly from an anchor on a
+// multiple of 50 ms (steps stand on ticks, multiples of 800 ms).
+std::vector<TimedAction> roundLesson() {
+    std::vector<TimedAction> actions = lesson();
+    for (TimedAction& action : actions) {
+        action.at = (action.at + 25) / 50 * 50;
+    }
+    return actions;
+}
+
+// What the user does to the real-time driver, at a simulated instant or, while the clock
+// stands, at once.
+struct Move {
+    enum Kind { Act, Speed, Pause, Run, Step, Wait } kind;
+    EventKernel::Ms at = 0; // Act, Speed, Pause: the simulated instant; Run, Step, Wait: unused
+    int value = 0;          // Act: the action's index; Speed: the factor; Wait: wall ms
+};
+
+struct Schedule {
+    const char* name;
+    int startSpeed;
+    std::vector<Move> moves; // in time order; the lesson's actions not listed come by themselves
+};
+
+// The lesson run through a real-time driver on a fake clock that wakes in irregular steps.
+struct RealRun {
+    std::vector<std::string> trace;
+    std::string events;
+    std::vector<std::string> csv;
+    int instantsWhilePaused = 0;
+};
+
+RealRun runSchedule(const Schedule& schedule, const std::vector<TimedAction>& actions) {
+    RealRun run;
+    Simulation s(2);
+    Recorder recorder(s);
+    CsvRowWriter rows;
+    std::string row;
+    const int csvObserver = s.addInstantObserver([&](EventKernel::Ms at, bool tickRan) {
+        if (tickRan) {
+            row.clear();
+            rows.append(row, at, s);
+            run.csv.push_back(row);
+        }
+    });
+    FakeClock clock;
+    RealTimeDriver driver(s, clock);
+    driver.setSpeed(schedule.startSpeed);
+    const std::vector<EventKernel::Ms> wakeSteps = {1, 79, 170, 3, 0, 410, 25, 1200, 17};
+    std::size_t step = 0;
+    // Wall-clock time goes on in irregular wake-ups until the simulated clock stands at `at`.
+    const auto advanceTo = [&](EventKernel::Ms at) {
+        while (driver.now() < at) {
+            ASSERT_FALSE(driver.paused()) << "the schedule waits for " << at << " while paused";
+            const EventKernel::Ms left = at - driver.now();
+            ASSERT_EQ(left % driver.speed(), 0) << at << " is not reached at x" << driver.speed();
+            clock.now += std::min(wakeSteps[step++ % wakeSteps.size()], left / driver.speed());
+            if (driver.now() < at) {
+                driver.wake();
+            }
+        }
+        ASSERT_EQ(driver.now(), at);
+    };
+    std::size_t next = 0; // the next action of the lesson
+    const auto act = [&](std::size_t index) {
+        const TimedAction& action = actions[index];
+        driver.catchUp();
+        action.perform(s);
+        s.kernel().drainPosted();
+        if (index + 1 == actions.size() || actions[index + 1].at != action.at) {
+            driver.inputHandled();
+        }
+    };
+    // The actions due before `at` that the schedule does not place itself.
+    const auto actUntil = [&](EventKernel::Ms at, bool inclusive) {
+        while (next < actions.size() &&
+               (actions[next].at < at || (inclusive && actions[next].at == at))) {
+            advanceTo(actions[next].at);
+            act(next++);
+        }
+    };
+    run.trace = traceOf(s, [&](Simulation&) {
+        driver.start();
+        for (const Move& move : schedule.moves) {
+            switch (move.kind) {
+            case Move::Act:
+                actUntil(move.at, false);
+                if (!driver.paused()) {
+                    advanceTo(move.at);
+                }
+                ASSERT_EQ(static_cast<std::size_t>(move.value), next);
+                act(next++);
+                break;
+            case Move::Speed:
+                if (!driver.paused()) { // a paused clock changes its pace where it stands
+                    actUntil(move.at, false);
+                    advanceTo(move.at);
+                }
+                driver.setSpeed(move.value);
+                break;
+            case Move::Pause:
+                actUntil(move.at, false);
+                advanceTo(move.at);
+                driver.pause();
+                break;
+            case Move::Run:
+                driver.run();
+                break;
+            case Move::Step:
+                driver.step();
+                break;
+            case Move::Wait: {
+                const std::size_t before = run.trace.size();
+                for (EventKernel::Ms waited = 0; waited < move.value; waited += 700) {
+                    clock.now += 700;
+                    driver.wake();
+                    EXPECT_FALSE(driver.msUntilNextDue()) << "a paused clock wakes nobody";
+                }
+                run.instantsWhilePaused += static_cast<int>(run.trace.size() - before);
+                break;
+            }
+            }
+        }
+        actUntil(kEnd, true);
+        advanceTo(kEnd);
+        driver.wake();
+    });
+    s.removeInstantObserver(csvObserver);
+    run.events = recorder.eventsCsv();
+    return run;
+}
+
+class TimeControlTest : public DriverTest, public ::testing::WithParamInterface<Schedule> {};
+
+TEST_P(TimeControlTest, GivesTheVirtualClocksEventsAtAnySpeed) {
+    const std::vector<TimedAction> actions = roundLesson();
+    std::vector<std::string> virtualTrace;
+    std::string virtualEvents;
+    std::vector<std::string> virtualCsv;
+    {
+        Simulation s(2);
+        Recorder recorder(s);
+        CsvRowWriter rows;
+        s.addInstantObserver([&](EventKernel::Ms at, bool tickRan) {
+            if (tickRan) {
+                std::string row;
+                rows.append(row, at, s);
+                virtualCsv.push_back(row);
+            }
+        });
+        virtualTrace = traceOf(s, [&](Simulation& sim) {
+            ScriptOf script(actions, sim);
+            VirtualClock(sim).runUntil(kEnd, &script);
+        });
+        virtualEvents = recorder.eventsCsv();
+    }
+    ASSERT_GT(virtualTrace.size(), 100u);
+
+    const RealRun real = runSchedule(GetParam(), actions);
+    std::size_t first = 0;
+    while (first < std::min(real.trace.size(), virtualTrace.size()) &&
+           real.trace[first] == virtualTrace[first]) {
+        ++first;
+    }
+    EXPECT_EQ(first, virtualTrace.size())
+        << "first difference: real \"" << (first < real.trace.size() ? real.trace[first] : "")
+        << "\" virtual \"" << (first < virtualTrace.size() ? virtualTrace[first] : "") << '"';
+    EXPECT_EQ(real.trace.size(), virtualTrace.size());
+    EXPECT_EQ(real.events, virtualEvents);
+    EXPECT_EQ(real.csv, virtualCsv);
+    EXPECT_EQ(real.instantsWhilePaused, 0);
+}
+
+// Lesson instants (rounded): 4300, 20000, 20000, 31000, 33000, 47500, 60000, 72000.
+const Schedule kSchedules[] = {
+    {"x1", 1, {}},
+    {"x10", 10, {}},
+    {"x50", 50, {}},
+    {"SpeedChanges",
+     2,
+     {{Move::Speed, 4000, 50},
+      {Move::Speed, 25050, 5},
+      {Move::Speed, 40000, 10},
+      {Move::Speed, 61000, 1},
+      {Move::Speed, 70000, 50}}},
+    // Paused in a stretch without actions, waited, stepped tick by tick, run on faster.
+    {"PausesAndSteps",
+     10,
+     {{Move::Pause, 36000, 0},
+      {Move::Wait, 0, 30000},
+      {Move::Step},
+      {Move::Step},
+      {Move::Wait, 0, 5000},
+      {Move::Step},
+      {Move::Run},
+      {Move::Speed, 44000, 50},
+      {Move::Pause, 52050, 0},
+      {Move::Step},
+      {Move::Speed, 0, 5},
+      {Move::Run}}},
+    // Actions made while paused act at the instant the clock stands at.
+    {"ActionsWhilePaused",
+     50,
+     {{Move::Pause, 31000, 0},
+      {Move::Wait, 0, 20000},
+      {Move::Act, 31000, 3},
+      {Move::Wait, 0, 9000},
+      {Move::Run},
+      {Move::Pause, 60000, 0},
+      {Move::Act, 60000, 6},
+      {Move::Step},
+      {Move::Step},
+      {Move::Run}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Schedules, TimeControlTest, ::testing::ValuesIn(kSchedules),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A panel changed while the clock stands is taken at once, and acts at the next tick: the
+// stepped tick is the one a timed action at the paused instant gives on the virtual clock.
+TEST_F(DriverTest, ChangesWhilePausedActAtTheNextTick) {
+    const auto changeLoad = [](Simulation& s) {
+        s.loadPanel().editField(NetPanel::Value1, "450");
+        s.loadPanel().editField(NetPanel::Value2, "-250");
+        s.loadPanel().model().Apply();
+        s.kernel().drainPosted();
+    };
+    const auto csvOf = [](Simulation& s, std::vector<std::string>& csv) {
+        auto rows = std::make_shared<CsvRowWriter>();
+        s.addInstantObserver([&s, &csv, rows](EventKernel::Ms at, bool tickRan) {
+            if (tickRan) {
+                std::string row;
+                rows->append(row, at, s);
+                csv.push_back(row);
+            }
+        });
+    };
+    std::vector<std::string> expected;
+    {
+        Simulation s(2);
+        csvOf(s, expected);
+        ScriptOf script({{5000, changeLoad}}, s);
+        VirtualClock(s).runUntil(5600, &script);
+    }
+
+    Simulation s(2);
+    std::vector<std::string> csv;
+    csvOf(s, csv);
+    FakeClock clock;
+    RealTimeDriver driver(s, clock);
+    driver.start();
+    clock.now += 5000;
+    driver.wake();
+    driver.pause();
+    const std::size_t ticksBefore = csv.size();
+    driver.catchUp();
+    changeLoad(s);
+    driver.inputHandled();
+    clock.now += 20000;
+    driver.wake();
+    EXPECT_EQ(csv.size(), ticksBefore) << "no tick while paused";
+    EXPECT_EQ(driver.now(), 5000);
+
+    driver.step();
+    EXPECT_EQ(driver.now(), 5600); // the tick after 5000 ms
+    EXPECT_TRUE(driver.paused());
+    ASSERT_EQ(csv.size(), ticksBefore + 1);
+    EXPECT_EQ(csv, expected);
+    const std::string& stepped = csv.back();
+    const std::string& before = csv[ticksBefore - 1];
+    EXPECT_NE(stepped.substr(stepped.find(',')), before.substr(before.find(',')))
+        << "the changed load shows in the stepped tick";
+}
+
+// The simulated clock goes on where it stood at every change of pace; it never jumps.
+TEST_F(DriverTest, SpeedAndPauseReanchorTheSimulatedClock) {
+    Simulation s(1);
+    FakeClock clock;
+    RealTimeDriver driver(s, clock);
+    driver.start();
+    clock.now += 1000;
+    EXPECT_EQ(driver.now(), 1000);
+    driver.setSpeed(10);
+    EXPECT_EQ(driver.now(), 1000);
+    clock.now += 100;
+    EXPECT_EQ(driver.now(), 2000);
+    EXPECT_EQ(driver.msUntilNextDue(), 0); // ticks at 1600 and 2400: the first is overdue
+    driver.wake();
+    // Wall-clock ms at x10, rounded up so that the wake-up does not come too early.
+    const EventKernel::Ms ahead = *s.kernel().nextDue() - 2000;
+    ASSERT_GT(ahead, 0);
+    EXPECT_EQ(driver.msUntilNextDue(), (ahead + 9) / 10);
+    driver.pause();
+    clock.now += 5000;
+    EXPECT_EQ(driver.now(), 2000);
+    EXPECT_FALSE(driver.msUntilNextDue());
+    driver.run();
+    EXPECT_EQ(driver.now(), 2000);
+    clock.now += 40;
+    EXPECT_EQ(driver.now(), 2400);
+    driver.setSpeed(0); // below 1 is taken as 1
+    EXPECT_EQ(driver.speed(), 1);
+    EXPECT_EQ(SimulatedTimeText(0), "0:00:00.0");
+    EXPECT_EQ(SimulatedTimeText(3723456), "1:02:03.4");
 }
 
 // One instant: posted commands, then timers by (due, priority), then the idle steps.

@@ -181,14 +181,15 @@ TEST(HelpTopicsTest, PagesAndAddresses) {
 // with its page, each number and each page once.
 TEST(HelpTopicsTest, TableHoldsEveryTopicOnce) {
     const HelpTopic expected[] = {
-        {1, "HLP_VANTOR_MAIN.htm"},   {2, "HLP_TIME_PRG.htm"},    {3, "HLP_DIA_DUT.htm"},
-        {4, "HLP_DIA_LINTOR.htm"},    {5, "HLP_DIA_LIN.htm"},     {6, "HLP_CURR_PRG.htm"},
-        {30, "HLP_PARA_PRG.htm"},     {31, "HLP_PARA_PARAM.htm"}, {32, "HLP_SIN_IKR.htm"},
-        {33, "HLP_I_IKR.htm"},        {34, "HLP_COS_IKR.htm"},    {35, "HLP_PARA_LIM.htm"},
-        {36, "HLP_PARA_PN.htm"},      {37, "HLP_VANTOR_KNI.htm"}, {1001, "HLP_VANTOR.htm"},
-        {1003, "HLP_VANTOR_MAN.htm"}, {1004, "HLP_KELVRA.htm"},   {1005, "HLP_SCREEN.htm"},
-        {1006, "HLP_TRAFO.htm"},      {1007, "HLP_LINE.htm"},     {1008, "HLP_SINK.htm"},
-        {1009, "HLP_DISPLAY.htm"},    {2001, "HLP_NET_UNOM.htm"}, {3001, "HLP_OPT_LANGUAGE.htm"},
+        {1, "HLP_VANTOR_MAIN.htm"},   {2, "HLP_TIME_PRG.htm"},      {3, "HLP_DIA_DUT.htm"},
+        {4, "HLP_DIA_LINTOR.htm"},    {5, "HLP_DIA_LIN.htm"},       {6, "HLP_CURR_PRG.htm"},
+        {30, "HLP_PARA_PRG.htm"},     {31, "HLP_PARA_PARAM.htm"},   {32, "HLP_SIN_IKR.htm"},
+        {33, "HLP_I_IKR.htm"},        {34, "HLP_COS_IKR.htm"},      {35, "HLP_PARA_LIM.htm"},
+        {36, "HLP_PARA_PN.htm"},      {37, "HLP_VANTOR_KNI.htm"},   {1001, "HLP_VANTOR.htm"},
+        {1003, "HLP_VANTOR_MAN.htm"}, {1004, "HLP_KELVRA.htm"},     {1005, "HLP_SCREEN.htm"},
+        {1006, "HLP_TRAFO.htm"},      {1007, "HLP_LINE.htm"},       {1008, "HLP_SINK.htm"},
+        {1009, "HLP_DISPLAY.htm"},    {2001, "HLP_NET_UNOM.htm"},   {3001, "HLP_OPT_LANGUAGE.htm"},
+        {4101, "HLP_SIM_TIME.htm"},   {4102, "HLP_SIM_RECORD.htm"},
     };
     const auto topics = HelpTopics();
     ASSERT_EQ(topics.size(), std::size(expected));

@@ -1,0 +1,148 @@
+#include "kelvra/engine/csv_recording.h"
+
+#include "kelvra/engine/simulation.h"
+#include "kelvra/params/strings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvra {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rename is only durable once the folder's entry is on the disk too.
+void syncFolder(const std::string& path) {
+    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+} // namespace
+
+CsvRecording::CsvRecording(Simulation& simulation) : m_simulation(simulation) {}
+
+CsvRecording::~CsvRecording() {
+    stop();
+}
+
+CsvRecording::Status CsvRecording::start(const std::string& path) {
+    stop();
+    // Beside the chosen file, so that the final rename stays on one file system.
+    std::vector<char> name(path.begin(), path.end());
+    for (const char c : std::string(".XXXXXX")) {
+        name.push_back(c);
+    }
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        return Status::CannotCreate;
+    }
+    // mkstemp makes the file private; the recording gets the mode any new file would get.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    m_file = ::fdopen(fd, "wb");
+    if (m_file == nullptr) {
+        ::close(fd);
+        std::remove(name.data());
+        return Status::CannotCreate;
+    }
+    m_path = path;
+    m_temporary = name.data();
+    m_rows = CsvRowWriter();
+    m_buffer = CsvHeader();
+    m_buffer += '\n';
+    if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size() ||
+        std::fflush(m_file) != 0) {
+        abandon();
+        return Status::CannotCreate;
+    }
+    m_observer = m_simulation.addInstantObserver([this](EventKernel::Ms at, bool tickRan) {
+        if (tickRan) {
+            writeRow(at);
+        }
+    });
+    return Status::Ok;
+}
+
+void CsvRecording::writeRow(long long at) {
+    m_buffer.clear();
+    m_rows.append(m_buffer, at, m_simulation);
+    if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size() &&
+        std::fflush(m_file) == 0) {
+        return;
+    }
+    abandon();
+    if (m_onFailure) {
+        m_onFailure(Status::WriteFailed);
+    }
+}
+
+void CsvRecording::abandon() {
+    if (m_observer != 0) {
+        m_simulation.removeInstantObserver(m_observer);
+        m_observer = 0;
+    }
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+        std::remove(m_temporary.c_str());
+    }
+}
+
+CsvRecording::Status CsvRecording::stop() {
+    if (m_file == nullptr) {
+        return Status::Ok;
+    }
+    m_simulation.removeInstantObserver(m_observer);
+    m_observer = 0;
+    const bool synced = std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (!synced || !closed || std::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        std::remove(m_temporary.c_str());
+        return Status::CannotFinish;
+    }
+    syncFolder(m_path);
+    return Status::Ok;
+}
+
+std::string CsvRecording::failureText(Status status, const std::string& path) {
+    std::uint32_t id = 0;
+    switch (status) {
+    case Status::Ok:
+        return {};
+    case Status::CannotCreate:
+        id = 8012;
+        break;
+    case Status::WriteFailed:
+        id = 8013;
+        break;
+    case Status::CannotFinish:
+        id = 8014;
+        break;
+    }
+    const char* format = GetString(id, 16);
+    const int length = std::snprintf(nullptr, 0, format, path.c_str());
+    std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, path.c_str());
+    return text;
+}
+
+} // namespace kelvra
