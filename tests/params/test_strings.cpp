@@ -418,7 +418,8 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
     EXPECT_EQ(lines[458], "10\t7009\t2\tCopiando ficheros... (%s)");
     EXPECT_EQ(lines[518], "13\t8001\t2\tEl fichero INI \"%s\" tiene más de 1 MB y no se lee;\\n "
                           "se usan valores por defecto");
-    EXPECT_EQ(lines.back(), "14\t8042\t2\tMirar atrás");
+    EXPECT_EQ(lines[647], "14\t8042\t2\tMirar atrás");
+    EXPECT_EQ(lines.back(), "18\t8004\t2\t&Reducir");
 }
 
 // --- Menus and lists ---------------------------------------------------------------------
