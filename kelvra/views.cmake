@@ -108,6 +108,8 @@ kelvra_gui_test(NAME kelvra_regulator_dialog_tests SOURCES tests/gui/test_regula
 kelvra_gui_test(NAME kelvra_recorder_view_tests SOURCES tests/gui/test_recorder_views.cpp)
 # The Simulation menu: pace of the simulated clock, its tool bar and status line, recording.
 kelvra_gui_test(NAME kelvra_time_control_tests SOURCES tests/gui/test_time_control.cpp)
+# The projector zoom of the surface, its menu entries, keys and wheel, and its setting.
+kelvra_gui_test(NAME kelvra_zoom_tests SOURCES tests/gui/test_zoom.cpp)
 
 # The help window, the help dispatcher and the checks of help pages, on fixture pages.
 add_library(kelvra_help_page_check STATIC ${PROJECT_SOURCE_DIR}/tests/gui/help_page_check.cpp)

@@ -1,5 +1,6 @@
 #include "kelvra/controls/bitbutton_view.h"
 
+#include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/params/strings.h"
 #include "platform/qt/resource_images_view.h"
 #include "platform/qt/win_painting_view.h"
@@ -64,7 +65,7 @@ bool BitButton::event(QEvent* event) {
 }
 
 QSize BitButton::sizeHint() const {
-    return {26, 20};
+    return {zoomed(26), zoomed(20)};
 }
 
 void BitButton::setBit(int bit, bool on) {
@@ -136,9 +137,13 @@ void BitButton::paintEvent(QPaintEvent*) {
     const int bottom = height();
     DrawOutlinedRect(p, left, top, right, bottom, Qt::black, kLightGrey);
     if (hasFocusBit()) {
-        DrawOutlinedRect(p, left + 5, top + 5, right - 5, bottom - 5, kDarkGrey, kLightGrey);
+        const int inset = zoomed(5);
+        DrawOutlinedRect(p, left + inset, top + inset, right - inset, bottom - inset, kDarkGrey,
+                         kLightGrey);
     }
-    DrawImage(p, QString::number(id()), (width() - 16) / 2, (height() - 16) / 2, 16, 16);
+    const int picture = zoomed(16); // px, drawn anew from its SVG at the zoom
+    DrawImage(p, QString::number(id()), (width() - picture) / 2, (height() - picture) / 2, picture,
+              picture);
     if (!isPressed()) {
         DrawCorner(p, right - 2, top + 1, left + 1, top + 1, left + 1, bottom - 1, Qt::white);
     } else {

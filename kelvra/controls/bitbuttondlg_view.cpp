@@ -9,7 +9,7 @@ namespace kelvra {
 
 BitButtonDlg::BitButtonDlg(QWidget* owner, Qt::FocusPolicy buttonFocus)
     : QDialog(owner), m_buttonFocus(buttonFocus) {
-    setFont(DialogFont());
+    setFont(LayoutFont());
 }
 
 BitButton* BitButtonDlg::addButton(int id, const QRect& dlu) {

@@ -1,8 +1,8 @@
 #include "kelvra/controls/displaywnd_view.h"
 
+#include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/controls/display.h"
 #include "kelvra/params/strings.h"
-#include "platform/qt/dialog_units_view.h"
 #include "platform/qt/keyboard_access_view.h"
 #include "platform/qt/resource_images_view.h"
 #include "platform/qt/win_painting_view.h"
@@ -49,7 +49,7 @@ DisplayWnd::DisplayWnd(DisplayWindowModel& model, QWidget* parent)
     : QWidget(parent), m_model(model) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(ImageCursor(QStringLiteral("cur_spanner"), 4, 4));
-    setFont(DialogFont());
+    setFont(LayoutFont());
     setFocusPolicy(Qt::StrongFocus);
     SetAccessibleTexts(*this, QString::fromStdString(m_model.display().captionText()),
                        QString::fromUtf8(GetString(8010, 12)));

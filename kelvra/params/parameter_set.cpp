@@ -91,6 +91,10 @@ std::string ParameterSet::readKeyText(const std::string& path, const char* key) 
     return getProfileString(path, m_section, key, kMissingMarker, kValueBufferChars);
 }
 
+bool ParameterSet::hasKey(const std::string& path, const char* key) const {
+    return readKeyText(path, key) != kMissingMarker;
+}
+
 int ParameterSet::writeKeyText(MessageOwner owner, const std::string& path, const char* key,
                                const std::string& text) {
     ParameterFileSession* session = ParameterFileSession::find(path);

@@ -83,6 +83,8 @@ protected:
     // writing one key with the write-failure message. Both go through the session on path, if
     // there is one; there a refused write shows no message of its own (the commit does).
     std::string readKeyText(const std::string& path, const char* key) const;
+    // Whether the file (or the session on path) has key in the set's section.
+    bool hasKey(const std::string& path, const char* key) const;
     int writeKeyText(MessageOwner owner, const std::string& path, const char* key,
                      const std::string& text);
 

@@ -639,6 +639,20 @@ constexpr Field<160> kTimeControlTexts[19][kLanguageCount] = {
     {"S&chneller", "&Faster", "Más &rápido"},
 };
 
+// The View menu's zoom for a projector.
+constexpr Field<60> kZoomTexts[5][kLanguageCount] = {
+    // 8000
+    {"Zoom &100 %", "Zoom &100 %", "Zoom &100 %"},
+    // 8001
+    {"Zoom 1&50 %", "Zoom 1&50 %", "Zoom 1&50 %"},
+    // 8002
+    {"Zoom &200 %", "Zoom &200 %", "Zoom &200 %"},
+    // 8003
+    {"Ver&größern", "Zoom &in", "&Ampliar"},
+    // 8004
+    {"Ver&kleinern", "Zoom &out", "&Reducir"},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -700,6 +714,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 16:
         text = findTextRow(kTimeControlTexts, 8000, id, language);
+        break;
+    case 18:
+        text = findTextRow(kZoomTexts, 8000, id, language);
         break;
     default:
         break;

@@ -16,20 +16,11 @@ ManualDlg::ManualDlg(int unit, QWidget* owner)
                          Qt::WindowCloseButtonHint),
       m_unit(unit), m_raise(new BitButton(kRaise, this)), m_lower(new BitButton(kLower, this)),
       m_auto(new QPushButton(QStringLiteral("Auto"), this)), m_unitLabel(new QLabel(this)) {
-    setFont(DialogFont());
+    setFont(LayoutFont());
     setModal(false);
-    setFixedSize(dluX(45), dluY(33));
-    m_raise->setGeometry(dluRect(3, 3, 14, 11));
-    m_lower->setGeometry(dluRect(3, 18, 14, 11));
-    m_auto->setGeometry(dluRect(23, 18, 18, 11));
     m_auto->setDefault(true);
-    // The free corner above "Auto" holds the unit's label.
-    m_unitLabel->setGeometry(dluRect(20, 2, 24, 14));
     m_unitLabel->setAlignment(Qt::AlignCenter);
-    QFont large = font();
-    large.setBold(true);
-    large.setPixelSize(dluY(11));
-    m_unitLabel->setFont(large);
+    layOut();
     m_unitLabel->setText(QString::fromUtf8(UnitNames[static_cast<std::size_t>(m_unit % 10)]));
     connect(m_raise, &BitButton::clicked, this, &ManualDlg::command);
     connect(m_lower, &BitButton::clicked, this, &ManualDlg::command);
@@ -42,6 +33,19 @@ ManualDlg::ManualDlg(int unit, QWidget* owner)
     if (owner != nullptr) {
         move(owner->mapToGlobal(QPoint(dluX(43), dluY(59))));
     }
+}
+
+void ManualDlg::layOut() {
+    setFixedSize(dluX(45), dluY(33));
+    m_raise->setGeometry(dluRect(3, 3, 14, 11));
+    m_lower->setGeometry(dluRect(3, 18, 14, 11));
+    m_auto->setGeometry(dluRect(23, 18, 18, 11));
+    // The free corner above "Auto" holds the unit's label.
+    m_unitLabel->setGeometry(dluRect(20, 2, 24, 14));
+    QFont large = font();
+    large.setBold(true);
+    large.setPixelSize(dluY(11));
+    m_unitLabel->setFont(large);
 }
 
 QString ManualDlg::captionText() const {

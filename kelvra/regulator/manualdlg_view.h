@@ -31,6 +31,9 @@ public:
     // The unit's label ("A:") shown inside the dialog: the caption has no room for it.
     QLabel* unitLabel() { return m_unitLabel; }
     QString captionText() const;
+    // Sizes the dialog and places its buttons and label from their dialog units at the
+    // present zoom.
+    void layOut();
 
 signals:
     void command(int code);

@@ -1,5 +1,6 @@
 #include "kelvra/regulator/vantorpanelwnd_view.h"
 
+#include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/params/ui_texts.h"
 #include "kelvra/regulator/vantor_window.h"
 #include "platform/qt/resource_images_view.h"
@@ -42,8 +43,9 @@ int VantorPanelWnd::symbolImage() const {
 void VantorPanelWnd::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(128, 128, 128));
-    DrawImage(p, QStringLiteral("154"), 0, 0, 66, 61);
-    DrawImage(p, QString::number(symbolImage()), 17, 8, 36, 36);
+    // Both pictures are drawn anew for the zoom from their SVG: sharp at any size.
+    DrawImage(p, QStringLiteral("154"), 0, 0, zoomed(66), zoomed(61));
+    DrawImage(p, QString::number(symbolImage()), zoomed(17), zoomed(8), zoomed(36), zoomed(36));
 }
 
 QMenu* VantorPanelWnd::buildMenu(QWidget* parent) {

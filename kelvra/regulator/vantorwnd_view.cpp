@@ -1,6 +1,7 @@
 #include "kelvra/regulator/vantorwnd_view.h"
 
 #include "kelvra/controls/bitbutton_view.h"
+#include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/params/global_dialogs.h"
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
@@ -9,7 +10,6 @@
 #include "kelvra/regulator/setupdlg_view.h"
 #include "kelvra/regulator/vantor_window.h"
 #include "kelvra/regulator/vantorpanelwnd_view.h"
-#include "platform/qt/dialog_units_view.h"
 #include "platform/qt/keyboard_access_view.h"
 #include "platform/qt/message_sink_view.h"
 
@@ -22,7 +22,7 @@ namespace kelvra {
 
 namespace {
 const QColor kGrey(128, 128, 128);
-constexpr int kPanelWidth = 66; // px, the front-panel picture's own size
+constexpr int kPanelWidth = 66; // px, the front-panel picture's own size at 100 %
 constexpr int kPanelHeight = 61;
 constexpr int kPanelTop = 5;
 constexpr int kTextTop = 66;
@@ -31,11 +31,11 @@ constexpr int kTextTop = 66;
 VantorWnd::VantorWnd(VantorWindowModel& model, EventKernel& kernel, QWidget* parent)
     : QWidget(parent), m_model(model), m_kernel(kernel), m_panel(new VantorPanelWnd(model, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFont(DialogFont());
+    setFont(LayoutFont());
     // Tab reaches every regulator; the keys of a click open its panel menu.
     setFocusPolicy(Qt::StrongFocus);
     nameForScreenReaders();
-    m_panel->setGeometry((width() - kPanelWidth) / 2, kPanelTop, kPanelWidth, kPanelHeight);
+    placePanel();
     m_model.setRepaintHandler([this](WindowModel::Repaint) {
         update();
         m_panel->update();
@@ -73,7 +73,14 @@ void VantorWnd::postCommand(int code) {
 }
 
 void VantorWnd::resizeEvent(QResizeEvent*) {
-    m_panel->move((width() - kPanelWidth) / 2, kPanelTop);
+    placePanel();
+}
+
+void VantorWnd::placePanel() {
+    // The main window sets a new size at every change of zoom: the panel follows from here.
+    const int panelWidth = zoomed(kPanelWidth);
+    m_panel->setGeometry((width() - panelWidth) / 2, zoomed(kPanelTop), panelWidth,
+                         zoomed(kPanelHeight));
 }
 
 void VantorWnd::paintEvent(QPaintEvent*) {
@@ -85,8 +92,9 @@ void VantorWnd::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), kGrey);
     p.setPen(Qt::white);
-    p.drawText(QRect(0, kTextTop, width(), height() - kTextTop),
-               Qt::AlignCenter | Qt::TextSingleLine, lineText());
+    const int textTop = zoomed(kTextTop);
+    p.drawText(QRect(0, textTop, width(), height() - textTop), Qt::AlignCenter | Qt::TextSingleLine,
+               lineText());
     if (hasFocus()) {
         DrawFocusFrame(p, rect(), Qt::white);
     }

@@ -47,6 +47,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void placePanel();
     void openManual();
     void closeManual();
     void nameForScreenReaders();

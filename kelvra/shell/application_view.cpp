@@ -5,6 +5,7 @@
 #include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/help/help_topics.h"
+#include "kelvra/params/desktop_settings.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/shared_utils.h"
@@ -142,10 +143,12 @@ int RunKelvra(int argc, char** argv) {
     double language = 0;
     Inits().GetVar(kVarLanguage, language);
     LanguageIndex = TruncateToInt32(language);
+    Desktop().ReadAll(nullptr, IniPath);
 
-    const QFont font = DialogFont();
-    QApplication::setFont(font);
-    setDialogBaseUnits(LayoutBaseUnits(font));
+    // The base units are measured at 100 %; the zoom scales them.
+    setDialogBaseUnits(LayoutBaseUnits(DialogFont()));
+    setLayoutZoom(Desktop().zoom());
+    QApplication::setFont(LayoutFont());
 
     auto simulation = std::make_unique<Simulation>(3);
     auto driver = std::make_unique<KernelDriver>(*simulation, nullptr);
@@ -171,7 +174,10 @@ int RunKelvra(int argc, char** argv) {
     driver.reset();
     simulation.reset();
     if (userRun) {
-        Inits().WriteAll(nullptr, IniPath); // the main window is gone: errors have no owner
+        // The main window is gone: errors have no owner. One message is enough for one file.
+        if (Inits().WriteAll(nullptr, IniPath) == 0) {
+            Desktop().WriteAll(nullptr, IniPath);
+        }
     }
     return result;
 }

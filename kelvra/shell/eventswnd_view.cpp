@@ -53,7 +53,7 @@ QTableWidgetItem* item(const QString& text, Qt::Alignment align = Qt::AlignLeft)
 
 EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
     : QWidget(parent, Qt::Window), m_recorder(recorder), m_simulation(simulation) {
-    setFont(DialogFont());
+    setFont(LayoutFont());
     m_unitFilter = new QComboBox(this);
     m_kindFilter = new QComboBox(this);
     m_reset = new QPushButton(this);

@@ -6,6 +6,7 @@
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/help/helpwnd_view.h"
+#include "kelvra/params/desktop_settings.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"
@@ -29,6 +30,8 @@
 #include "platform/qt/window_modal_view.h"
 #include "platform/qt/window_placement_view.h"
 
+#include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -38,12 +41,15 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWheelEvent>
 
 namespace kelvra {
 
 namespace {
 constexpr int kContentWidthDlu = 340;
 constexpr int kUnitPitchDlu = 50;
+constexpr int kWheelStep = 120; // 1/8°: one notch of a mouse wheel
+constexpr int kZoomTextGroup = 18;
 } // namespace
 
 MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
@@ -52,7 +58,7 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
       m_recording(std::make_unique<CsvRecording>(simulation)) {
     setWindowTitle(QString::fromStdString(WindowTitle));
     setWindowIcon(QIcon(ImagePath(QStringLiteral("ico_aaa"))));
-    setFont(DialogFont());
+    setFont(LayoutFont());
     setCentralWidget(m_surface);
     buildTimeControls();
     buildMenus();
@@ -67,17 +73,12 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     for (int i = 0; i < units; ++i) {
         createUnitViews(i);
     }
-    const std::array<std::pair<int, QRect>, 3> network{{
-        {10, dluRect(194, 75, 70, 20)},
-        {12, dluRect(267, 50, 70, 20)},
-        {11, dluRect(267, 75, 70, 20)},
-    }};
-    for (const auto& [id, geometry] : network) {
+    for (int id : {10, 12, 11}) {
         auto* display = new DisplayWnd(model.networkDisplay(id), m_surface->content());
-        display->setGeometry(geometry);
         connect(display, &DisplayWnd::modeDialogRequested, this, &MainWnd::openDisplayModeDialog);
         m_networkDisplays[static_cast<std::size_t>(id - 10)] = display;
     }
+    placeNetworkDisplays();
     m_supervisor = new SuperVisorWnd(model.supervisorWindow(), this);
     model.setHooks({[this](int i) { createUnitViews(i); }, [this](int i) { destroyUnitViews(i); }});
 
@@ -86,8 +87,9 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     updateContentSize();
     move(5, 5);
     // The tool bar and the status line come on top of the surface's own size.
-    resize(dluX(352),
-           dluY(222) + m_timeBar->sizeHint().height() + statusBar()->sizeHint().height());
+    resize(fittedToScreen(QSize(dluX(352), dluY(222) + m_timeBar->sizeHint().height() +
+                                               statusBar()->sizeHint().height())));
+    qApp->installEventFilter(this);
 }
 
 MainWnd::~MainWnd() {
@@ -133,7 +135,51 @@ void MainWnd::buildMenus() {
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id = id] { command(id); });
     }
+    view->addSeparator();
+    auto* levels = new QActionGroup(view);
+    const std::array<std::pair<int, QKeySequence>, 5> zoomEntries{{
+        {kZoom100, QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {kZoom150, QKeySequence()},
+        {kZoom200, QKeySequence()},
+        {kZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {kZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+    }};
+    for (const auto& [id, key] : zoomEntries) {
+        if (id == kZoomIn) {
+            view->addSeparator();
+        }
+        QAction* action = view->addAction(QString::fromUtf8(
+            GetString(static_cast<std::uint32_t>(8000 + id - kZoom100), kZoomTextGroup)));
+        action->setData(id);
+        if (id == kZoomIn) {
+            // Where "+" needs Shift, the key that carries it works without.
+            action->setShortcuts({key, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+        } else {
+            action->setShortcut(key);
+        }
+        if (id <= kZoom200) {
+            action->setCheckable(true);
+            levels->addAction(action);
+        }
+        connect(action, &QAction::triggered, this, [this, id = id] { command(id); });
+    }
+    checkZoomAction();
     insertTimeMenu();
+}
+
+void MainWnd::checkZoomAction() {
+    for (QAction* menu : menuBar()->actions()) {
+        if (menu->menu() == nullptr) {
+            continue;
+        }
+        for (QAction* action : menu->menu()->actions()) {
+            const int id = action->data().toInt();
+            if (id >= kZoom100 && id <= kZoom200) {
+                action->setChecked(kZoomLevels[static_cast<std::size_t>(id - kZoom100)] ==
+                                   layoutZoom());
+            }
+        }
+    }
 }
 
 TrendWnd* MainWnd::trendWnd() {
@@ -169,13 +215,10 @@ void MainWnd::createUnitViews(int i) {
     const auto slot = static_cast<std::size_t>(i);
     QWidget* content = m_surface->content();
     auto* trafo = new TrafoWnd(*model.trafoWindow(i), content);
-    trafo->setGeometry(dluRect(60, 22 + kUnitPitchDlu * i, 50, 43));
     connect(trafo, &TrafoWnd::parametersRequested, this,
             [this, trafo](int unit) { openTrafoDialog(unit, trafo); });
     auto* vantor = new VantorWnd(*model.vantorWindow(i), m_simulation.kernel(), content);
-    vantor->setGeometry(dluRect(10, 20 + kUnitPitchDlu * i, 50, 45));
     auto* display = new DisplayWnd(*model.unitDisplay(i), content);
-    display->setGeometry(dluRect(120, 15 + kUnitPitchDlu * i, 60, 20));
     connect(display, &DisplayWnd::modeDialogRequested, this, &MainWnd::openDisplayModeDialog);
     connect(vantor, &VantorWnd::manualDialogCreated, this,
             [this, vantor](ManualDlg* dialog) { placeManualDialog(vantor, dialog); });
@@ -188,10 +231,92 @@ void MainWnd::createUnitViews(int i) {
     m_trafos[slot] = trafo;
     m_vantors[slot] = vantor;
     m_displays[slot] = display;
+    placeUnitViews(i);
     for (QWidget* w : {static_cast<QWidget*>(trafo), static_cast<QWidget*>(vantor),
                        static_cast<QWidget*>(display)}) {
         w->show();
     }
+}
+
+void MainWnd::placeUnitViews(int i) {
+    const auto slot = static_cast<std::size_t>(i);
+    const int y = kUnitPitchDlu * i;
+    m_trafos[slot]->setGeometry(dluRect(60, 22 + y, 50, 43));
+    m_vantors[slot]->setGeometry(dluRect(10, 20 + y, 50, 45));
+    m_displays[slot]->setGeometry(dluRect(120, 15 + y, 60, 20));
+}
+
+void MainWnd::placeNetworkDisplays() {
+    networkDisplay(10)->setGeometry(dluRect(194, 75, 70, 20));
+    networkDisplay(12)->setGeometry(dluRect(267, 50, 70, 20));
+    networkDisplay(11)->setGeometry(dluRect(267, 75, 70, 20));
+}
+
+void MainWnd::setZoom(int percent) {
+    const int to = NearestZoomLevel(percent);
+    const int from = layoutZoom();
+    Desktop().SetVar(kVarZoom, to);
+    if (to == from) {
+        checkZoomAction();
+        return;
+    }
+    const double factor = static_cast<double>(to) / from;
+    const QPoint scrolled = m_surface->position();
+    const QPoint supervisorOffset = m_supervisor->pos() - pos();
+    // Fonts first: the windows measure their texts in the new size when they are placed.
+    applyLayoutZoom(to);
+    checkZoomAction();
+    for (int i = 0; i < static_cast<int>(m_trafos.size()); ++i) {
+        if (m_trafos[static_cast<std::size_t>(i)] != nullptr) {
+            placeUnitViews(i);
+            if (ManualDlg* manual = m_vantors[static_cast<std::size_t>(i)]->manualDialog()) {
+                manual->layOut();
+            }
+        }
+    }
+    placeNetworkDisplays();
+    m_loadPanel->layOut();
+    m_linePanel->layOut();
+    updateContentSize();
+    // The same part of the surface stays in view, and the supervisor keeps its place beside
+    // the menu bar.
+    m_surface->horizontalScrollBar()->setValue(qRound(scrolled.x() * factor));
+    m_surface->verticalScrollBar()->setValue(qRound(scrolled.y() * factor));
+    m_supervisor->layOut();
+    m_supervisor->move(pos() + supervisorOffset * factor);
+    if (!isMaximized() && !isFullScreen()) {
+        resize(fittedToScreen(size() * factor));
+    }
+    m_surface->content()->update();
+}
+
+QSize MainWnd::fittedToScreen(QSize wanted) const {
+    const QScreen* where = screen();
+    if (where == nullptr) {
+        return wanted;
+    }
+    const QSize frame = frameGeometry().size() - geometry().size();
+    return wanted.boundedTo(where->availableGeometry().size() - frame);
+}
+
+bool MainWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel) {
+        return false;
+    }
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if ((wheel->modifiers() & Qt::ControlModifier) == 0 || widget == nullptr ||
+        (widget != m_surface && !m_surface->isAncestorOf(widget))) {
+        return false;
+    }
+    // A touchpad turns in small parts: a step of zoom is a whole notch's worth.
+    m_wheelAngle += wheel->angleDelta().y();
+    const int steps = m_wheelAngle / kWheelStep;
+    m_wheelAngle -= steps * kWheelStep;
+    if (steps != 0) {
+        setZoom(StepZoomLevel(layoutZoom(), steps));
+    }
+    return true;
 }
 
 void MainWnd::destroyUnitViews(int i) {
@@ -335,6 +460,17 @@ void MainWnd::command(int id) {
         break;
     case MenuCmd::EventsWindow:
         showEvents();
+        break;
+    case kZoom100:
+    case kZoom150:
+    case kZoom200:
+        setZoom(kZoomLevels[static_cast<std::size_t>(id - kZoom100)]);
+        break;
+    case kZoomIn:
+        setZoom(StepZoomLevel(layoutZoom(), 1));
+        break;
+    case kZoomOut:
+        setZoom(StepZoomLevel(layoutZoom(), -1));
         break;
     case MenuCmd::HelpIndex:
         ShowHelp(this, 0);

@@ -48,9 +48,22 @@ public:
     void setModalRunner(ModalRunner runner) { m_runModal = std::move(runner); }
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
-    // A menu command by its id (301 ... 909, 1001 and 1002 of the View menu, 1101 ... 1122 of
-    // the Simulation menu).
+    // The View menu's zoom entries: the three levels, then one level up and one down.
+    static constexpr int kZoom100 = 1150;
+    static constexpr int kZoom150 = 1151;
+    static constexpr int kZoom200 = 1152;
+    static constexpr int kZoomIn = 1153;
+    static constexpr int kZoomOut = 1154;
+
+    // A menu command by its id (301 ... 909; 1001, 1002, 1150 ... 1154 of the View menu;
+    // 1101 ... 1122 of the Simulation menu).
     void command(int id);
+
+    // Lays the whole surface out anew at the zoom level nearest to percent (100, 150, 200):
+    // its windows' places and sizes, their fonts and pictures, the supervisor and open manual
+    // dialogs; the window grows or shrinks by the same factor as far as the screen allows. The
+    // level is kept for KELVRA.INI.
+    void setZoom(int percent);
 
     ScrollSurface* surface() { return m_surface; }
     TrafoWnd* trafoWnd(int i) { return m_trafos[static_cast<std::size_t>(i)]; }
@@ -89,6 +102,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Ctrl and the wheel over the surface step the zoom.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -103,6 +118,10 @@ private:
     void showTrend();
     void showEvents();
     void createUnitViews(int i);
+    void placeUnitViews(int i);
+    void placeNetworkDisplays();
+    void checkZoomAction();
+    QSize fittedToScreen(QSize wanted) const;
     void destroyUnitViews(int i);
     void updateContentSize();
     int runModal(QDialog& dialog);
@@ -135,6 +154,7 @@ private:
     QLabel* m_speedLabel = nullptr;
     QLabel* m_recordLabel = nullptr;
     std::unique_ptr<CsvRecording> m_recording;
+    int m_wheelAngle = 0; // 1/8°, turned with Ctrl held and not yet a whole step
 };
 
 } // namespace kelvra

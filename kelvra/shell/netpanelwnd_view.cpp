@@ -28,6 +28,10 @@ constexpr std::array<FieldPlace, 6> kFieldPlaces{{
     {NetPanel::Lower2, 38, 65, 21},
 }};
 
+// The scroll bars' ids and left edges in dialog units.
+constexpr std::array<std::pair<int, int>, 2> kBarPlaces{
+    {{NetPanel::Bar1, 25}, {NetPanel::Bar2, 60}}};
+
 std::size_t fieldSlot(int id) {
     return static_cast<std::size_t>(id - NetPanel::Value1);
 }
@@ -37,42 +41,34 @@ std::size_t fieldSlot(int id) {
 NetPanelWnd::NetPanelWnd(NetPanel& model, QWidget* parent) : QFrame(parent), m_model(model) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
-    setFont(DialogFont());
+    setFont(LayoutFont());
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(192, 192, 192));
     pal.setColor(QPalette::Base, Qt::white);
     setPalette(pal);
 
-    auto* titleFrame = new QFrame(this);
-    titleFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    titleFrame->setGeometry(dluRect(1, 1, 69, 10));
-    m_labels[0] = new QLabel(this);
-    m_labels[0]->setGeometry(dluRect(3, 2, 57, 8));
-    m_labels[1] = new QLabel(this);
-    m_labels[1]->setGeometry(dluRect(3, 12, 33, 8));
-    m_labels[2] = new QLabel(this);
-    m_labels[2]->setGeometry(dluRect(38, 12, 30, 8));
+    m_titleFrame = new QFrame(this);
+    m_titleFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    for (QLabel*& label : m_labels) {
+        label = new QLabel(this);
+    }
 
     for (const FieldPlace& place : kFieldPlaces) {
         auto* edit = new FocusLineEdit(this);
-        edit->setGeometry(dluRect(place.x, place.y, place.width, 11));
-        edit->setFont(DialogFont());
+        edit->setFont(LayoutFont());
         edit->setTextMargins(0, 0, 0, 0);
         edit->setObjectName(QStringLiteral("field%1").arg(place.id));
         const int id = place.id;
         connect(edit, &FocusLineEdit::left, this, [this, id] { fieldLeft(id); });
         m_fields[fieldSlot(place.id)] = edit;
     }
-    const std::array<std::pair<int, int>, 2> barPlaces{
-        {{NetPanel::Bar1, 25}, {NetPanel::Bar2, 60}}};
-    for (std::size_t k = 0; k < barPlaces.size(); ++k) {
+    for (std::size_t k = 0; k < kBarPlaces.size(); ++k) {
         auto* bar = new QScrollBar(Qt::Vertical, this);
-        bar->setGeometry(dluRect(barPlaces[k].second, 34, 8, 42));
         bar->setRange(0, 1000);
         bar->setSingleStep(1);
         bar->setPageStep(10);
-        const int id = barPlaces[k].first;
+        const int id = kBarPlaces[k].first;
         connect(bar, &QScrollBar::actionTriggered, this,
                 [this, id](int action) { scrollAction(id, action); });
         m_bars[k] = bar;
@@ -83,7 +79,7 @@ NetPanelWnd::NetPanelWnd(NetPanel& model, QWidget* parent) : QFrame(parent), m_m
     setTabOrder(m_fields[1], m_fields[3]);
     setTabOrder(m_fields[3], m_fields[5]);
 
-    setGeometry(surfaceGeometry());
+    layOut();
     relabel();
     refresh();
     m_model.setRepaintHandler([this](WindowModel::Repaint) { refresh(); });
@@ -93,6 +89,20 @@ NetPanelWnd::NetPanelWnd(NetPanel& model, QWidget* parent) : QFrame(parent), m_m
 NetPanelWnd::~NetPanelWnd() {
     m_model.setRepaintHandler(nullptr);
     UnregisterMessageOwner(&m_model);
+}
+
+void NetPanelWnd::layOut() {
+    m_titleFrame->setGeometry(dluRect(1, 1, 69, 10));
+    m_labels[0]->setGeometry(dluRect(3, 2, 57, 8));
+    m_labels[1]->setGeometry(dluRect(3, 12, 33, 8));
+    m_labels[2]->setGeometry(dluRect(38, 12, 30, 8));
+    for (const FieldPlace& place : kFieldPlaces) {
+        m_fields[fieldSlot(place.id)]->setGeometry(dluRect(place.x, place.y, place.width, 11));
+    }
+    for (std::size_t k = 0; k < kBarPlaces.size(); ++k) {
+        m_bars[k]->setGeometry(dluRect(kBarPlaces[k].second, 34, 8, 42));
+    }
+    setGeometry(surfaceGeometry());
 }
 
 QRect NetPanelWnd::surfaceGeometry() const {

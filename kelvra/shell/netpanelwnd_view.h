@@ -27,6 +27,9 @@ public:
     void relabel();
     // Where the panel sits in the main window's surface, in pixels.
     QRect surfaceGeometry() const;
+    // Places the panel and its fields, bars and labels from their dialog units at the present
+    // zoom.
+    void layOut();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +43,7 @@ private:
     std::array<FocusLineEdit*, 6> m_fields{};
     std::array<QScrollBar*, 2> m_bars{};
     std::array<QLabel*, 3> m_labels{};
+    QFrame* m_titleFrame = nullptr;
     bool m_busy = false; // a message box while leaving a field takes the focus away again
 };
 

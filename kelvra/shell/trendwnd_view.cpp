@@ -146,7 +146,7 @@ long long gridStepMs(long long window) {
 
 TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
     : QWidget(parent, Qt::Window), m_recorder(recorder), m_simulation(simulation) {
-    setFont(DialogFont());
+    setFont(LayoutFont());
     auto* controls = new QVBoxLayout;
     controls->setSpacing(dluY(2));
     for (int k = 0; k < 10; ++k) {

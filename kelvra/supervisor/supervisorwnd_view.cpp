@@ -12,7 +12,7 @@
 namespace kelvra {
 
 namespace {
-constexpr int kFaceSize = 64; // px, the face picture's own size
+constexpr int kFaceSize = 64; // px, the face picture's own size at 100 %
 }
 
 SuperVisorWnd::SuperVisorWnd(SuperVisorWindowModel& model, QWidget* owner)
@@ -20,7 +20,7 @@ SuperVisorWnd::SuperVisorWnd(SuperVisorWindowModel& model, QWidget* owner)
     setWindowTitle(QStringLiteral("Supervisor"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(ImageCursor(QStringLiteral("cur_info"), 2, 2));
-    setFixedSize(dluX(40), dluY(50));
+    layOut();
     m_model.setRepaintHandler([this](WindowModel::Repaint) { update(); });
     RegisterMessageOwner(&m_model, this);
 }
@@ -28,6 +28,11 @@ SuperVisorWnd::SuperVisorWnd(SuperVisorWindowModel& model, QWidget* owner)
 SuperVisorWnd::~SuperVisorWnd() {
     m_model.setRepaintHandler(nullptr);
     UnregisterMessageOwner(&m_model);
+}
+
+void SuperVisorWnd::layOut() {
+    setFixedSize(dluX(40), dluY(50));
+    update();
 }
 
 int SuperVisorWnd::faceImage() const {
@@ -45,8 +50,8 @@ void SuperVisorWnd::closeEvent(QCloseEvent* event) {
 void SuperVisorWnd::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
-    DrawImage(p, QString::number(faceImage()), (width() - kFaceSize) / 2, dluY(2), kFaceSize,
-              kFaceSize);
+    const int face = zoomed(kFaceSize);
+    DrawImage(p, QString::number(faceImage()), (width() - face) / 2, dluY(2), face, face);
 }
 
 void SuperVisorWnd::mousePressEvent(QMouseEvent* event) {

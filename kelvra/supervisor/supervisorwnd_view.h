@@ -16,6 +16,8 @@ public:
 
     SuperVisorWindowModel& model() { return m_model; }
     int faceImage() const;
+    // Takes its size, 40 × 50 dialog units, at the present zoom.
+    void layOut();
 
 protected:
     // The window lives as long as the program: the window manager's close (its button,

@@ -1,10 +1,10 @@
 #include "kelvra/trafo/trafownd_view.h"
 
+#include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/params/global_dialogs.h"
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/trafo/trafo_window.h"
-#include "platform/qt/dialog_units_view.h"
 #include "platform/qt/keyboard_access_view.h"
 #include "platform/qt/message_sink_view.h"
 #include "platform/qt/resource_images_view.h"
@@ -18,15 +18,15 @@ namespace kelvra {
 
 namespace {
 const QColor kGrey(128, 128, 128);
-constexpr int kTapChangerWidth = 100; // px, the picture's own size
+constexpr int kTapChangerWidth = 100; // px, the picture's own size at 100 %
 constexpr int kTapChangerHeight = 55;
-constexpr int kTextTop = 52; // px below the top, overlapping the picture's foot
+constexpr int kTextTop = 52; // px below the top at 100 %, overlapping the picture's foot
 } // namespace
 
 TrafoWnd::TrafoWnd(TrafoWindowModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(ImageCursor(QStringLiteral("cur_spanner"), 4, 4));
-    setFont(DialogFont());
+    setFont(LayoutFont());
     setFocusPolicy(Qt::StrongFocus);
     nameForScreenReaders();
     m_model.setRepaintHandler([this](WindowModel::Repaint) { update(); });
@@ -43,9 +43,11 @@ TrafoWnd::~TrafoWnd() {
 void TrafoWnd::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), kGrey);
-    DrawImage(p, QStringLiteral("160"), (width() - kTapChangerWidth) / 2, 0, kTapChangerWidth,
-              kTapChangerHeight);
-    const QRect text(0, kTextTop, width(), height() - kTextTop);
+    const int pictureWidth = zoomed(kTapChangerWidth);
+    DrawImage(p, QStringLiteral("160"), (width() - pictureWidth) / 2, 0, pictureWidth,
+              zoomed(kTapChangerHeight));
+    const int textTop = zoomed(kTextTop);
+    const QRect text(0, textTop, width(), height() - textTop);
     p.fillRect(text, kGrey);
     p.setPen(Qt::white);
     p.drawText(text, Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(m_model.tapText()));

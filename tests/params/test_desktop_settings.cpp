@@ -1,0 +1,106 @@
+#include "kelvra/params/desktop_settings.h"
+
+#include "kelvra/params/strings.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvra {
+namespace {
+
+TEST(ZoomLevels, NearestAndSteps) {
+    struct Case {
+        int percent;
+        int nearest;
+        int up;
+        int down;
+    } cases[] = {
+        {100, 100, 150, 100}, {150, 150, 200, 100}, {200, 200, 200, 150},
+        {0, 100, 150, 100},   {124, 100, 150, 100}, {125, 100, 150, 100},
+        {126, 150, 200, 100}, {180, 200, 200, 150}, {999, 200, 200, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        EXPECT_EQ(NearestZoomLevel(c.percent), c.nearest);
+        EXPECT_EQ(StepZoomLevel(c.percent, 1), c.up);
+        EXPECT_EQ(StepZoomLevel(c.percent, -1), c.down);
+    }
+    EXPECT_EQ(StepZoomLevel(100, 5), 200);
+    EXPECT_EQ(StepZoomLevel(200, -5), 100);
+}
+
+class DesktopSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Desktop().SetDefault(kVarZoom);
+        LanguageIndex = 1;
+    }
+    void TearDown() override {
+        Desktop().SetDefault(kVarZoom);
+        ResetGlobalSettings();
+        LanguageIndex = 0;
+    }
+    test::RecordingSink sink;
+    test::TempDir dir;
+};
+
+TEST_F(DesktopSettingsTest, ZoomSitsBesideTheLanguageAndRoundTrips) {
+    EXPECT_EQ(Desktop().zoom(), 100);
+    EXPECT_EQ(Desktop().section(), Inits().section());
+    const std::string ini = dir.file("KELVRA.INI");
+    Inits().SetVar(kVarLanguage, 2);
+    Desktop().SetVar(kVarZoom, 150);
+    EXPECT_EQ(Inits().WriteAll(nullptr, ini), 0);
+    EXPECT_EQ(Desktop().WriteAll(nullptr, ini), 0);
+    EXPECT_EQ(test::readBytes(ini), "[Internals]\r\nLanguage=2\r\nHelpSystem=0\r\nZoom=150\r\n");
+
+    Desktop().SetDefault(kVarZoom);
+    ResetGlobalSettings();
+    EXPECT_EQ(Inits().ReadAll(nullptr, ini), 0);
+    EXPECT_EQ(Desktop().ReadAll(nullptr, ini), 0);
+    EXPECT_EQ(Desktop().zoom(), 150);
+    double language = 0;
+    Inits().GetVar(kVarLanguage, language);
+    EXPECT_EQ(language, 2);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+// A settings file of an earlier version has no zoom: no message, and the set keeps what it
+// holds (the default, 100 %, at start-up). A value between the levels counts as the nearest
+// one; a value that is no number is reported like any other and gives the default.
+TEST_F(DesktopSettingsTest, ReadsWhatTheFileHolds) {
+    struct Case {
+        const char* lines;
+        int zoom;
+        const char* message;
+    } cases[] = {
+        {"Language=0\r\n", 150, nullptr},
+        {"Zoom=200\r\n", 200, nullptr},
+        {"zoom = 100 \r\n", 100, nullptr},
+        {"Zoom=180\r\n", 200, nullptr},
+        {"Zoom=120\r\n", 100, nullptr},
+        {"Zoom=400\r\n", 200, nullptr},
+        {"Zoom=big\r\n", 100, "Error in INI-file (Zoom=big)\ndefault values are used"},
+    };
+    const std::string ini = dir.file("KELVRA.INI");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Desktop().SetVar(kVarZoom, 150);
+        test::writeBytes(ini, std::string("[Internals]\r\n") + c.lines);
+        sink.clear();
+        const int result = Desktop().ReadAll(nullptr, ini);
+        EXPECT_EQ(Desktop().zoom(), c.zoom);
+        if (c.message == nullptr) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(sink.messages.empty());
+        } else {
+            EXPECT_EQ(result, 1);
+            ASSERT_EQ(sink.messages.size(), 1u);
+            EXPECT_EQ(sink.messages[0].text, c.message);
+        }
+    }
+}
+
+} // namespace
+} // namespace kelvra
