@@ -211,7 +211,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                            option == "--load" || option == "--line" || option == "--lang" ||
                            option == "--at" || option == "--csv" || option == "--events";
         if (!known) {
-            error = "unknown option: " + option;
+            error = "unknown option: " + argument;
             return false;
         }
         if (!attached && i + 1 >= args.size()) {
