@@ -183,7 +183,7 @@ void MainWindowModel::open(const std::string& path) {
     }
 }
 
-void MainWindowModel::save(const std::string& path) {
+int MainWindowModel::save(const std::string& path) {
     // Every set writes into this one copy, which replaces the file once at the end: a Save cut
     // short leaves the old file, and a failing one says so once and leaves it as well. So every
     // unit is offered to the copy, whatever another one did.
@@ -194,7 +194,7 @@ void MainWindowModel::save(const std::string& path) {
         trafo.writeTo(path);
         return true;
     });
-    file.commit(this);
+    return file.commit(this);
 }
 
 void MainWindowModel::forEachUnit(

@@ -72,7 +72,8 @@ public:
     int command(int code) override;
 
     void open(const std::string& path);
-    void save(const std::string& path);
+    // 0, or 1 when the file could not be written (after the message that says so).
+    int save(const std::string& path);
     void addUnit();
     void removeUnit();
     // After the dialogs close.

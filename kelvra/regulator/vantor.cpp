@@ -111,6 +111,10 @@ const char* GetModeNameText(int mode) {
     return modeNameText(mode);
 }
 
+std::span<const VarDef> clVantor::varTable() {
+    return kVantorTable;
+}
+
 clVantor::clVantor(int index, CommandTarget* window)
     : ParameterSet(kVantorTable, ParameterFile::Configuration), m_window(window), m_index(index) {
     // Index 9 gets ':' (the character after '9'), not "10"; index 7 is named "H:".

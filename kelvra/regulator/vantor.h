@@ -107,6 +107,9 @@ public:
     // no influence or an unknown kind.
     double currentInfluence(double voltage) const;
 
+    // The table of the variables, for naming them by their keys without a regulator.
+    static std::span<const VarDef> varTable();
+
     int index() const { return m_index; }
     CommandTarget* window() const { return m_window; }
     int displayState() const { return m_displayState; }

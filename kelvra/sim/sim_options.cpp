@@ -1,10 +1,22 @@
 #include "kelvra/sim/sim_options.h"
 
 #include "kelvra/params/number_text.h"
+#include "kelvra/params/parameter_file.h"
+#include "kelvra/params/version.h"
+#include "kelvra/regulator/vantor.h"
+#include "kelvra/trafo/trafo.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <span>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace kelvra::sim {
 
@@ -63,6 +75,37 @@ bool splitPair(const std::string& text, std::pair<std::string, std::string>& pai
     }
     pair = {text.substr(0, comma), text.substr(comma + 1)};
     return true;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// A variable of trafo= or reg=: its number, or the key it is stored under in a configuration
+// file (without regard to case), so that a script need not look up numbers.
+Refusal parseVariable(const std::string& set, const std::string& text, std::uint32_t& id) {
+    const bool numeric = text.empty() ||
+                         std::isdigit(static_cast<unsigned char>(text.front())) != 0 ||
+                         text.front() == '-' || text.front() == '+';
+    if (numeric) {
+        return parseUnsigned(text, id) ? Refusal{}
+                                       : Refusal{"variable id must be an integer 0..4294967295"};
+    }
+    const std::span<const VarDef> table =
+        set == "trafo" ? clTrafo::varTable() : clVantor::varTable();
+    std::string keys;
+    for (const VarDef& row : table) {
+        if (equalsIgnoringCase(text, row.key)) {
+            id = row.id;
+            return {};
+        }
+        keys += keys.empty() ? "" : ", ";
+        keys += row.key;
+    }
+    return "unknown variable '" + text + "' of " + set + " (a number or one of " + keys + ")";
 }
 
 Refusal parseAction(const std::string& text, Action& action) {
@@ -125,10 +168,7 @@ Refusal parseAction(const std::string& text, Action& action) {
         if (!parseInt(value.substr(0, unitEnd), 0, 9, action.unit)) {
             return kUnitRange;
         }
-        if (!parseUnsigned(value.substr(unitEnd + 1, idEnd - unitEnd - 1), action.varId)) {
-            return "variable id must be an integer 0..4294967295";
-        }
-        return {};
+        return parseVariable(name, value.substr(unitEnd + 1, idEnd - unitEnd - 1), action.varId);
     }
     if (name == "raise" || name == "lower" || name == "manual" || name == "auto") {
         action.kind = name == "raise"    ? Action::Kind::Raise
@@ -146,23 +186,39 @@ Refusal parseAction(const std::string& text, Action& action) {
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (option == "--strings") {
-            options.printStrings = true;
+        const std::string& argument = args[i];
+        // --option=value is --option value; only a long option of two dashes is split.
+        const auto equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
+        const std::string option = argument.substr(0, equals);
+        const std::optional<std::string> attached =
+            equals == std::string::npos ? std::nullopt
+                                        : std::optional<std::string>(argument.substr(equals + 1));
+        const bool flag = option == "--strings" || option == "--strict" || option == "--help" ||
+                          option == "-h" || option == "--version";
+        if (flag) {
+            if (attached) {
+                error = option + " takes no value";
+                return false;
+            }
+            if (option == "--help" || option == "-h" || option == "--version") {
+                (option == "--version" ? options.printVersion : options.printHelp) = true;
+                return true;
+            }
+            (option == "--strings" ? options.printStrings : options.strict) = true;
             continue;
         }
         const bool known = option == "--units" || option == "--config" || option == "--seconds" ||
                            option == "--load" || option == "--line" || option == "--lang" ||
                            option == "--at" || option == "--csv" || option == "--events";
         if (!known) {
-            error = "unknown option: " + option;
+            error = "unknown option: " + argument;
             return false;
         }
-        if (i + 1 >= args.size()) {
+        if (!attached && i + 1 >= args.size()) {
             error = option + ": missing value";
             return false;
         }
-        const std::string& value = args[++i];
+        const std::string& value = attached ? *attached : args[++i];
         Refusal why;
         if (option == "--units") {
             if (!parseInt(value, 1, 10, options.units)) {
@@ -200,6 +256,92 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
     }
     return true;
+}
+
+std::string HelpText() {
+    return R"(Usage: kelvra-sim [OPTION]...
+Runs Kelvra's simulation without windows on a virtual clock, as fast as it computes, and writes
+one CSV row per 800 ms tick. Message boxes become lines "[CAPTION] TEXT" on standard error.
+
+Options (an option's value may follow as the next argument or after '=': --units=4):
+  --units N          start with N units, 1..10 (default 3)
+  --config FILE      open a configuration file (*.cfg) before the run; a file that cannot be
+                     read is a usage error
+  --seconds T        simulated time in seconds, any finite number from 0 (default 60)
+  --load IW,IB       active and reactive load current in A, typed as into the load panel
+  --line R,X         line resistance and reactance in ohms, typed as into the line panel
+  --lang de|en|es    language of the messages (default en)
+  --at TIME:ACTION   carry out ACTION at TIME seconds; repeatable, actions of one instant run
+                     in the order given
+  --csv FILE         write the CSV to FILE instead of standard output
+  --events FILE      write the counters per unit and the event log as CSV to FILE at the end
+  --strict           exit with status 3 when the run showed any message box; the run still
+                     goes to its end and writes everything
+  --strings          print every text of the string tables (group, id, language, text)
+  -h, --help         print this help and exit
+  --version          print the program's name and version and exit
+
+Actions of --at:
+  load=IW,IB         set the load current (A)
+  line=R,X           set the line impedance (ohm)
+  nominal=V          set the nominal voltage (V)
+  trafo=U:VAR=VALUE  set variable VAR of transformer U (0..9), by number or key:
+                     11 Stufensprung, 12 Nennleistung, 13 Ri, 14 Xi
+  reg=U:VAR=VALUE    set variable VAR of regulator U (0..9), by number or key, for example
+                     301 RegSollwert, 302 RegRegelabw, 306 RegParaPrg (keys without regard
+                     to case; every key of the [Regler n] section of a configuration file)
+  raise=U, lower=U   give regulator U a raise or lower command, as its manual buttons do
+  manual=U, auto=U   switch regulator U to manual or automatic
+  add, remove        add a unit, remove the last one
+  open=FILE          open a configuration file
+  save=FILE          save the configuration to FILE
+
+Exit status:
+  0  the run completed and every file was written
+  1  a file could not be written: the CSV, the events file or a save= (the run still
+     completes and writes what it can)
+  2  usage error: a bad option or value, a --config file that cannot be read, or a --csv
+     file that cannot be created; nothing was run
+  3  with --strict: the run showed at least one message box (1 takes precedence)
+
+Example:
+  kelvra-sim --units=2 --seconds 600 --load 300,-150 --at 60:reg=0:RegSollwert=104 \
+             --at 300:raise=1 --csv run.csv --events events.csv
+
+The columns of both CSV files are described in docs/kelvra-sim-csv.md of Kelvra's sources.
+)";
+}
+
+std::string VersionText() {
+    return std::string("kelvra-sim (Kelvra) ") + kVersion + "\n";
+}
+
+bool CheckConfigReadable(const std::string& path, std::string& error) {
+    const auto refuse = [&](const std::string& why) {
+        error = "--config: cannot read '" + path + "': " + why;
+        return false;
+    };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return refuse(std::strerror(errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return refuse("it is a folder");
+    }
+    if (S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) > kMaxParameterFileBytes) {
+        return refuse("larger than any configuration file (" +
+                      std::to_string(kMaxParameterFileBytes) + " bytes)");
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return refuse(std::strerror(errno));
+    }
+    char byte = 0;
+    const bool failed = std::fread(&byte, 1, 1, file) == 0 && std::ferror(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    return failed ? refuse(std::strerror(readError)) : true;
 }
 
 } // namespace kelvra::sim

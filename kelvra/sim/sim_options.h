@@ -27,10 +27,10 @@ struct Action {
     std::int64_t timeMs = 0;
     Kind kind = Kind::Add;
     int unit = 0;
-    std::uint32_t varId = 0;
-    std::string first;  // load/line first value, VALUE of trafo/reg, FILE of open/save
-    std::string second; // load/line second value
-    double number = 0;  // nominal voltage in V
+    std::uint32_t varId = 0; // trafo/reg: named by its number or its key
+    std::string first;       // load/line first value, VALUE of trafo/reg, FILE of open/save
+    std::string second;      // load/line second value
+    double number = 0;       // nominal voltage in V
 };
 
 struct Options {
@@ -45,11 +45,25 @@ struct Options {
     // Where the counters per unit and the event log go at the end of the run.
     std::optional<std::string> events;
     bool printStrings = false;
+    bool printHelp = false;
+    bool printVersion = false;
+    // Any message box of the run makes the exit status 3.
+    bool strict = false;
 };
 
 // Parses the command line (without the program name). On failure returns false and sets
 // error to a one-line message naming the option, the value and why it was refused. Times are
-// any finite number of seconds from 0 on.
+// any finite number of seconds from 0 on. An option's value is the next argument or follows
+// the option after '=' in the same argument (--units=4). --help and --version end the parsing
+// where they stand, as the command-line tools do: what follows them is not looked at.
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// What --help and --version print, each ending in a line break.
+std::string HelpText();
+std::string VersionText();
+
+// False, with error set to a one-line message naming the option and the reason, when the file
+// of --config cannot be read: a run from it would be a run from defaults nobody asked for.
+bool CheckConfigReadable(const std::string& path, std::string& error);
 
 } // namespace kelvra::sim

@@ -43,7 +43,7 @@ void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation) {
     CsvRowWriter().append(out, tMs, simulation);
 }
 
-void PerformAction(const Action& action, Simulation& simulation, Recorder* recorder) {
+int PerformAction(const Action& action, Simulation& simulation, Recorder* recorder) {
     MainWindowModel& main = simulation.mainWindow();
     switch (action.kind) {
     case Action::Kind::Load:
@@ -94,16 +94,18 @@ void PerformAction(const Action& action, Simulation& simulation, Recorder* recor
             recorder->note(RecorderEvent::Kind::Opened, action.first);
         }
         break;
-    case Action::Kind::Save:
-        main.save(action.first);
+    case Action::Kind::Save: {
+        const int status = main.save(action.first);
         if (recorder != nullptr) {
             recorder->note(RecorderEvent::Kind::Saved, action.first);
         }
-        break;
+        return status;
     }
+    }
+    return 0;
 }
 
-void Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
+RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     LanguageIndex = options.language;
     Simulation simulation(options.units);
     EventKernel& kernel = simulation.kernel();
@@ -141,11 +143,14 @@ void Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
         kernel.drainPosted();
     }
 
+    RunReport report;
     // Actions in time order, keeping the command-line order within one instant.
     class Script final : public ActionScript {
     public:
-        Script(std::vector<Action> actions, Simulation& simulation, Recorder* recorder)
-            : m_actions(std::move(actions)), m_simulation(simulation), m_recorder(recorder) {
+        Script(std::vector<Action> actions, Simulation& simulation, Recorder* recorder,
+               RunReport& report)
+            : m_actions(std::move(actions)), m_simulation(simulation), m_recorder(recorder),
+              m_report(report) {
             std::stable_sort(m_actions.begin(), m_actions.end(),
                              [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
         }
@@ -158,7 +163,9 @@ void Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
         bool performActionsAt(EventKernel::Ms at) override {
             bool performed = false;
             while (m_next < m_actions.size() && m_actions[m_next].timeMs == at) {
-                PerformAction(m_actions[m_next], m_simulation, m_recorder);
+                if (PerformAction(m_actions[m_next], m_simulation, m_recorder) != 0) {
+                    m_report.failedSaves.push_back(m_actions[m_next]);
+                }
                 m_simulation.kernel().drainPosted();
                 ++m_next;
                 performed = true;
@@ -170,8 +177,9 @@ void Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
         std::vector<Action> m_actions;
         Simulation& m_simulation;
         Recorder* m_recorder;
+        RunReport& m_report;
         std::size_t m_next = 0;
-    } script(options.actions, simulation, notes);
+    } script(options.actions, simulation, notes, report);
 
     CsvRowWriter rows;
     simulation.setInstantObserver([&](EventKernel::Ms at, bool tickRan) {
@@ -191,6 +199,7 @@ void Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     if (recorder) {
         *eventsCsv = recorder->eventsCsv();
     }
+    return report;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& text) {

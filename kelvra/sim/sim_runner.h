@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace kelvra {
 class Recorder;
@@ -17,15 +18,20 @@ using kelvra::CsvHeader;
 // Appends one row (with line break) describing the simulation at time tMs.
 void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation);
 
+// What a run leaves to be reported after it.
+struct RunReport {
+    std::vector<Action> failedSaves; // save= actions whose file could not be written
+};
+
 // Runs the simulation of the options on the virtual clock, writing rows to out. With
 // options.events, a recorder watches the run and its counters and event log are left in
 // eventsCsv (the CSV is the same either way).
-void Run(const Options& options, std::FILE* out, std::string* eventsCsv = nullptr);
+RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv = nullptr);
 
 // Carries out one --at action on the running simulation, as the user would through the
 // windows (without draining the posted commands). Files opened or saved are noted in the
-// recorder, if one is given.
-void PerformAction(const Action& action, Simulation& simulation, Recorder* recorder = nullptr);
+// recorder, if one is given. 0, or 1 for a save= whose file could not be written.
+int PerformAction(const Action& action, Simulation& simulation, Recorder* recorder = nullptr);
 
 // Writes text to path through a temporary file beside it, so that a failure never leaves a
 // half-written file; false if it could not be written.

@@ -24,6 +24,10 @@ constexpr VarDef kTrafoTable[] = {
 
 } // namespace
 
+std::span<const VarDef> clTrafo::varTable() {
+    return kTrafoTable;
+}
+
 std::int32_t clTrafo::voltageDivisorFor(double nominalVoltage) {
     return TruncateToInt32(nominalVoltage / 100.0);
 }

@@ -34,6 +34,9 @@ public:
     void Reinit();
     bool HasChanged() const;
 
+    // The table of the variables, for naming them by their keys without a transformer.
+    static std::span<const VarDef> varTable();
+
     int index() const { return m_index; }
     std::int32_t tapPosition() const { return m_tapPosition; }
     double voltagePercentage() const { return m_voltagePercentage; }

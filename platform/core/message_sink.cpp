@@ -22,8 +22,7 @@ std::string escapeLineBreaks(const std::string& text) {
 class StderrSink final : public MessageSink {
 public:
     MessageAnswer show(const Message& message) override {
-        std::fprintf(stderr, "[%s] %s\n", message.caption.c_str(),
-                     escapeLineBreaks(message.text).c_str());
+        std::fprintf(stderr, "%s\n", messageLine(message).c_str());
         std::fflush(stderr);
         return message.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
     }
@@ -49,6 +48,12 @@ void setDefaultMessageSink(MessageSink* sink) {
 
 MessageAnswer showMessage(const Message& message) {
     return messageSink().show(message);
+}
+
+std::string messageLine(const Message& message) {
+    // As printf's %s would: a caption or text ends at a NUL.
+    return "[" + std::string(message.caption.c_str()) + "] " +
+           escapeLineBreaks(std::string(message.text.c_str()));
 }
 
 void showInternalError(const std::string& caption, const std::string& text) {

@@ -42,6 +42,10 @@ void setDefaultMessageSink(MessageSink* sink);
 
 MessageAnswer showMessage(const Message& message);
 
+// The line the standard-error sink prints for a message, without its line break:
+// "[CAPTION] TEXT" with every line break of the text written as the two characters \n.
+std::string messageLine(const Message& message);
+
 // Convenience for the internal error boxes: no owner, exclamation icon, OK button.
 void showInternalError(const std::string& caption, const std::string& text);
 

@@ -125,7 +125,10 @@ TEST(SimOptions, RefusalsSayWhy) {
         {{"--at", "1:trafo=1"}, "trafo must be trafo=U:ID=VALUE"},
         {{"--at", "1:reg=1:301"}, "reg must be reg=U:ID=VALUE"},
         {{"--at", "1:trafo=10:11=2"}, "unit must be an integer 0..9"},
-        {{"--at", "1:trafo=1:abc=2"}, "variable id must be an integer 0..4294967295"},
+        {{"--at", "1:trafo=1:99999999999=2"}, "variable id must be an integer 0..4294967295"},
+        {{"--at", "1:trafo=1:abc=2"},
+         "unknown variable 'abc' of trafo (a number or one of Stufensprung, Nennleistung, Ri, "
+         "Xi)"},
         {{"--at", "1:save="}, "file name must not be empty"},
     };
     for (const auto& c : cases) {
@@ -321,6 +324,10 @@ TEST(SimProgram, ErrorsExitWithStatusTwo) {
         {"--load '1;2'", "--load"},
         {"--csv /nonexistent-folder/x.csv", "--csv"},
         {"--what", "--what"},
+        {"--config /nonexistent-folder/x.cfg", "--config: cannot read"},
+        {"--config=", "--config"},
+        {"--at 1:reg=0:Sollwert=1", "unknown variable 'Sollwert'"},
+        {"--version=2", "--version takes no value"},
     };
     for (const Case& c : cases) {
         const RunResult run = runSim(c.args, dir.file("err"));
@@ -328,6 +335,37 @@ TEST(SimProgram, ErrorsExitWithStatusTwo) {
         const std::string err = test::readBytes(dir.file("err"));
         EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
         EXPECT_EQ(lines(err).size(), 1u) << err;
+    }
+}
+
+// The conventions of command-line tools, through the program as it is started.
+TEST(SimProgram, HelpVersionAndStatusesOfTheProgram) {
+    test::TempDir dir;
+    const struct {
+        std::string args;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"--help", 0, "Usage: kelvra-sim [OPTION]...\n", ""},
+        {"--version", 0, "kelvra-sim (Kelvra) ", ""},
+        {"--units=1 --seconds=1 --at=0:reg=0:regsollwert=104", 0, "t_ms,units,", ""},
+        {"--units 1 --seconds 1 --at 0:save=" + dir.file("no/x.cfg"), 1, "800,1,",
+         "cannot write '"},
+        {"--strict --units 1 --seconds 1 --at 0:nominal=1", 3, "800,1,",
+         "kelvra-sim: --strict: the run showed 1 message\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult run = runSim(c.args, dir.file("err"));
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out.substr(0, 200);
+        const std::string err = test::readBytes(dir.file("err"));
+        if (*c.err == '\0') {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_NE(err.find(c.err), std::string::npos) << err;
+        }
     }
 }
 

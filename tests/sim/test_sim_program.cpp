@@ -1,0 +1,476 @@
+// kelvra-sim in this process: the command line's conventions, its exit statuses and what the
+// program says on standard output and standard error.
+#include "kelvra/params/version.h"
+#include "kelvra/regulator/vantor.h"
+#include "kelvra/sim/sim_options.h"
+#include "kelvra/sim/sim_program.h"
+#include "kelvra/trafo/trafo.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kelvra {
+namespace {
+
+// Reads back what was written to a temporary stream.
+std::string contents(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, n);
+    }
+    return text;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(const std::vector<std::string>& args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    Outcome outcome;
+    if (out != nullptr && err != nullptr) {
+        outcome.status = sim::RunProgram(args, out, err);
+        outcome.out = contents(out);
+        outcome.err = contents(err);
+    }
+    if (out != nullptr) {
+        std::fclose(out);
+    }
+    if (err != nullptr) {
+        std::fclose(err);
+    }
+    return outcome;
+}
+
+std::size_t lineCount(const std::string& text) {
+    std::size_t n = 0;
+    for (char c : text) {
+        n += c == '\n' ? 1u : 0u;
+    }
+    return n;
+}
+
+std::string join(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& arg : args) {
+        text += (text.empty() ? "" : " ") + arg;
+    }
+    return text;
+}
+
+// @DIR@ in an argument stands for a fresh temporary folder.
+std::vector<std::string> inDir(std::vector<std::string> args, const std::string& dir) {
+    for (std::string& arg : args) {
+        for (auto at = arg.find("@DIR@"); at != std::string::npos; at = arg.find("@DIR@")) {
+            arg.replace(at, 5, dir);
+        }
+    }
+    return args;
+}
+
+// What the user sees: the exit status, and texts that standard output and standard error must
+// contain (an empty expectation for standard error means it stays empty).
+TEST(SimProgram_InProcess, ExitStatusesAndWhatIsSaid) {
+    const std::string tooLarge(kMaxParameterFileBytes + 1, '\n');
+    const struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"help", {"--help"}, 0, "Usage: kelvra-sim [OPTION]...", ""},
+        {"short help", {"-h"}, 0, "Exit status:", ""},
+        {"help ends the parsing", {"--help", "--units", "99"}, 0, "Example:", ""},
+        {"version", {"--version"}, 0, "kelvra-sim (Kelvra) ", ""},
+        {"a flag takes no value", {"--help=all"}, 2, "", "kelvra-sim: --help takes no value\n"},
+        {"strict takes no value", {"--strict=1"}, 2, "", "--strict takes no value"},
+        {"an error before help", {"--units", "99", "--help"}, 2, "", "--units: invalid value"},
+        {"value after '='", {"--units=2", "--seconds=1"}, 0, "t_ms,units,", ""},
+        {"empty value after '='", {"--units="}, 2, "", "--units: invalid value '': must be"},
+        {"a short option is never split", {"-h=1"}, 2, "", "unknown option: -h=1\n"},
+        {"an unknown option is named whole",
+         {"--colour=red"},
+         2,
+         "",
+         "unknown option: --colour=red\n"},
+        {"missing configuration",
+         {"--config", "@DIR@/absent.cfg"},
+         2,
+         "",
+         "kelvra-sim: --config: cannot read '@DIR@/absent.cfg': No such file or directory\n"},
+        {"configuration in a missing folder",
+         {"--config=@DIR@/no/such.cfg"},
+         2,
+         "",
+         "--config: cannot read '@DIR@/no/such.cfg': No such file or directory"},
+        {"configuration that is a folder",
+         {"--config", "@DIR@"},
+         2,
+         "",
+         "--config: cannot read '@DIR@': it is a folder"},
+        {"configuration too large",
+         {"--config", "@DIR@/large.cfg"},
+         2,
+         "",
+         "--config: cannot read '@DIR@/large.cfg': larger than any configuration file"},
+        {"an unreadable configuration is refused before the CSV is created",
+         {"--config", "@DIR@/absent.cfg", "--csv", "@DIR@/never.csv"},
+         2,
+         "",
+         "--config"},
+        {"a readable configuration",
+         {"--config", "@DIR@/plant.cfg", "--seconds", "1"},
+         0,
+         "800,2,",
+         ""},
+        {"a save that fails",
+         {"--units", "1", "--seconds", "2", "--at", "0.5:save=@DIR@/no/plant.cfg"},
+         1,
+         "1600,1,",
+         "kelvra-sim: --at 0.5:save=@DIR@/no/plant.cfg: cannot write '@DIR@/no/plant.cfg'\n"},
+        {"a save that fails says so in its box too",
+         {"--units", "1", "--seconds", "1", "--at", "1:save=@DIR@"},
+         1,
+         "800,1,",
+         "Error writing the CFG-file"},
+        {"a save that works",
+         {"--units", "1", "--seconds", "1", "--at", "0:save=@DIR@/again.cfg"},
+         0,
+         "800,1,",
+         ""},
+        {"an events file that cannot be written",
+         {"--units", "1", "--seconds", "1", "--events", "@DIR@/no/events.csv"},
+         1,
+         "800,1,",
+         "kelvra-sim: --events: cannot write '@DIR@/no/events.csv'\n"},
+        {"a CSV that cannot be written",
+         {"--units", "1", "--seconds", "1", "--csv", "/dev/full"},
+         1,
+         "",
+         "kelvra-sim: error writing the CSV output\n"},
+        {"strict and a box",
+         {"--strict", "--units", "1", "--seconds", "2", "--at", "1:nominal=1e999"},
+         3,
+         "1600,1,",
+         "[Kelvra® 2.10] Value for \"Nom. Voltage\" is too large\n"
+         "kelvra-sim: --strict: the run showed 1 message\n"},
+        {"strict counts every box and runs to the end",
+         {"--units", "1", "--seconds", "120", "--at", "1:nominal=1e999", "--at", "100:reg=0:301=1",
+          "--strict"},
+         3,
+         "120000,1,",
+         "kelvra-sim: --strict: the run showed 2 messages\n"},
+        {"strict without a box", {"--strict", "--units", "1", "--seconds", "1"}, 0, "800,1,", ""},
+        {"a failed write wins over strict",
+         {"--strict", "--units", "1", "--seconds", "1", "--at", "0:save=@DIR@/no/x.cfg"},
+         1,
+         "800,1,",
+         "cannot write '@DIR@/no/x.cfg'"},
+        {"a box without strict",
+         {"--units", "1", "--seconds", "2", "--at", "1:nominal=0"},
+         0,
+         "",
+         "too small"},
+        {"unknown variable name",
+         {"--at", "1:reg=0:RegSoll=105"},
+         2,
+         "",
+         "kelvra-sim: --at: invalid value '1:reg=0:RegSoll=105': unknown variable 'RegSoll' of "
+         "reg"},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + join(c.args));
+        test::TempDir dir;
+        const std::string folder = dir.path().string();
+        test::writeBytes(dir.file("large.cfg"), tooLarge);
+        ASSERT_EQ(run({"--units", "2", "--seconds", "0", "--at", "0:save=" + dir.file("plant.cfg")})
+                      .status,
+                  0);
+        const Outcome outcome = run(inDir(c.args, folder));
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_NE(outcome.out.find(c.out), std::string::npos) << outcome.out.substr(0, 200);
+        const std::string err = inDir({c.err}, folder)[0];
+        if (err.empty()) {
+            EXPECT_EQ(outcome.err, "");
+        } else {
+            EXPECT_NE(outcome.err.find(err), std::string::npos) << outcome.err;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.file("never.csv")));
+    }
+}
+
+// A failure costs only its own file: the run goes to its end and the other files are written.
+TEST(SimProgram_InProcess, AFailedWriteLeavesTheOtherFilesWhole) {
+    test::TempDir dir;
+    const std::vector<std::string> base = {"--units", "2",    "--seconds",
+                                           "30",      "--at", "10:load=300,-150"};
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--events", dir.file("good.csv")});
+    const Outcome good = run(args);
+    ASSERT_EQ(good.status, 0) << good.err;
+
+    args = base;
+    args.insert(args.end(), {"--csv", "/dev/full", "--events", dir.file("events.csv"), "--at",
+                             "20:save=" + dir.file("no/plant.cfg"), "--at",
+                             "25:save=" + dir.file("plant.cfg")});
+    const Outcome failed = run(args);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find("error writing the CSV output"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("--at 20:save="), std::string::npos) << failed.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("plant.cfg")));
+    // The events file tells the same run, and the two saves besides.
+    std::istringstream events(test::readBytes(dir.file("events.csv")));
+    std::string withoutSaves;
+    int saves = 0;
+    for (std::string line; std::getline(events, line);) {
+        if (line.find(",save,") != std::string::npos) {
+            ++saves;
+        } else {
+            withoutSaves += line + '\n';
+        }
+    }
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(withoutSaves, test::readBytes(dir.file("good.csv")));
+}
+
+// --strict changes the exit status only: the CSV and the messages are those of the same run
+// without it, so that the run can still be inspected.
+TEST(SimProgram_InProcess, StrictChangesOnlyTheStatus) {
+    const std::vector<std::string> args = {
+        "--units",         "3",    "--seconds",       "200",  "--at",
+        "5:load=300,-150", "--at", "30:trafo=1:13=0", "--at", "60:reg=2:302=0.1"};
+    const Outcome plain = run(args);
+    std::vector<std::string> strictArgs = args;
+    strictArgs.emplace_back("--strict");
+    const Outcome strict = run(strictArgs);
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(strict.status, 3);
+    EXPECT_EQ(strict.out, plain.out);
+    ASSERT_EQ(lineCount(plain.err), 2u) << plain.err;
+    EXPECT_EQ(strict.err, plain.err + "kelvra-sim: --strict: the run showed 2 messages\n");
+}
+
+// A variable named by its key is the variable of that number: the runs are the same.
+TEST(SimProgram_InProcess, KeyNamesActLikeTheirNumbers) {
+    const struct {
+        const char* byName;
+        const char* byNumber;
+    } cases[] = {
+        {"20:reg=0:RegSollwert=105", "20:reg=0:301=105"},
+        {"20:reg=1:regparaprg=2", "20:reg=1:306=2"},
+        {"20:reg=0:REGREGELABW=2.5", "20:reg=0:302=2.5"},
+        {"20:trafo=1:Stufensprung=2", "20:trafo=1:11=2"},
+        {"20:trafo=0:xi=9", "20:trafo=0:14=9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byName);
+        const Outcome named = run({"--units", "2", "--seconds", "120", "--at", c.byName});
+        const Outcome numbered = run({"--units", "2", "--seconds", "120", "--at", c.byNumber});
+        ASSERT_EQ(named.status, 0) << named.err;
+        EXPECT_EQ(named.out, numbered.out);
+        EXPECT_EQ(named.err, numbered.err);
+    }
+    // And the name changes something: the same run without the action differs.
+    EXPECT_NE(run({"--units", "2", "--seconds", "120"}).out,
+              run({"--units", "2", "--seconds", "120", "--at", "20:reg=0:RegSollwert=105"}).out);
+}
+
+TEST(SimOptions_Conventions, EveryKeyOfTheTablesNamesItsVariable) {
+    const struct {
+        const char* set;
+        std::span<const VarDef> table;
+    } sets[] = {{"trafo", clTrafo::varTable()}, {"reg", clVantor::varTable()}};
+    for (const auto& set : sets) {
+        ASSERT_FALSE(set.table.empty());
+        for (const VarDef& row : set.table) {
+            std::string lower = row.key;
+            for (char& ch : lower) {
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            }
+            for (const std::string& key : {std::string(row.key), lower}) {
+                SCOPED_TRACE(std::string(set.set) + " " + key);
+                sim::Options options;
+                std::string error;
+                ASSERT_TRUE(sim::ParseOptions(
+                    {"--at", "1:" + std::string(set.set) + "=3:" + key + "=1"}, options, error))
+                    << error;
+                EXPECT_EQ(options.actions.at(0).varId, row.id);
+                EXPECT_EQ(options.actions.at(0).unit, 3);
+                EXPECT_EQ(options.actions.at(0).first, "1");
+            }
+        }
+    }
+}
+
+TEST(SimOptions_Conventions, UnknownNamesAreRefusedByName) {
+    const struct {
+        const char* action;
+        const char* error;
+    } cases[] = {
+        {"1:reg=0:RegSoll=105",
+         "--at: invalid value '1:reg=0:RegSoll=105': unknown variable 'RegSoll' of reg (a number "
+         "or one of RegKennung, RegSollwert, "},
+        // A transformer key is no regulator key, and the other way round.
+        {"1:reg=0:Ri=1", "unknown variable 'Ri' of reg"},
+        {"1:trafo=0:RegSollwert=1",
+         "--at: invalid value '1:trafo=0:RegSollwert=1': unknown variable 'RegSollwert' of trafo "
+         "(a number or one of Stufensprung, Nennleistung, Ri, Xi)"},
+        {"1:trafo=0:Ri =1", "unknown variable 'Ri ' of trafo"},
+        {"1:trafo=0:=1", "variable id must be an integer 0..4294967295"},
+        {"1:trafo=0:-1=1", "variable id must be an integer 0..4294967295"},
+        {"1:trafo=0:12x=1", "variable id must be an integer 0..4294967295"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        sim::Options options;
+        std::string error;
+        EXPECT_FALSE(sim::ParseOptions({"--at", c.action}, options, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+// Every option with a value takes it either way, with the same result.
+TEST(SimOptions_Conventions, AttachedAndSeparateValuesAreTheSame) {
+    const struct {
+        const char* option;
+        const char* value;
+    } cases[] = {
+        {"--units", "4"},
+        {"--config", "a=b.cfg"},
+        {"--seconds", "12.5"},
+        {"--load", "300,-150"},
+        {"--line", "0.5,1.2"},
+        {"--lang", "de"},
+        {"--at", "5:reg=0:RegSollwert=104"},
+        {"--csv", "out.csv"},
+        {"--events", "e.csv"},
+        {"--at", "7:save=x=y.cfg"},
+    };
+    const auto describe = [](const sim::Options& o) {
+        std::ostringstream text;
+        text << o.units << '|' << o.config.value_or("-") << '|' << o.seconds << '|'
+             << (o.load ? o.load->first + "," + o.load->second : "-") << '|'
+             << (o.line ? o.line->first + "," + o.line->second : "-") << '|' << o.language << '|'
+             << o.csv.value_or("-") << '|' << o.events.value_or("-");
+        for (const sim::Action& a : o.actions) {
+            text << '|' << a.timeMs << ':' << static_cast<int>(a.kind) << ':' << a.unit << ':'
+                 << a.varId << ':' << a.first;
+        }
+        return text.str();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        sim::Options separate;
+        sim::Options attached;
+        std::string error;
+        ASSERT_TRUE(sim::ParseOptions({c.option, c.value}, separate, error)) << error;
+        ASSERT_TRUE(sim::ParseOptions({std::string(c.option) + "=" + c.value}, attached, error))
+            << error;
+        EXPECT_EQ(describe(attached), describe(separate));
+        EXPECT_NE(describe(attached), describe(sim::Options{}));
+    }
+}
+
+TEST(SimOptions_Conventions, FlagsAreSet) {
+    const struct {
+        std::vector<std::string> args;
+        bool help, version, strict, strings;
+    } cases[] = {
+        {{"--help"}, true, false, false, false},
+        {{"-h"}, true, false, false, false},
+        {{"--version"}, false, true, false, false},
+        {{"--strict"}, false, false, true, false},
+        {{"--strings", "--strict"}, false, false, true, true},
+        {{"--strict", "--version", "--bogus"}, false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(join(c.args));
+        sim::Options options;
+        std::string error;
+        ASSERT_TRUE(sim::ParseOptions(c.args, options, error)) << error;
+        EXPECT_EQ(options.printHelp, c.help);
+        EXPECT_EQ(options.printVersion, c.version);
+        EXPECT_EQ(options.strict, c.strict);
+        EXPECT_EQ(options.printStrings, c.strings);
+    }
+}
+
+// The help names every option and action the parser takes, and the version is the project's.
+TEST(SimOptions_Conventions, HelpAndVersion) {
+    const std::string help = sim::HelpText();
+    for (const char* word : {"--units N",
+                             "--config FILE",
+                             "--seconds T",
+                             "--load IW,IB",
+                             "--line R,X",
+                             "--lang de|en|es",
+                             "--at TIME:ACTION",
+                             "--csv FILE",
+                             "--events FILE",
+                             "--strict",
+                             "--strings",
+                             "-h, --help",
+                             "--version",
+                             "load=IW,IB",
+                             "line=R,X",
+                             "nominal=V",
+                             "trafo=U:VAR=VALUE",
+                             "reg=U:VAR=VALUE",
+                             "raise=U",
+                             "lower=U",
+                             "manual=U",
+                             "auto=U",
+                             "add, remove",
+                             "open=FILE",
+                             "save=FILE",
+                             "RegSollwert",
+                             "Stufensprung",
+                             "Example:",
+                             "kelvra-sim --units=2",
+                             "Exit status:",
+                             "docs/kelvra-sim-csv.md"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+    // The example of the help is a valid command line.
+    const auto example = help.find("  kelvra-sim --units=2");
+    ASSERT_NE(example, std::string::npos);
+    std::string line = help.substr(example, help.find("\n\n", example) - example);
+    for (auto at = line.find("\\\n"); at != std::string::npos; at = line.find("\\\n")) {
+        line.erase(at, 2);
+    }
+    std::istringstream words(line);
+    std::vector<std::string> args;
+    for (std::string word; words >> word;) {
+        args.push_back(word);
+    }
+    ASSERT_GT(args.size(), 1u);
+    args.erase(args.begin());
+    sim::Options options;
+    std::string error;
+    EXPECT_TRUE(sim::ParseOptions(args, options, error)) << error;
+    EXPECT_FALSE(options.actions.empty());
+
+    EXPECT_EQ(sim::VersionText(), std::string("kelvra-sim (Kelvra) ") + kVersion + "\n");
+    EXPECT_NE(std::string(kVersion), "");
+}
+
+} // namespace
+} // namespace kelvra
