@@ -7,13 +7,16 @@
 #include "kelvra/help/help_topics.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
+#include "kelvra/params/program_locations.h"
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/shell/command_line.h"
 #include "kelvra/shell/instance_lock_view.h"
 #include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/supervisor/supervisorwnd_view.h"
 #include "platform/qt/message_sink_view.h"
+#include "platform/qt/qt_translation_view.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -23,7 +26,9 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -104,6 +109,9 @@ void InitKelvraResources() {
 }
 
 int RunKelvra(int argc, char** argv) {
+    if (const std::optional<int> status = AnswerInfoOption(argc, argv, std::cout)) {
+        return *status;
+    }
     QApplication app(argc, argv);
     InitKelvraResources();
     QtMessageSink sink;
@@ -137,11 +145,13 @@ int RunKelvra(int argc, char** argv) {
     }
 
     WindowTitle = std::string("Kelvra® ") + kVersion;
-    SetProgramDir(QCoreApplication::applicationDirPath().toStdString());
-    Inits().ReadAll(nullptr, IniPath); // its messages are German: the language is not set yet
+    SetProgramLocations(ResolveProgramLocations(
+        QCoreApplication::applicationDirPath().toStdString(), MachineFacts()));
+    ReadSettings(Inits(), nullptr); // its messages are German: the language is not set yet
     double language = 0;
     Inits().GetVar(kVarLanguage, language);
     LanguageIndex = TruncateToInt32(language);
+    SetQtLanguage(LanguageIndex); // without the file, Qt's own texts stay English
 
     const QFont font = DialogFont();
     QApplication::setFont(font);
@@ -171,7 +181,7 @@ int RunKelvra(int argc, char** argv) {
     driver.reset();
     simulation.reset();
     if (userRun) {
-        Inits().WriteAll(nullptr, IniPath); // the main window is gone: errors have no owner
+        WriteSettings(Inits(), nullptr); // the main window is gone: errors have no owner
     }
     return result;
 }
