@@ -111,6 +111,16 @@ kelvra_gui_test(NAME kelvra_time_control_tests SOURCES tests/gui/test_time_contr
 # The projector zoom of the surface, its menu entries, keys and wheel, and its setting.
 kelvra_gui_test(NAME kelvra_zoom_tests SOURCES tests/gui/test_zoom.cpp)
 
+# Qt's own texts (message box buttons, the file dialog) in the chosen language.
+kelvra_gui_test(NAME kelvra_qt_language_tests SOURCES tests/gui/test_qt_language.cpp)
+
+# kelvra --help and --version answer without a display and without waiting for a running Kelvra.
+add_test(NAME kelvra_info_options
+    COMMAND ${CMAKE_COMMAND} -DKELVRA=$<TARGET_FILE:kelvra> -DVERSION=${PROJECT_VERSION}
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/info_options
+            -P ${PROJECT_SOURCE_DIR}/tests/shell/test_info_options.cmake)
+set_tests_properties(kelvra_info_options PROPERTIES LABELS gui)
+
 # The help window, the help dispatcher and the checks of help pages, on fixture pages.
 add_library(kelvra_help_page_check STATIC ${PROJECT_SOURCE_DIR}/tests/gui/help_page_check.cpp)
 target_include_directories(kelvra_help_page_check PUBLIC ${PROJECT_SOURCE_DIR})

@@ -3,6 +3,8 @@
 #include "setup/scripts.h"
 #include "setup/setup.h"
 
+#include "platform/qt/qt_translation_view.h"
+
 #include <QApplication>
 #include <QIcon>
 
@@ -25,10 +27,13 @@ int main(int argc, char* argv[]) {
         executable = QApplication::applicationFilePath().toStdString();
     }
     setup::StartupState state = setup::locateInstaller(executable, current);
+    // Start-up speaks German until setup.ini has named the installer's language.
+    kelvra::SetQtLanguage(0);
     if (!setup::runStartup(state)) {
         kelvra::setMessageSink(nullptr);
         return 1;
     }
+    kelvra::SetQtLanguage(state.language);
 
     int result = 0;
     {

@@ -6,6 +6,7 @@ namespace kelvra {
 
 std::string ProgramDir;
 std::string IniPath;
+std::string DefaultIniPath;
 
 void SetProgramDir(const std::string& dir) {
     ProgramDir = dir;
@@ -13,6 +14,7 @@ void SetProgramDir(const std::string& dir) {
         ProgramDir.pop_back();
     }
     IniPath = ProgramDir + "/KELVRA.INI";
+    DefaultIniPath = IniPath;
 }
 
 namespace {

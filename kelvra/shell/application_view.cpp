@@ -8,13 +8,16 @@
 #include "kelvra/params/desktop_settings.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
+#include "kelvra/params/program_locations.h"
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/shell/command_line.h"
 #include "kelvra/shell/instance_lock_view.h"
 #include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/supervisor/supervisorwnd_view.h"
 #include "platform/qt/message_sink_view.h"
+#include "platform/qt/qt_translation_view.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -24,7 +27,9 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -105,6 +110,9 @@ void InitKelvraResources() {
 }
 
 int RunKelvra(int argc, char** argv) {
+    if (const std::optional<int> status = AnswerInfoOption(argc, argv, std::cout)) {
+        return *status;
+    }
     QApplication app(argc, argv);
     InitKelvraResources();
     QtMessageSink sink;
@@ -138,12 +146,14 @@ int RunKelvra(int argc, char** argv) {
     }
 
     WindowTitle = std::string("Kelvra® ") + kVersion;
-    SetProgramDir(QCoreApplication::applicationDirPath().toStdString());
-    Inits().ReadAll(nullptr, IniPath); // its messages are German: the language is not set yet
+    SetProgramLocations(ResolveProgramLocations(
+        QCoreApplication::applicationDirPath().toStdString(), MachineFacts()));
+    ReadSettings(Inits(), nullptr); // its messages are German: the language is not set yet
     double language = 0;
     Inits().GetVar(kVarLanguage, language);
     LanguageIndex = TruncateToInt32(language);
-    Desktop().ReadAll(nullptr, IniPath);
+    ReadSettings(Desktop(), nullptr);
+    SetQtLanguage(LanguageIndex); // without the file, Qt's own texts stay English
 
     // The base units are measured at 100 %; the zoom scales them.
     setDialogBaseUnits(LayoutBaseUnits(DialogFont()));
@@ -175,8 +185,8 @@ int RunKelvra(int argc, char** argv) {
     simulation.reset();
     if (userRun) {
         // The main window is gone: errors have no owner. One message is enough for one file.
-        if (Inits().WriteAll(nullptr, IniPath) == 0) {
-            Desktop().WriteAll(nullptr, IniPath);
+        if (WriteSettings(Inits(), nullptr) == 0) {
+            WriteSettings(Desktop(), nullptr);
         }
     }
     return result;

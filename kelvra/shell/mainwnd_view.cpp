@@ -26,6 +26,7 @@
 #include "kelvra/supervisor/supervisorwnd_view.h"
 #include "kelvra/trafo/trafownd_view.h"
 #include "platform/qt/message_sink_view.h"
+#include "platform/qt/qt_translation_view.h"
 #include "platform/qt/resource_images_view.h"
 #include "platform/qt/window_modal_view.h"
 #include "platform/qt/window_placement_view.h"
@@ -345,6 +346,8 @@ int MainWnd::runModal(QDialog& dialog) {
 
 QString MainWnd::chooseFile(bool save) {
     QFileDialog dialog(this);
+    // The desktop's own dialog would speak the desktop's language, not the one chosen here.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({QStringLiteral("%1 (*.cfg)").arg(QString::fromUtf8(GetString(0, 5))),
                            QStringLiteral("%1 (*)").arg(QString::fromUtf8(GetString(1, 5)))});
     dialog.setDefaultSuffix(QStringLiteral("cfg"));
@@ -433,6 +436,7 @@ void MainWnd::command(int id) {
         if (dialog.available()) {
             runModal(dialog);
         }
+        SetQtLanguage(LanguageIndex);
         buildMenus();
         Inits().SetVar(kVarLanguage, LanguageIndex);
         if (m_trend != nullptr) {
