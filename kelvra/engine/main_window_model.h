@@ -14,6 +14,8 @@
 
 namespace kelvra {
 
+class ParameterFileWriter;
+
 // Command ids of the main menu.
 namespace MenuCmd {
 inline constexpr int Open = 301;
@@ -31,6 +33,8 @@ inline constexpr int About = 909;
 // The View menu's windows over the recorder; the desktop adds them, the model has no part.
 inline constexpr int TrendWindow = 1001;
 inline constexpr int EventsWindow = 1002;
+// The File menu's "Save as exercise…"; the desktop adds it.
+inline constexpr int SaveAsExercise = 1201;
 } // namespace MenuCmd
 
 // What the main window does apart from painting and its dialogs: it owns the unit windows,
@@ -58,7 +62,9 @@ public:
     int command(int code) override;
 
     void open(const std::string& path);
-    void save(const std::string& path);
+    // extra, if given, adds its keys to the same writing (an exercise's section), so that the
+    // file is replaced once with all of them or not at all.
+    void save(const std::string& path, const std::function<void(ParameterFileWriter&)>& extra = {});
     void addUnit();
     void removeUnit();
     // After the dialogs close.

@@ -12,6 +12,11 @@ class QFileDialog;
 
 namespace kelvra {
 
+namespace sim {
+class ActionTimeline;
+class TimelinePlayer;
+} // namespace sim
+
 class DisplayWnd;
 class EventsWnd;
 class Recorder;
@@ -42,7 +47,7 @@ public:
     void setModalRunner(ModalRunner runner) { m_runModal = std::move(runner); }
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
-    // A menu command by its id (301 ... 909, and 1001, 1002 of the View menu).
+    // A menu command by its id (301 ... 909, 1001 and 1002 of the View menu, 1201 of File).
     void command(int id);
 
     ScrollSurface* surface() { return m_surface; }
@@ -58,6 +63,13 @@ public:
     Simulation& simulation() { return m_simulation; }
     // What the trend and events windows show; it watches the simulation from the start.
     Recorder& recorder() { return *m_recorder; }
+    // Plays the timeline of an exercise opened; and what the user does, written down as a
+    // timeline for "Save as exercise…" since the last restart.
+    sim::TimelinePlayer& timelinePlayer() { return *m_timelinePlayer; }
+    sim::ActionTimeline& actionTimeline() { return *m_actionTimeline; }
+    // Starts writing down the user's actions afresh (a recording starts).
+    void restartActionRecording();
+
     // The windows over the recorder, once the View menu has opened them.
     TrendWnd* trendWnd();
     EventsWnd* eventsWnd();
@@ -89,6 +101,8 @@ private:
     void addUnit();
     void removeUnit();
     void userChanged();
+    void openFile(const std::string& file);
+    void saveAsExercise();
 
     Simulation& m_simulation;
     KernelDriver* m_driver;
@@ -103,6 +117,8 @@ private:
     ModalRunner m_runModal;
     FileChooser m_chooseFile;
     std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<sim::TimelinePlayer> m_timelinePlayer;
+    std::unique_ptr<sim::ActionTimeline> m_actionTimeline;
     QPointer<TrendWnd> m_trend;
     QPointer<EventsWnd> m_events;
 };

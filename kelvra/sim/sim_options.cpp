@@ -202,4 +202,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     return true;
 }
 
+bool ParseAction(const std::string& text, Action& action, std::string& why) {
+    why = parseAction(text, action);
+    return why.empty();
+}
+
 } // namespace kelvra::sim

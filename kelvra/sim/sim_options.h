@@ -52,4 +52,8 @@ struct Options {
 // any finite number of seconds from 0 on.
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
 
+// Parses one TIME:ACTION text of --at. On failure returns false and sets why to the reason.
+// Exercise files read their timelines with it, so that a timeline means what --at means.
+bool ParseAction(const std::string& text, Action& action, std::string& why);
+
 } // namespace kelvra::sim

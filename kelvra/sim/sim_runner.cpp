@@ -10,6 +10,7 @@
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/sim/exercise.h"
 
 #include <algorithm>
 #include <array>
@@ -43,7 +44,8 @@ void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation) {
     CsvRowWriter().append(out, tMs, simulation);
 }
 
-void PerformAction(const Action& action, Simulation& simulation, Recorder* recorder) {
+void PerformAction(const Action& action, Simulation& simulation, Recorder* recorder,
+                   TimelinePlayer* timeline) {
     MainWindowModel& main = simulation.mainWindow();
     switch (action.kind) {
     case Action::Kind::Load:
@@ -93,6 +95,7 @@ void PerformAction(const Action& action, Simulation& simulation, Recorder* recor
         if (recorder != nullptr) {
             recorder->note(RecorderEvent::Kind::Opened, action.first);
         }
+        OpenExercise(action.first, simulation, timeline);
         break;
     case Action::Kind::Save:
         main.save(action.first);
@@ -125,11 +128,14 @@ void Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     }
     Recorder* const notes = recorder ? &*recorder : nullptr;
 
+    // An exercise's timeline starts as it is opened, here or by open= later.
+    TimelinePlayer timeline(simulation, notes);
     if (options.config) {
         main.open(*options.config);
         if (notes != nullptr) {
             notes->note(RecorderEvent::Kind::Opened, *options.config);
         }
+        OpenExercise(*options.config, simulation, &timeline);
         kernel.drainPosted();
     }
     if (options.load) {
@@ -144,8 +150,10 @@ void Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     // Actions in time order, keeping the command-line order within one instant.
     class Script final : public ActionScript {
     public:
-        Script(std::vector<Action> actions, Simulation& simulation, Recorder* recorder)
-            : m_actions(std::move(actions)), m_simulation(simulation), m_recorder(recorder) {
+        Script(std::vector<Action> actions, Simulation& simulation, Recorder* recorder,
+               TimelinePlayer& timeline)
+            : m_actions(std::move(actions)), m_simulation(simulation), m_recorder(recorder),
+              m_timeline(timeline) {
             std::stable_sort(m_actions.begin(), m_actions.end(),
                              [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
         }
@@ -158,7 +166,7 @@ void Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
         bool performActionsAt(EventKernel::Ms at) override {
             bool performed = false;
             while (m_next < m_actions.size() && m_actions[m_next].timeMs == at) {
-                PerformAction(m_actions[m_next], m_simulation, m_recorder);
+                PerformAction(m_actions[m_next], m_simulation, m_recorder, &m_timeline);
                 m_simulation.kernel().drainPosted();
                 ++m_next;
                 performed = true;
@@ -170,8 +178,9 @@ void Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
         std::vector<Action> m_actions;
         Simulation& m_simulation;
         Recorder* m_recorder;
+        TimelinePlayer& m_timeline;
         std::size_t m_next = 0;
-    } script(options.actions, simulation, notes);
+    } script(options.actions, simulation, notes, timeline);
 
     CsvRowWriter rows;
     simulation.setInstantObserver([&](EventKernel::Ms at, bool tickRan) {

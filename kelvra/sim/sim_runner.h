@@ -22,10 +22,14 @@ void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation);
 // eventsCsv (the CSV is the same either way).
 void Run(const Options& options, std::FILE* out, std::string* eventsCsv = nullptr);
 
+class TimelinePlayer;
+
 // Carries out one --at action on the running simulation, as the user would through the
 // windows (without draining the posted commands). Files opened or saved are noted in the
-// recorder, if one is given.
-void PerformAction(const Action& action, Simulation& simulation, Recorder* recorder = nullptr);
+// recorder, if one is given. A file opened that is an exercise starts its timeline on
+// timeline, if one is given.
+void PerformAction(const Action& action, Simulation& simulation, Recorder* recorder = nullptr,
+                   TimelinePlayer* timeline = nullptr);
 
 // Writes text to path through a temporary file beside it, so that a failure never leaves a
 // half-written file; false if it could not be written.
