@@ -123,6 +123,8 @@ kelvra_gui_test(NAME kelvra_desktop_tests SOURCES tests/gui/test_desktop.cpp)
 kelvra_gui_test(NAME kelvra_regulator_dialog_tests SOURCES tests/gui/test_regulator_dialogs.cpp)
 # The trend and events windows over the recorder, opened from the View menu.
 kelvra_gui_test(NAME kelvra_recorder_view_tests SOURCES tests/gui/test_recorder_views.cpp)
+# "Save as exercise…" and the dialog shown when an exercise is opened.
+kelvra_gui_test(NAME kelvra_exercise_view_tests SOURCES tests/gui/test_exercise_views.cpp)
 
 # The help window, the help dispatcher and the checks of help pages, on fixture pages.
 add_library(kelvra_help_page_check STATIC ${PROJECT_SOURCE_DIR}/tests/gui/help_page_check.cpp)
