@@ -37,13 +37,14 @@ add_library(kelvra_views STATIC
     shell/trafodlg_view.cpp
     shell/trendwnd_view.cpp
     shell/eventswnd_view.cpp
+    shell/exercisedlg_view.cpp
     shell/recorderview_common_view.cpp
     supervisor/supervisorwnd_view.cpp
     trafo/trafownd_view.cpp
     resources/kelvra.qrc
 )
 target_include_directories(kelvra_views PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelvra_views PUBLIC kelvra_core platform_qt Qt6::Core Qt6::Gui Qt6::Widgets
+target_link_libraries(kelvra_views PUBLIC kelvra_core kelvra_sim_lib platform_qt Qt6::Core Qt6::Gui Qt6::Widgets
                                           Qt6::Svg)
 
 # The program folder: the executable with KELVRA.INI and the help folders beside it.
@@ -73,6 +74,23 @@ add_custom_command(OUTPUT ${kelvra_help_stamp}
     VERBATIM)
 add_custom_target(kelvra_program_help ALL DEPENDS ${kelvra_help_stamp})
 add_dependencies(kelvra kelvra_program_help)
+
+# The shipped lessons (exercise files) beside the program, in examples/.
+set(kelvra_example_files
+    lesson1_load_step.cfg lesson2_time_behaviours.cfg lesson3_ldc.cfg lesson4_parallel_di.cfg
+    lesson5_master_slave.cfg lesson6_supervisor.cfg)
+list(TRANSFORM kelvra_example_files PREPEND ${PROJECT_SOURCE_DIR}/examples/)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/program_examples.stamp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVRA_PROGRAM_DIR}/examples
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${kelvra_example_files}
+            ${KELVRA_PROGRAM_DIR}/examples
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/program_examples.stamp
+    DEPENDS ${kelvra_example_files}
+    COMMENT "Copying the lessons into ${KELVRA_PROGRAM_DIR}/examples"
+    VERBATIM)
+add_custom_target(kelvra_program_examples ALL
+                  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/program_examples.stamp)
+add_dependencies(kelvra kelvra_program_examples)
 
 # kelvra_gui_test(NAME name SOURCES file... [LIBRARIES library...] [ENVIRONMENT VAR=value...]
 #                 [NO_VIEWS])
@@ -120,6 +138,9 @@ add_test(NAME kelvra_info_options
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/info_options
             -P ${PROJECT_SOURCE_DIR}/tests/shell/test_info_options.cmake)
 set_tests_properties(kelvra_info_options PROPERTIES LABELS gui)
+
+# "Save as exercise…" and the dialog shown when an exercise is opened.
+kelvra_gui_test(NAME kelvra_exercise_view_tests SOURCES tests/gui/test_exercise_views.cpp)
 
 # The help window, the help dispatcher and the checks of help pages, on fixture pages.
 add_library(kelvra_help_page_check STATIC ${PROJECT_SOURCE_DIR}/tests/gui/help_page_check.cpp)

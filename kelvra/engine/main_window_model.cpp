@@ -183,7 +183,8 @@ void MainWindowModel::open(const std::string& path) {
     }
 }
 
-int MainWindowModel::save(const std::string& path) {
+int MainWindowModel::save(const std::string& path,
+                          const std::function<void(ParameterFileWriter&)>& extra) {
     // Every set writes into this one copy, which replaces the file once at the end: a Save cut
     // short leaves the old file, and a failing one says so once and leaves it as well. So every
     // unit is offered to the copy, whatever another one did.
@@ -194,6 +195,9 @@ int MainWindowModel::save(const std::string& path) {
         trafo.writeTo(path);
         return true;
     });
+    if (extra) {
+        extra(file);
+    }
     return file.commit(this);
 }
 

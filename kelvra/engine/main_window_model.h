@@ -14,6 +14,8 @@
 
 namespace kelvra {
 
+class ParameterFileWriter;
+
 // Command ids of the main menu.
 namespace MenuCmd {
 inline constexpr int Open = 301;
@@ -45,6 +47,8 @@ inline constexpr int Faster = 1117;
 inline constexpr int StartRecording = 1121;
 inline constexpr int StopRecording = 1122;
 inline constexpr int kSpeeds[] = {1, 2, 5, 10, 50};
+// The File menu's "Save as exercise…"; the desktop adds it.
+inline constexpr int SaveAsExercise = 1201;
 } // namespace MenuCmd
 
 // What the main window does apart from painting and its dialogs: it owns the unit windows,
@@ -72,8 +76,10 @@ public:
     int command(int code) override;
 
     void open(const std::string& path);
-    // 0, or 1 when the file could not be written (after the message that says so).
-    int save(const std::string& path);
+    // extra, if given, adds its keys to the same writing (an exercise's section), so that the
+    // file is replaced once with all of them or not at all. 0, or 1 when the file could not be
+    // written (after the message that says so).
+    int save(const std::string& path, const std::function<void(ParameterFileWriter&)>& extra = {});
     void addUnit();
     void removeUnit();
     // After the dialogs close.

@@ -55,6 +55,13 @@ bool ParameterFileReader::readable(MessageOwner owner) const {
 ParameterFileWriter::ParameterFileWriter(const std::string& path, ParameterFile file)
     : ParameterFileSession(path, file, true, std::numeric_limits<std::size_t>::max()) {}
 
+void ParameterFileWriter::writeString(const std::string& section, const std::string& key,
+                                      const std::string& value) {
+    if (!document().writeString(section, key, value)) {
+        refuse();
+    }
+}
+
 int ParameterFileWriter::commit(MessageOwner owner) {
     if (refused() || !document().commit()) {
         ShowWarning(owner, GetString(file() == ParameterFile::Settings ? 1005 : 1002, 2));

@@ -43,6 +43,7 @@ protected:
     ProfileDocument& document() { return m_document; }
     const ProfileDocument& document() const { return m_document; }
     bool refused() const { return m_refused; }
+    void refuse() { m_refused = true; }
 
 private:
     friend class ParameterSet;
@@ -74,6 +75,11 @@ public:
     // 1005, owned by owner) says so and the result is 1. A writer that is never committed
     // writes nothing.
     int commit(MessageOwner owner);
+
+    // Writes a key of a section that no parameter set owns into the same copy, so that it is
+    // replaced together with the sets' keys; a write the file format cannot hold makes the
+    // commit fail.
+    void writeString(const std::string& section, const std::string& key, const std::string& value);
 };
 
 } // namespace kelvra

@@ -653,6 +653,57 @@ constexpr Field<60> kZoomTexts[5][kLanguageCount] = {
     {"Ver&kleinern", "Zoom &out", "&Reducir"},
 };
 
+// Exercise files: the File menu's command, its dialog, the dialog shown on opening one and the
+// messages about a section that cannot be read.
+constexpr Field<220> kExerciseTexts[16][kLanguageCount] = {
+    // 8000
+    {"Als Ü&bung speichern…", "Save as e&xercise…", "Guardar como &ejercicio…"},
+    // 8001
+    {"Als Übung speichern", "Save as exercise", "Guardar como ejercicio"},
+    // 8002
+    {"Titel:", "Title:", "Título:"},
+    // 8003
+    {"Text für die Teilnehmer:", "Text for the trainee:", "Texto para el alumno:"},
+    // 8004
+    {"Last und Leitung, wie jetzt eingestellt:", "Load and line, as set now:",
+     "Carga y línea, como están ahora:"},
+    // 8005
+    {"Iw %s A, Ib %s A;  R %s Ohm, X %s Ohm", "Iw %s A, Ib %s A;  R %s ohm, X %s ohm",
+     "Iw %s A, Ib %s A;  R %s ohmios, X %s ohmios"},
+    // 8006
+    {"Ablauf (eine Aktion je Zeile, Sekunden ab dem Öffnen):",
+     "Timeline (one action per line, seconds from opening):",
+     "Secuencia (una acción por línea, segundos desde la apertura):"},
+    // 8007
+    {"Zeile %s des Ablaufs ist keine gültige Aktion:\n%s",
+     "Line %s of the timeline is not a valid action:\n%s",
+     "La línea %s de la secuencia no es una acción válida:\n%s"},
+    // 8008
+    {"Öffnen und Speichern sind im Ablauf einer Übung nicht erlaubt:\n%s",
+     "Opening and saving are not allowed in the timeline of an exercise:\n%s",
+     "Abrir y guardar no están permitidos en la secuencia de un ejercicio:\n%s"},
+    // 8009
+    {"Der Abschnitt [Exercise] der Datei \"%s\" enthält Einträge, die nicht gelesen werden "
+     "können;\nsie werden übergangen, der Rest der Datei ist geöffnet:\n%s",
+     "The section [Exercise] of the file \"%s\" holds entries that cannot be read;\nthey are "
+     "skipped, the rest of the file is open:\n%s",
+     "La sección [Exercise] del fichero \"%s\" contiene entradas que no se pueden leer;\nse "
+     "omiten, el resto del fichero está abierto:\n%s"},
+    // 8010
+    {"Ablauf &starten", "&Start timeline", "&Iniciar secuencia"},
+    // 8011
+    {"S&chließen", "&Close", "&Cerrar"},
+    // 8012
+    {"Ablauf: %s Aktionen in %s s", "Timeline: %s actions over %s s",
+     "Secuencia: %s acciones en %s s"},
+    // 8013
+    {"Übung", "Exercise", "Ejercicio"},
+    // 8014
+    {"Diese Übung hat keinen Ablauf.", "This exercise has no timeline.",
+     "Este ejercicio no tiene secuencia."},
+    // 8015
+    {"(kein Wert)", "(no value)", "(sin valor)"},
+};
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -717,6 +768,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 18:
         text = findTextRow(kZoomTexts, 8000, id, language);
+        break;
+    case 17:
+        text = findTextRow(kExerciseTexts, 8000, id, language);
         break;
     default:
         break;

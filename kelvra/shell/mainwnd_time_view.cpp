@@ -267,6 +267,9 @@ void MainWnd::startRecording() {
         if (status != CsvRecording::Status::Ok) {
             ShowWarning(&m_simulation.mainWindow(),
                         CsvRecording::failureText(status, path.toStdString()));
+        } else {
+            // An exercise saved later holds what the user did from here on.
+            restartActionRecording();
         }
     }
     refreshTimeStatus();

@@ -16,6 +16,7 @@
 #include "kelvra/shell/aboutdlg_view.h"
 #include "kelvra/shell/displaymodedlg_view.h"
 #include "kelvra/shell/eventswnd_view.h"
+#include "kelvra/shell/exercisedlg_view.h"
 #include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/languagedlg_view.h"
 #include "kelvra/shell/netpanelwnd_view.h"
@@ -23,6 +24,7 @@
 #include "kelvra/shell/scrollsurface_view.h"
 #include "kelvra/shell/trafodlg_view.h"
 #include "kelvra/shell/trendwnd_view.h"
+#include "kelvra/sim/exercise.h"
 #include "kelvra/supervisor/supervisorwnd_view.h"
 #include "kelvra/trafo/trafownd_view.h"
 #include "platform/qt/message_sink_view.h"
@@ -56,7 +58,9 @@ constexpr int kZoomTextGroup = 18;
 MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     : QMainWindow(nullptr), m_simulation(simulation), m_driver(driver),
       m_surface(new ScrollSurface(this)), m_recorder(std::make_unique<Recorder>(simulation)),
-      m_recording(std::make_unique<CsvRecording>(simulation)) {
+      m_recording(std::make_unique<CsvRecording>(simulation)),
+      m_timelinePlayer(std::make_unique<sim::TimelinePlayer>(simulation, m_recorder.get())),
+      m_actionTimeline(std::make_unique<sim::ActionTimeline>(simulation)) {
     setWindowTitle(QString::fromStdString(WindowTitle));
     setWindowIcon(QIcon(ImagePath(QStringLiteral("ico_aaa"))));
     setFont(LayoutFont());
@@ -122,6 +126,21 @@ void MainWnd::buildMenus() {
             }
             const int id = item.id;
             connect(action, &QAction::triggered, this, [this, id] { command(id); });
+        }
+    }
+    // "Save as exercise…" follows "Save as..." in the File menu.
+    for (QAction* menu : bar->actions()) {
+        const QList<QAction*> items =
+            menu->menu() != nullptr ? menu->menu()->actions() : QList<QAction*>();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items[i]->data().toInt() != MenuCmd::SaveAs) {
+                continue;
+            }
+            auto* exercise = new QAction(QString::fromUtf8(GetString(8000, 17)), menu->menu());
+            exercise->setData(MenuCmd::SaveAsExercise);
+            connect(exercise, &QAction::triggered, this,
+                    [this] { command(MenuCmd::SaveAsExercise); });
+            menu->menu()->insertAction(i + 1 < items.size() ? items[i + 1] : nullptr, exercise);
         }
     }
     // The View menu goes before the last menu, Help, as menu bars usually order them; the
@@ -390,13 +409,13 @@ void MainWnd::command(int id) {
     case MenuCmd::Open: {
         const QString path = chooseFile(false);
         if (!path.isEmpty()) {
-            const std::string file = path.toStdString();
-            model.open(file);
-            m_recorder->note(RecorderEvent::Kind::Opened, file);
-            updateContentSize();
+            openFile(path.toStdString());
         }
         break;
     }
+    case MenuCmd::SaveAsExercise:
+        saveAsExercise();
+        break;
     case MenuCmd::Save:
     case MenuCmd::SaveAs: {
         const QString path = chooseFile(true);
@@ -489,6 +508,54 @@ void MainWnd::command(int id) {
         break;
     }
     userChanged();
+}
+
+void MainWnd::openFile(const std::string& file) {
+    m_simulation.mainWindow().open(file);
+    m_recorder->note(RecorderEvent::Kind::Opened, file);
+    updateContentSize();
+    // The panels show what the exercise restored before its text is shown.
+    const sim::ExerciseRead read = sim::OpenExercise(file, m_simulation, nullptr);
+    if (!read.present) {
+        return;
+    }
+    m_timelinePlayer->stop();
+    ExerciseOpenDlg dialog(read.exercise, read.actions, this);
+    // The timeline counts from the moment the trainer starts it, not from the opening: the
+    // text may take a while to read, and the ticks go on meanwhile.
+    if (runModal(dialog) == 1 && !read.actions.empty()) {
+        m_timelinePlayer->start(read.actions);
+    }
+}
+
+void MainWnd::saveAsExercise() {
+    sim::Exercise start;
+    const NetPanelModel& load = m_simulation.loadPanel().model();
+    const NetPanelModel& line = m_simulation.linePanel().model();
+    start.load = std::make_pair(sim::ShortestNumberText(load.value(1)),
+                                sim::ShortestNumberText(load.value(2)));
+    start.line = std::make_pair(sim::ShortestNumberText(line.value(1)),
+                                sim::ShortestNumberText(line.value(2)));
+    start.timeline = m_actionTimeline->lines();
+    ExerciseDlg dialog(start, this);
+    if (!dialog.available() || runModal(dialog) != 1) {
+        return;
+    }
+    const QString path = chooseFile(true);
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::string file = path.toStdString();
+    const sim::Exercise exercise = dialog.exercise();
+    const int status = m_simulation.mainWindow().save(
+        file, [&exercise](ParameterFileWriter& writer) { sim::WriteExercise(writer, exercise); });
+    if (status == 0) {
+        m_recorder->note(RecorderEvent::Kind::Saved, file);
+    }
+}
+
+void MainWnd::restartActionRecording() {
+    m_actionTimeline->restart();
 }
 
 void MainWnd::addUnit() {

@@ -18,6 +18,12 @@ class QToolBar;
 namespace kelvra {
 
 class CsvRecording;
+
+namespace sim {
+class ActionTimeline;
+class TimelinePlayer;
+} // namespace sim
+
 class DisplayWnd;
 class EventsWnd;
 class Recorder;
@@ -56,7 +62,7 @@ public:
     static constexpr int kZoomOut = 1154;
 
     // A menu command by its id (301 ... 909; 1001, 1002, 1150 ... 1154 of the View menu;
-    // 1101 ... 1122 of the Simulation menu).
+    // 1201 of the File menu; 1101 ... 1122 of the Simulation menu).
     void command(int id);
 
     // Lays the whole surface out anew at the zoom level nearest to percent (100, 150, 200):
@@ -78,6 +84,13 @@ public:
     Simulation& simulation() { return m_simulation; }
     // What the trend and events windows show; it watches the simulation from the start.
     Recorder& recorder() { return *m_recorder; }
+    // Plays the timeline of an exercise opened; and what the user does, written down as a
+    // timeline for "Save as exercise…" since the last restart.
+    sim::TimelinePlayer& timelinePlayer() { return *m_timelinePlayer; }
+    sim::ActionTimeline& actionTimeline() { return *m_actionTimeline; }
+    // Starts writing down the user's actions afresh (a recording starts).
+    void restartActionRecording();
+
     // The windows over the recorder, once the View menu has opened them.
     TrendWnd* trendWnd();
     EventsWnd* eventsWnd();
@@ -131,6 +144,8 @@ private:
     void addUnit();
     void removeUnit();
     void userChanged();
+    void openFile(const std::string& file);
+    void saveAsExercise();
 
     Simulation& m_simulation;
     KernelDriver* m_driver;
@@ -145,6 +160,8 @@ private:
     ModalRunner m_runModal;
     FileChooser m_chooseFile;
     std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<sim::TimelinePlayer> m_timelinePlayer;
+    std::unique_ptr<sim::ActionTimeline> m_actionTimeline;
     QPointer<TrendWnd> m_trend;
     QPointer<EventsWnd> m_events;
     QMenu* m_timeMenu = nullptr;

@@ -344,4 +344,9 @@ bool CheckConfigReadable(const std::string& path, std::string& error) {
     return failed ? refuse(std::strerror(readError)) : true;
 }
 
+bool ParseAction(const std::string& text, Action& action, std::string& why) {
+    why = parseAction(text, action);
+    return why.empty();
+}
+
 } // namespace kelvra::sim

@@ -66,4 +66,8 @@ std::string VersionText();
 // of --config cannot be read: a run from it would be a run from defaults nobody asked for.
 bool CheckConfigReadable(const std::string& path, std::string& error);
 
+// Parses one TIME:ACTION text of --at. On failure returns false and sets why to the reason.
+// Exercise files read their timelines with it, so that a timeline means what --at means.
+bool ParseAction(const std::string& text, Action& action, std::string& why);
+
 } // namespace kelvra::sim

@@ -10,6 +10,7 @@
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/sim/exercise.h"
 
 #include <algorithm>
 #include <array>
@@ -43,7 +44,8 @@ void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation) {
     CsvRowWriter().append(out, tMs, simulation);
 }
 
-int PerformAction(const Action& action, Simulation& simulation, Recorder* recorder) {
+int PerformAction(const Action& action, Simulation& simulation, Recorder* recorder,
+                  TimelinePlayer* timeline) {
     MainWindowModel& main = simulation.mainWindow();
     switch (action.kind) {
     case Action::Kind::Load:
@@ -93,6 +95,7 @@ int PerformAction(const Action& action, Simulation& simulation, Recorder* record
         if (recorder != nullptr) {
             recorder->note(RecorderEvent::Kind::Opened, action.first);
         }
+        OpenExercise(action.first, simulation, timeline);
         break;
     case Action::Kind::Save: {
         const int status = main.save(action.first);
@@ -127,11 +130,14 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     }
     Recorder* const notes = recorder ? &*recorder : nullptr;
 
+    // An exercise's timeline starts as it is opened, here or by open= later.
+    TimelinePlayer timeline(simulation, notes);
     if (options.config) {
         main.open(*options.config);
         if (notes != nullptr) {
             notes->note(RecorderEvent::Kind::Opened, *options.config);
         }
+        OpenExercise(*options.config, simulation, &timeline);
         kernel.drainPosted();
     }
     if (options.load) {
@@ -148,9 +154,9 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     class Script final : public ActionScript {
     public:
         Script(std::vector<Action> actions, Simulation& simulation, Recorder* recorder,
-               RunReport& report)
+               RunReport& report, TimelinePlayer& timeline)
             : m_actions(std::move(actions)), m_simulation(simulation), m_recorder(recorder),
-              m_report(report) {
+              m_report(report), m_timeline(timeline) {
             std::stable_sort(m_actions.begin(), m_actions.end(),
                              [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
         }
@@ -163,7 +169,7 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
         bool performActionsAt(EventKernel::Ms at) override {
             bool performed = false;
             while (m_next < m_actions.size() && m_actions[m_next].timeMs == at) {
-                if (PerformAction(m_actions[m_next], m_simulation, m_recorder) != 0) {
+                if (PerformAction(m_actions[m_next], m_simulation, m_recorder, &m_timeline) != 0) {
                     m_report.failedSaves.push_back(m_actions[m_next]);
                 }
                 m_simulation.kernel().drainPosted();
@@ -178,8 +184,9 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
         Simulation& m_simulation;
         Recorder* m_recorder;
         RunReport& m_report;
+        TimelinePlayer& m_timeline;
         std::size_t m_next = 0;
-    } script(options.actions, simulation, notes, report);
+    } script(options.actions, simulation, notes, report, timeline);
 
     CsvRowWriter rows;
     simulation.setInstantObserver([&](EventKernel::Ms at, bool tickRan) {

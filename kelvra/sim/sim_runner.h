@@ -28,10 +28,14 @@ struct RunReport {
 // eventsCsv (the CSV is the same either way).
 RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv = nullptr);
 
+class TimelinePlayer;
+
 // Carries out one --at action on the running simulation, as the user would through the
 // windows (without draining the posted commands). Files opened or saved are noted in the
-// recorder, if one is given. 0, or 1 for a save= whose file could not be written.
-int PerformAction(const Action& action, Simulation& simulation, Recorder* recorder = nullptr);
+// recorder, if one is given. A file opened that is an exercise starts its timeline on
+// timeline, if one is given. 0, or 1 for a save= whose file could not be written.
+int PerformAction(const Action& action, Simulation& simulation, Recorder* recorder = nullptr,
+                  TimelinePlayer* timeline = nullptr);
 
 // Writes text to path through a temporary file beside it, so that a failure never leaves a
 // half-written file; false if it could not be written.

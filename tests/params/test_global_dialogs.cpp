@@ -190,6 +190,7 @@ TEST(HelpTopicsTest, TableHoldsEveryTopicOnce) {
         {1006, "HLP_TRAFO.htm"},      {1007, "HLP_LINE.htm"},       {1008, "HLP_SINK.htm"},
         {1009, "HLP_DISPLAY.htm"},    {2001, "HLP_NET_UNOM.htm"},   {3001, "HLP_OPT_LANGUAGE.htm"},
         {4101, "HLP_SIM_TIME.htm"},   {4102, "HLP_SIM_RECORD.htm"}, {4150, "HLP_VIEW_ZOOM.htm"},
+        {4201, "HLP_EXERCISE.htm"},
     };
     const auto topics = HelpTopics();
     ASSERT_EQ(topics.size(), std::size(expected));

@@ -67,7 +67,7 @@ constexpr GroupShape kGroups[] = {
     {4, 2000, 2004, 100},  {5, 0, 6, 0},          {6, 3000, 3053, 30},   {7, 4000, 4013, 30},
     {8, 5000, 5008, 100},  {9, 6000, 6010, 255},  {10, 7000, 7009, 100}, {11, 8000, 8006, 255},
     {12, 8000, 8010, 100}, {13, 8000, 8001, 160}, {14, 8000, 8042, 60},  {16, 8000, 8018, 160},
-    {18, 8000, 8004, 60},
+    {17, 8000, 8015, 220}, {18, 8000, 8004, 60},
 };
 
 // Decodes UTF-8 and accepts only characters that Windows-1252 can hold; returns the number of
@@ -412,7 +412,7 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
             }
         }
     }
-    EXPECT_EQ(lines.size(), 720U);
+    EXPECT_EQ(lines.size(), 768U);
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(split(lines[i], '\t').size(), 4U) << lines[i];

@@ -1,0 +1,149 @@
+#include "kelvra/shell/exercisedlg_view.h"
+
+#include "kelvra/controls/dialogunits_view.h"
+#include "kelvra/help/helpwnd_view.h"
+#include "kelvra/params/global_dialogs.h"
+#include "kelvra/params/shared_utils.h"
+#include "kelvra/params/strings.h"
+#include "platform/qt/message_sink_view.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+
+namespace kelvra {
+
+namespace {
+
+DialogKind& exerciseKind() {
+    static DialogKind kind;
+    return kind;
+}
+
+constexpr int kHelpTopic = 4201;
+
+QString text17(std::uint32_t id) {
+    return QString::fromUtf8(GetString(id, 17));
+}
+
+QLabel* label(const QString& text, const QRect& dlu, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(dluRect(dlu.x(), dlu.y(), dlu.width(), dlu.height()));
+    return l;
+}
+
+QString orNone(const std::optional<std::pair<std::string, std::string>>& pair, bool first) {
+    if (!pair) {
+        return QStringLiteral("–");
+    }
+    return QString::fromStdString(first ? pair->first : pair->second);
+}
+
+} // namespace
+
+ExerciseDlg::ExerciseDlg(const sim::Exercise& start, QWidget* owner)
+    : GlobalDlg(exerciseKind(), 0, kHelpTopic, owner), m_exercise(start),
+      m_title(new QLineEdit(this)), m_text(new QPlainTextEdit(this)),
+      m_timeline(new QPlainTextEdit(this)) {
+    setUp(262, 214, text17(8001));
+    label(text17(8002), QRect(7, 7, 60, 8), this);
+    m_title->setGeometry(dluRect(7, 16, 210, 12));
+    m_title->setText(QString::fromStdString(start.title));
+    label(text17(8003), QRect(7, 32, 210, 8), this);
+    m_text->setGeometry(dluRect(7, 41, 210, 48));
+    m_text->setPlainText(QString::fromStdString(start.text));
+    m_text->setTabChangesFocus(true);
+    label(text17(8004), QRect(7, 93, 210, 8), this);
+    const auto part = [&start](bool load, bool first) {
+        return orNone(load ? start.load : start.line, first).toStdString();
+    };
+    label(QString::fromStdString(
+              FormatText(GetString(8005, 17), {part(true, true), part(true, false),
+                                               part(false, true), part(false, false)})),
+          QRect(15, 102, 202, 8), this);
+    label(text17(8006), QRect(7, 115, 240, 8), this);
+    m_timeline->setGeometry(dluRect(7, 124, 210, 82));
+    m_timeline->setTabChangesFocus(true);
+    m_timeline->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QStringList lines;
+    for (const std::string& line : start.timeline) {
+        lines << QString::fromStdString(line);
+    }
+    m_timeline->setPlainText(lines.join(QLatin1Char('\n')));
+    addStandardButtons(228, 16, 33, 50);
+    RegisterMessageOwner(this, this);
+}
+
+ExerciseDlg::~ExerciseDlg() {
+    UnregisterMessageOwner(this);
+}
+
+bool ExerciseDlg::store() {
+    std::vector<std::string> timeline;
+    const QStringList lines = m_timeline->toPlainText().split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const std::string line = lines[i].trimmed().toStdString();
+        if (line.empty()) {
+            continue;
+        }
+        const sim::TimelineProblem problem = sim::CheckTimelineLine(line);
+        if (problem != sim::TimelineProblem::None) {
+            const std::string text =
+                problem == sim::TimelineProblem::FileAction
+                    ? FormatText(GetString(8008, 17), {line})
+                    : FormatText(GetString(8007, 17), {std::to_string(i + 1), line});
+            ShowWarning(this, text);
+            m_timeline->setFocus();
+            return false;
+        }
+        timeline.push_back(line);
+    }
+    m_exercise.title = m_title->text().simplified().toStdString();
+    m_exercise.text = m_text->toPlainText().toStdString();
+    m_exercise.timeline = std::move(timeline);
+    return true;
+}
+
+ExerciseOpenDlg::ExerciseOpenDlg(const sim::Exercise& exercise,
+                                 const std::vector<sim::Action>& actions, QWidget* owner)
+    : BitButtonDlg(owner, Qt::StrongFocus), m_text(new QTextBrowser(this)),
+      m_timelineLabel(new QLabel(this)), m_close(new QPushButton(text17(8011), this)) {
+    setFixedSize(dluX(230), dluY(150));
+    setWindowTitle(exercise.title.empty() ? text17(8013) : QString::fromStdString(exercise.title));
+    m_text->setGeometry(dluRect(7, 7, 216, 104));
+    m_text->setPlainText(QString::fromStdString(exercise.text));
+    m_text->setFrameShape(QFrame::Box);
+    m_timelineLabel->setGeometry(dluRect(7, 115, 216, 8));
+    if (actions.empty()) {
+        m_timelineLabel->setText(text17(8014));
+    } else {
+        const double seconds = static_cast<double>(actions.back().timeMs) / 1000.0;
+        m_timelineLabel->setText(QString::fromStdString(
+            FormatText(GetString(8012, 17),
+                       {std::to_string(actions.size()), sim::ShortestNumberText(seconds)})));
+        m_start = new QPushButton(text17(8010), this);
+        m_start->setGeometry(dluRect(7, 130, 70, 14));
+        m_start->setDefault(true);
+        connect(m_start, &QPushButton::clicked, this, [this] { button(1); });
+    }
+    m_close->setGeometry(dluRect(82, 130, 50, 14));
+    connect(m_close, &QPushButton::clicked, this, [this] { button(2); });
+    addButton(3, QRect(197, 131, 26, 11));
+    (m_start != nullptr ? static_cast<QWidget*>(m_start) : m_close)->setFocus();
+}
+
+ExerciseOpenDlg::~ExerciseOpenDlg() = default;
+
+void ExerciseOpenDlg::button(int id) {
+    if (id == 1) {
+        done(m_start != nullptr ? 1 : 2);
+    } else if (id == 2) {
+        done(2);
+    } else if (id == 3) {
+        ShowHelp(this, kHelpTopic);
+    }
+}
+
+} // namespace kelvra

@@ -1,0 +1,444 @@
+// Exercise files: the section that carries load, line, a text and a timeline, read and written
+// by the desktop and kelvra-sim alike, and the lessons shipped in examples/.
+#include "kelvra/engine/simulation.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/parameter_file.h"
+#include "kelvra/params/strings.h"
+#include "kelvra/sim/exercise.h"
+#include "kelvra/sim/sim_runner.h"
+#include "platform/core/profile_file.h"
+
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace kelvra {
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string csv;
+    std::string err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs kelvra-sim with the given arguments (already shell-safe).
+RunResult runSim(const test::TempDir& dir, const std::string& args) {
+    const std::string csv = dir.file("run.csv");
+    const std::string err = dir.file("run.err");
+    const std::string command =
+        std::string(KELVRA_SIM_PATH) + " " + args + " --csv " + csv + " 2>" + err;
+    RunResult result;
+    const int raw = std::system(command.c_str());
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.csv = slurp(csv);
+    result.err = slurp(err);
+    return result;
+}
+
+void appendText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << text;
+}
+
+// One CSV row as numbers; an empty field (a unit that does not exist) reads as NaN.
+using Row = std::vector<double>;
+
+std::vector<Row> rows(const std::string& csv) {
+    std::vector<Row> out;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line); // the header
+    while (std::getline(in, line)) {
+        Row row;
+        std::string field;
+        std::istringstream fields(line);
+        while (std::getline(fields, field, ',')) {
+            row.push_back(field.empty() ? NAN : std::stod(field));
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+// Columns of the CSV: t_ms, units, unetz, uv, iv, sv_state, sv_code, then per unit k tap, pct,
+// u, i, phi, state, prog.
+constexpr std::size_t kUnetz = 2, kUv = 3, kSvState = 5, kSvCode = 6;
+std::size_t tapOf(int k) {
+    return 7 + 7 * static_cast<std::size_t>(k);
+}
+std::size_t currentOf(int k) {
+    return 7 + 7 * static_cast<std::size_t>(k) + 3;
+}
+
+// The last row at or before t seconds.
+const Row& at(const std::vector<Row>& table, double seconds) {
+    const Row* found = &table.front();
+    for (const Row& row : table) {
+        if (row[0] <= seconds * 1000.0) {
+            found = &row;
+        }
+    }
+    return *found;
+}
+
+// When unit k's tap first moved (seconds), or a negative number when it never did.
+double firstTapMove(const std::vector<Row>& table, int k) {
+    for (const Row& row : table) {
+        if (row[tapOf(k)] != table.front()[tapOf(k)]) {
+            return row[0] / 1000.0;
+        }
+    }
+    return -1.0;
+}
+
+// Voltages in the CSV are in V of the 20 kV network; the regulators' setpoint is 100 % with a
+// permissible deviation of 0.6 %.
+double percent(double volts) {
+    return volts / 200.0;
+}
+
+// --- The shipped lessons -----------------------------------------------------------------
+
+struct Lesson {
+    const char* file;
+    double seconds;
+    // Checks on the CSV what the lesson's text promises.
+    std::function<void(const std::vector<Row>&)> promise;
+};
+
+const Lesson kLessons[] = {
+    {"lesson1_load_step.cfg", 90,
+     [](const std::vector<Row>& t) {
+         // The step takes the voltage far out of the band ...
+         EXPECT_LT(percent(at(t, 11)[kUnetz]), 94.0);
+         // ... the tap goes up, and the voltage comes back within the band.
+         EXPECT_GT(at(t, 90)[tapOf(0)], 5.0);
+         EXPECT_NEAR(percent(at(t, 60)[kUnetz]), 100.0, 0.6);
+         EXPECT_NEAR(percent(at(t, 90)[kUnetz]), 100.0, 0.6);
+     }},
+    {"lesson2_time_behaviours.cfg", 90,
+     [](const std::vector<Row>& t) {
+         const double dut = firstTapMove(t, 0);
+         const double lintor = firstTapMove(t, 1);
+         const double linear = firstTapMove(t, 2);
+         // Lintor first, dU*t = konst next, linear last, each at the time the text names.
+         EXPECT_NEAR(lintor, 20.0, 2.0);
+         EXPECT_NEAR(dut, 26.0, 2.0);
+         EXPECT_NEAR(linear, 35.0, 2.0);
+         for (int k = 0; k < 3; ++k) {
+             EXPECT_EQ(at(t, 90)[tapOf(k)], 1.0) << "unit " << k;
+         }
+         EXPECT_NEAR(percent(at(t, 90)[kUnetz]), 100.0, 0.6);
+     }},
+    {"lesson3_ldc.cfg", 130,
+     [](const std::vector<Row>& t) {
+         // Without LDC the busbar is held, the load sags.
+         EXPECT_NEAR(percent(at(t, 59)[kUnetz]), 100.0, 0.6);
+         EXPECT_LT(percent(at(t, 59)[kUv]), 94.0);
+         // With LDC the load voltage comes back, the busbar goes well above 100 %.
+         EXPECT_NEAR(percent(at(t, 130)[kUv]), 100.0, 0.6);
+         EXPECT_GT(percent(at(t, 130)[kUnetz]), 106.0);
+     }},
+    {"lesson4_parallel_di.cfg", 150,
+     [](const std::vector<Row>& t) {
+         const Row& apart = at(t, 14);
+         const Row& end = at(t, 150);
+         EXPECT_EQ(apart[tapOf(0)] - apart[tapOf(1)], 4.0);
+         EXPECT_LE(std::abs(end[tapOf(0)] - end[tapOf(1)]), 1.0);
+         // A carried about twice B's current; the difference shrinks to less than half.
+         const double before = apart[currentOf(0)] - apart[currentOf(1)];
+         const double after = std::abs(end[currentOf(0)] - end[currentOf(1)]);
+         EXPECT_GT(apart[currentOf(0)], 1.8 * apart[currentOf(1)]);
+         EXPECT_LT(after, 0.5 * before);
+     }},
+    {"lesson5_master_slave.cfg", 90,
+     [](const std::vector<Row>& t) {
+         // Tap for tap, at every tick (the Slave's tap follows within one tick).
+         for (const Row& row : t) {
+             EXPECT_LE(std::abs(row[tapOf(0)] - row[tapOf(1)]), 1.0) << "t " << row[0];
+         }
+         EXPECT_GT(at(t, 90)[tapOf(0)], 0.0);
+         EXPECT_EQ(at(t, 90)[tapOf(0)], at(t, 90)[tapOf(1)]);
+         EXPECT_NEAR(percent(at(t, 90)[kUnetz]), 100.0, 0.6);
+     }},
+    {"lesson6_supervisor.cfg", 60,
+     [](const std::vector<Row>& t) {
+         // Rejected for the short-circuit voltages (code 2), until the repair at 30 s.
+         EXPECT_EQ(at(t, 29)[kSvState], 3.0);
+         EXPECT_EQ(at(t, 29)[kSvCode], 2.0);
+         EXPECT_NE(at(t, 60)[kSvState], 3.0);
+         EXPECT_EQ(at(t, 60)[kSvCode], 0.0);
+     }},
+};
+
+class ShippedLesson : public ::testing::TestWithParam<Lesson> {};
+
+TEST_P(ShippedLesson, RunsWithoutAMessageAndKeepsItsPromise) {
+    const Lesson& lesson = GetParam();
+    test::TempDir dir;
+    const std::string file = std::string(KELVRA_EXAMPLES_DIR) + "/" + lesson.file;
+    const RunResult run =
+        runSim(dir, "--config " + file + " --seconds " + std::to_string(lesson.seconds));
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "") << "no message box is printed";
+    const std::vector<Row> table = rows(run.csv);
+    ASSERT_GT(table.size(), 10U);
+    lesson.promise(table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ShippedLesson, ::testing::ValuesIn(kLessons),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+// Every lesson has a title, a text and a timeline that the reader takes whole.
+TEST(ShippedLessons, HaveTitleTextAndTimeline) {
+    for (const Lesson& lesson : kLessons) {
+        SCOPED_TRACE(lesson.file);
+        test::RecordingSink sink;
+        const sim::ExerciseRead read =
+            sim::ReadExercise(std::string(KELVRA_EXAMPLES_DIR) + "/" + lesson.file, nullptr);
+        EXPECT_TRUE(read.present);
+        EXPECT_FALSE(read.exercise.title.empty());
+        EXPECT_NE(read.exercise.text.find('\n'), std::string::npos);
+        EXPECT_FALSE(read.actions.empty());
+        EXPECT_TRUE(read.skipped.empty());
+        EXPECT_TRUE(sink.messages.empty());
+    }
+}
+
+// --- Files of today, with and without the section -----------------------------------------
+
+const char* kTodaysFile = "two_units.cfg";
+
+class TodaysFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_file = m_dir.file("today.cfg");
+        std::filesystem::copy_file(std::string(KELVRA_GOLDEN_DIR) + "/" + kTodaysFile, m_file);
+    }
+    RunResult run(const std::string& args) {
+        return runSim(m_dir, "--config " + m_file + " --seconds 120 " + args);
+    }
+    test::TempDir m_dir;
+    std::string m_file;
+};
+
+TEST_F(TodaysFile, OpensTheSameWithASectionThatAddsNothing) {
+    const RunResult plain = run("--at 10:load=300,-150");
+    ASSERT_EQ(plain.status, 0);
+    appendText(m_file, "[Exercise]\r\nTitle=Nothing to do\r\nText=Only words\r\n");
+    const RunResult withText = run("--at 10:load=300,-150");
+    EXPECT_EQ(withText.csv, plain.csv);
+    EXPECT_EQ(withText.err, plain.err);
+}
+
+// The timeline means what --at means: the same actions at the same times give the same run.
+TEST_F(TodaysFile, ATimelinePlaysLikeTheSameActionsOnTheCommandLine) {
+    const RunResult byOptions =
+        run("--load 100,-20 --at 10:load=300,-150 --at 20.5:manual=1 --at 21:raise=1 "
+            "--at 40:auto=1");
+    appendText(m_file, "[Exercise]\r\nIw=100\r\nIb=-20\r\nActions=4\r\nAction1=10:load=300,-150"
+                       "\r\nAction2=20.5:manual=1\r\nAction3=21:raise=1\r\nAction4=40:auto=1\r\n");
+    const RunResult byFile = run("");
+    ASSERT_EQ(byFile.status, 0);
+    EXPECT_EQ(byFile.csv, byOptions.csv);
+    EXPECT_EQ(byFile.err, "");
+}
+
+// open= starts a timeline at the moment of opening.
+TEST_F(TodaysFile, OpenedLaterItsTimelineCountsFromTheOpening) {
+    const RunResult byOptions =
+        runSim(m_dir, "--seconds 60 --at 15:open=" + m_file + " --at 25:load=250,-50");
+    appendText(m_file, "[Exercise]\r\nActions=1\r\nAction1=10:load=250,-50\r\n");
+    const RunResult byFile = runSim(m_dir, "--seconds 60 --at 15:open=" + m_file);
+    EXPECT_EQ(byFile.csv, byOptions.csv);
+}
+
+// Entries that cannot be read are named in one message in the language of the run; the rest
+// of the file opens, and the readable entries of the section take effect.
+TEST_F(TodaysFile, MalformedEntriesAreNamedAndSkipped) {
+    const RunResult good = run("--lang de --line 1,2 --at 30:raise=0");
+    appendText(m_file, "[Exercise]\r\nIw=viel\r\nIb=-20\r\nR=1\r\nX=2\r\nActions=4\r\n"
+                       "Action1=5:jump\r\nAction2=30:raise=0\r\nAction4=6:open=x.cfg\r\n");
+    const RunResult bad = run("--lang de");
+    ASSERT_EQ(bad.status, 0);
+    EXPECT_EQ(bad.csv, good.csv);
+    EXPECT_EQ(bad.err.find("[Kelvra"), 0U) << bad.err;
+    EXPECT_NE(bad.err.find("übergangen"), std::string::npos) << bad.err;
+    for (const char* entry :
+         {"Iw=viel", "Action1=5:jump", "Action3=(kein Wert)", "Action4=6:open=x.cfg"}) {
+        EXPECT_NE(bad.err.find(entry), std::string::npos) << entry;
+    }
+    EXPECT_EQ(bad.err.find("Ib="), std::string::npos) << "half of a pair is not an error";
+}
+
+TEST_F(TodaysFile, ACountThatIsNoCountIsNamed) {
+    for (const char* count : {"-1", "two", "100000"}) {
+        SCOPED_TRACE(count);
+        test::TempDir dir;
+        const std::string file = dir.file("c.cfg");
+        std::filesystem::copy_file(m_file, file);
+        appendText(file, std::string("[Exercise]\r\nActions=") + count + "\r\nAction1=5:add\r\n");
+        const RunResult run = runSim(dir, "--config " + file + " --seconds 10");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.err.find(std::string("Actions=") + count), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Action1"), std::string::npos);
+    }
+}
+
+// --- Writing and reading back ----------------------------------------------------------------
+
+TEST(ExerciseFile, RoundTripThroughSaveAndRead) {
+    test::TempDir dir;
+    test::RecordingSink sink;
+    Simulation simulation(2);
+    const std::string path = dir.file("round.cfg");
+    sim::Exercise written;
+    written.title = "Überschrift mit Umlaut";
+    written.text = "Line one\nLine two with a back\\slash and \\n typed\n\nafter an empty line";
+    written.load = std::make_pair("250.5", "-75");
+    written.line = std::make_pair("1.25", "3");
+    written.timeline = {"10:load=300,-150", "20.25:manual=1", "21:raise=1", "40:auto=1"};
+    simulation.mainWindow().save(
+        path, [&](ParameterFileWriter& file) { sim::WriteExercise(file, written); });
+    // Saved once more with a shorter timeline into the same file: the old surplus is not read.
+    sim::Exercise shorter = written;
+    shorter.timeline.resize(2);
+    shorter.line.reset();
+    simulation.mainWindow().save(
+        path, [&](ParameterFileWriter& file) { sim::WriteExercise(file, shorter); });
+
+    const sim::ExerciseRead read = sim::ReadExercise(path, nullptr);
+    EXPECT_TRUE(sink.messages.empty());
+    ASSERT_TRUE(read.present);
+    EXPECT_EQ(read.exercise.title, shorter.title);
+    EXPECT_EQ(read.exercise.text, shorter.text);
+    EXPECT_EQ(read.exercise.load, shorter.load);
+    EXPECT_EQ(read.exercise.line, written.line) << "a key saved before stays in the file";
+    EXPECT_EQ(read.exercise.timeline, shorter.timeline);
+    ASSERT_EQ(read.actions.size(), 2U);
+    EXPECT_EQ(read.actions[1].timeMs, 20250);
+
+    // The configuration part reads back as today.
+    EXPECT_EQ(getProfileString(path, "Global Settings", "TrafoAnz", "x"), "2");
+}
+
+// Plain Save writes exactly what it wrote before there were exercises.
+TEST(ExerciseFile, PlainSaveWritesNoSection) {
+    test::TempDir dir;
+    test::RecordingSink sink;
+    Simulation simulation(1);
+    simulation.mainWindow().save(dir.file("plain.cfg"));
+    EXPECT_EQ(slurp(dir.file("plain.cfg")).find("Exercise"), std::string::npos);
+    EXPECT_FALSE(sim::ReadExercise(dir.file("plain.cfg"), nullptr).present);
+}
+
+TEST(ExerciseFile, TimelineLinesAreCheckedWithTheActionParser) {
+    const struct {
+        const char* line;
+        sim::TimelineProblem problem;
+    } cases[] = {
+        {"10:load=300,-150", sim::TimelineProblem::None},
+        {"0.5:reg=0:302=0.8", sim::TimelineProblem::None},
+        {"3:add", sim::TimelineProblem::None},
+        {"3:jump", sim::TimelineProblem::NotAnAction},
+        {"load=1,2", sim::TimelineProblem::NotAnAction},
+        {"-1:add", sim::TimelineProblem::NotAnAction},
+        {"5:open=lesson.cfg", sim::TimelineProblem::FileAction},
+        {"5:save=x.cfg", sim::TimelineProblem::FileAction},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sim::CheckTimelineLine(c.line), c.problem) << c.line;
+    }
+}
+
+// --- Recording a timeline ------------------------------------------------------------------
+
+// What the user does, written down, plays back to the same run.
+TEST(ActionTimeline, RecordsWhatIsDoneAndPlaysItBack) {
+    const std::vector<std::string> done = {"3:load=300,-150",  "5.6:line=1.5,2", "8:manual=1",
+                                           "9:raise=1",        "12:lower=1",     "15:auto=1",
+                                           "20:nominal=10000", "21:add",         "30:remove"};
+    std::vector<sim::Action> actions;
+    for (const std::string& line : done) {
+        sim::Action action;
+        std::string why;
+        ASSERT_TRUE(sim::ParseAction(line, action, why)) << line;
+        actions.push_back(action);
+    }
+    std::vector<std::string> recorded;
+    std::string firstCsv;
+    for (int pass = 0; pass < 2; ++pass) {
+        test::RecordingSink sink;
+        Simulation simulation(3);
+        sim::ActionTimeline timeline(simulation);
+        sim::TimelinePlayer player(simulation);
+        std::string csv;
+        simulation.setInstantObserver([&](EventKernel::Ms t, bool tick) {
+            if (tick) {
+                sim::AppendCsvRow(csv, t, simulation);
+            }
+        });
+        simulation.runUntil(1000);
+        timeline.restart();
+        if (pass == 0) {
+            player.start(actions);
+        } else {
+            std::vector<sim::Action> again;
+            for (const std::string& line : recorded) {
+                sim::Action action;
+                ASSERT_EQ(sim::CheckTimelineLine(line, &action), sim::TimelineProblem::None)
+                    << line;
+                again.push_back(action);
+            }
+            player.start(again);
+        }
+        simulation.runUntil(40000);
+        simulation.setInstantObserver({});
+        if (pass == 0) {
+            recorded = timeline.lines();
+            firstCsv = csv;
+        } else {
+            EXPECT_EQ(timeline.lines(), recorded);
+            EXPECT_EQ(csv, firstCsv);
+        }
+    }
+    // Played from 1 s on, every action is written down at its time from the restart.
+    EXPECT_EQ(recorded, done);
+}
+
+TEST(ActionTimeline, LeavesOutWhatTheRegulatorsDoByThemselves) {
+    test::RecordingSink sink;
+    Simulation simulation(2);
+    sim::ActionTimeline timeline(simulation);
+    sim::TimelinePlayer player(simulation);
+    sim::Action step;
+    std::string why;
+    ASSERT_TRUE(sim::ParseAction("2:load=300,-150", step, why));
+    player.start({step});
+    simulation.runUntil(60000);
+    // The regulators raised their taps many times meanwhile; only the step was the user's.
+    EXPECT_GT(simulation.mainWindow().trafoWindow(0)->trafo().tapPosition(), 2);
+    EXPECT_EQ(timeline.lines(), std::vector<std::string>{"2:load=300,-150"});
+}
+
+} // namespace
+} // namespace kelvra
