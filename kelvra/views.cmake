@@ -50,9 +50,13 @@ set(KELVRA_PROGRAM_DIR ${PROJECT_BINARY_DIR}/program)
 add_executable(kelvra shell/main_view.cpp)
 target_link_libraries(kelvra PRIVATE kelvra_views)
 set_target_properties(kelvra PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVRA_PROGRAM_DIR})
+# The icon beside the program is the one setup gives the menu entry of an installation.
 add_custom_command(TARGET kelvra POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different
             ${CMAKE_CURRENT_SOURCE_DIR}/resources/KELVRA.INI ${KELVRA_PROGRAM_DIR}/KELVRA.INI
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different
+            ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/org.kelvra.Kelvra.svg
+            ${KELVRA_PROGRAM_DIR}/kelvra.svg
     VERBATIM)
 
 # The help folders of the program folder, copied again whenever a page or picture changes, is
