@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 # ON makes every compiler warning an error (CI sets it; a user's build is not stopped by one).
 WERROR ?= OFF
 
-.PHONY: all deps configure build test sanitize fuzz bench run format clean
+.PHONY: all deps configure build test sanitize fuzz bench run package format clean
 
 all: build
 
@@ -42,6 +42,11 @@ fuzz:
 # Starts Kelvra from its program folder (KELVRA.INI and HTMLHelp beside the executable).
 run: build
 	cd $(BUILD_DIR)/program && ./kelvra
+
+# The Debian package kelvra_<version>_<architecture>.deb in BUILD_DIR, its dependencies found by
+# dpkg-shlibdeps. Installs into /usr; `cmake --install $(BUILD_DIR) --prefix DIR` installs anywhere.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
 	for b in $(BUILD_DIR)/bench/bench_*; do $$b; done

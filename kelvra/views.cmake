@@ -56,6 +56,15 @@ add_custom_command(TARGET kelvra POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different
             ${CMAKE_CURRENT_SOURCE_DIR}/resources/KELVRA.INI ${KELVRA_PROGRAM_DIR}/KELVRA.INI
     VERBATIM)
+# Kelvra's icon beside the program: the one setup gives the menu entry of an installation.
+set(kelvra_icon_source ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/org.kelvra.Kelvra.svg)
+set(kelvra_program_icon ${KELVRA_PROGRAM_DIR}/kelvra.svg)
+add_custom_command(OUTPUT ${kelvra_program_icon}
+    COMMAND ${CMAKE_COMMAND} -E copy ${kelvra_icon_source} ${kelvra_program_icon}
+    DEPENDS ${kelvra_icon_source}
+    VERBATIM)
+add_custom_target(kelvra_program_icon ALL DEPENDS ${kelvra_program_icon})
+add_dependencies(kelvra kelvra_program_icon)
 
 # The help folders of the program folder, copied again whenever a page or picture changes, is
 # added or is removed. The pages are data written beside the code, so they are globbed; the

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -167,7 +168,8 @@ std::string DesktopMenu::execValue(const std::string& programPath) {
     return escapeValue(quoted);
 }
 
-std::string DesktopMenu::desktopEntry(const std::string& itemName, const std::string& command) {
+std::string DesktopMenu::desktopEntry(const std::string& itemName, const std::string& command,
+                                      const std::string& icon) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=" +
@@ -176,18 +178,21 @@ std::string DesktopMenu::desktopEntry(const std::string& itemName, const std::st
            "Exec=" +
            execValue(command) +
            "\n"
-           "Icon=applications-science\n"
+           "Icon=" +
+           escapeValue(icon) +
+           "\n"
            "Terminal=false\n"
            "Categories=Education;Science;\n";
 }
 
-std::string DesktopMenu::directoryEntry(const std::string& groupName) {
+std::string DesktopMenu::directoryEntry(const std::string& groupName, const std::string& icon) {
     return "[Desktop Entry]\n"
            "Type=Directory\n"
            "Name=" +
            escapeValue(groupName) +
            "\n"
-           "Icon=applications-science\n";
+           "Icon=" +
+           escapeValue(icon) + "\n";
 }
 
 std::string DesktopMenu::mergeFile(const std::string& groupName, const std::string& directoryFile,
@@ -215,7 +220,8 @@ std::string DesktopMenu::mergeFile(const std::string& groupName, const std::stri
 }
 
 int DesktopMenu::createGroup(const std::string& groupName, const std::string& programFile,
-                             const std::string& itemName, const std::string& destinationFolder) {
+                             const std::string& itemName, const std::string& destinationFolder,
+                             const std::string& iconFile) {
     if (!m_open) {
         showError(GetString(6001, 9));
         return 0;
@@ -225,12 +231,27 @@ int DesktopMenu::createGroup(const std::string& groupName, const std::string& pr
     const std::string desktopFile = group + "-" + fileNamePart(programFile) + ".desktop";
     const std::string directoryFile = group + ".directory";
 
-    const std::vector<std::pair<fs::path, std::string>> files = {
-        {fs::path(m_dataHome) / "applications" / desktopFile, desktopEntry(itemName, command)},
-        {fs::path(m_dataHome) / "desktop-directories" / directoryFile, directoryEntry(groupName)},
-        {fs::path(m_configHome) / "menus" / "applications-merged" / (group + ".menu"),
-         mergeFile(groupName, directoryFile, desktopFile)},
-    };
+    std::vector<std::pair<fs::path, std::string>> files;
+    std::string icon = kFallbackIcon;
+    if (!iconFile.empty()) {
+        // Beside the program, the icon goes wherever the installation goes, and an absolute
+        // path needs no icon theme to be found in.
+        std::ifstream in(iconFile, std::ios::binary);
+        const std::string picture{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
+        if (in.is_open() && !picture.empty()) {
+            const fs::path copy =
+                fs::path(destinationFolder) / (fileNamePart(programFile) + ".svg");
+            files.emplace_back(copy, picture);
+            icon = copy.string();
+        }
+    }
+    files.emplace_back(fs::path(m_dataHome) / "applications" / desktopFile,
+                       desktopEntry(itemName, command, icon));
+    files.emplace_back(fs::path(m_dataHome) / "desktop-directories" / directoryFile,
+                       directoryEntry(groupName, icon));
+    files.emplace_back(fs::path(m_configHome) / "menus" / "applications-merged" / (group + ".menu"),
+                       mergeFile(groupName, directoryFile, desktopFile));
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!writeFileAtomically(files[i].first, files[i].second, m_modes)) {
             // A menu that points at missing files would be worse than none.

@@ -21,18 +21,25 @@ public:
     // Tests put the system's folders below a folder of their own with this variable.
     static constexpr const char* kSystemRootVariable = "SETUP_SYSTEM_ROOT";
 
-    // Writes the group's files for the program file in destinationFolder. 1 when they are all
+    // Writes the group's files for the program file in destinationFolder. A program's own icon,
+    // iconFile (an SVG picture), is copied beside the program as <programFile>.svg and shown by
+    // the group; without one the group shows the desktop's science icon. 1 when they are all
     // written; otherwise shows text 6001 and returns 0, leaving no file of the group behind.
     int createGroup(const std::string& groupName, const std::string& programFile,
-                    const std::string& itemName, const std::string& destinationFolder);
+                    const std::string& itemName, const std::string& destinationFolder,
+                    const std::string& iconFile = {});
 
     const std::string& dataHome() const { return m_dataHome; }
     const std::string& configHome() const { return m_configHome; }
 
     // File names and contents; public so that their escaping can be checked on its own.
     static std::string fileNamePart(const std::string& text);
-    static std::string desktopEntry(const std::string& itemName, const std::string& command);
-    static std::string directoryEntry(const std::string& groupName);
+    // icon is an icon name or the absolute path of a picture.
+    static std::string desktopEntry(const std::string& itemName, const std::string& command,
+                                    const std::string& icon = kFallbackIcon);
+    static std::string directoryEntry(const std::string& groupName,
+                                      const std::string& icon = kFallbackIcon);
+    static constexpr const char* kFallbackIcon = "applications-science";
     static std::string mergeFile(const std::string& groupName, const std::string& directoryFile,
                                  const std::string& desktopFile);
     // Exec value of a program path: quoted as one argument by the Desktop Entry rules, then

@@ -4,6 +4,7 @@
 #   -DHELP_DIR=<folder with de/ and uk/>
 #   -DHELP_TOPICS=<kelvra/help/help_topic_table.inc, the topics and their pages>
 #   -DANNOUNCED_SIZE_HEADER=<the generated header with the figure setup was built with>
+#   [-DKELVRA_ICON=<Kelvra's SVG icon, which setup puts beside the program for the menu entry>]
 cmake_minimum_required(VERSION 3.22)
 foreach(required IN ITEMS MEDIUM SETUP_PROGRAM HELP_DIR HELP_TOPICS ANNOUNCED_SIZE_HEADER)
     if(NOT DEFINED ${required} OR "${${required}}" STREQUAL "")
@@ -18,6 +19,9 @@ endif()
 if("${KELVRA_INI}" STREQUAL "" OR NOT EXISTS "${KELVRA_INI}")
     message(FATAL_ERROR "make_medium: KELVRA.INI '${KELVRA_INI}' does not exist; configure with "
                         "-DKELVRA_MEDIUM_INI=<file>.")
+endif()
+if(NOT "${KELVRA_ICON}" STREQUAL "" AND (NOT EXISTS "${KELVRA_ICON}" OR IS_DIRECTORY "${KELVRA_ICON}"))
+    message(FATAL_ERROR "make_medium: the icon '${KELVRA_ICON}' does not exist")
 endif()
 if(NOT EXISTS "${SETUP_PROGRAM}")
     message(FATAL_ERROR "make_medium: the installer '${SETUP_PROGRAM}' does not exist")
@@ -64,6 +68,9 @@ file(MAKE_DIRECTORY "${MEDIUM}/HTMLHelp")
 file(COPY_FILE "${SETUP_PROGRAM}" "${MEDIUM}/setup")
 file(COPY_FILE "${KELVRA_PROGRAM}" "${MEDIUM}/kelvra")
 file(COPY_FILE "${KELVRA_INI}" "${MEDIUM}/KELVRA.INI")
+if(NOT "${KELVRA_ICON}" STREQUAL "")
+    file(COPY_FILE "${KELVRA_ICON}" "${MEDIUM}/kelvra.svg")
+endif()
 file(CHMOD "${MEDIUM}/setup" "${MEDIUM}/kelvra" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 file(COPY "${HELP_DIR}/de" "${HELP_DIR}/uk" DESTINATION "${MEDIUM}/HTMLHelp")

@@ -244,7 +244,13 @@ bool ScriptInterpreter::executeLine() {
     } else if (is("CreateGroup")) {
         if (needs(3)) {
             m_state = InterpreterState::Waiting;
-            m_menu.createGroup(args[0], args[1], args[2], m_destPath);
+            // A program's own icon travels beside it on the medium, named after it.
+            std::string icon = fileSystemPath(m_sourcePath + "\\" + args[1]) + ".svg";
+            std::error_code ignored;
+            if (!std::filesystem::is_regular_file(icon, ignored)) {
+                icon.clear();
+            }
+            m_menu.createGroup(args[0], args[1], args[2], m_destPath, icon);
             m_state = InterpreterState::NextLine;
         }
     }

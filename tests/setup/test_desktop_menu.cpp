@@ -121,15 +121,59 @@ TEST_F(DesktopMenuFiles, WritesValidEntryDirectoryAndMergeFile) {
     EXPECT_NE(menuText.find("<Directory>Kelvra.directory</Directory>"), std::string::npos);
 }
 
+// Other products bring no icon of their own: their entries keep the desktop's science icon, and
+// nothing is put beside their program.
+TEST_F(DesktopMenuFiles, IconOfTheProgramOrTheStockOne) {
+    const std::string picture = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n";
+    fs::create_directories(dir.file("medium"));
+    writeBytes(dir.file("medium/kelvra.svg"), picture);
+    const struct {
+        const char* name;
+        std::string iconFile;
+        bool copied;
+    } cases[] = {
+        {"own icon", dir.file("medium/kelvra.svg"), true},
+        {"none given", "", false},
+        {"missing on the medium", dir.file("medium/absent.svg"), false},
+    };
+    menu.open();
+    for (const auto& c : cases) {
+        const std::string destination = dir.file(std::string("programs/") + c.name);
+        fs::create_directories(destination);
+        ASSERT_EQ(menu.createGroup("Kelvra", "kelvra", "Vantor", destination, c.iconFile), 1)
+            << c.name;
+        const std::string icon = c.copied ? destination + "/kelvra.svg" : "applications-science";
+        EXPECT_NE(readBytes(dir.file("data/applications/Kelvra-kelvra.desktop"))
+                      .find("\nIcon=" + icon + "\n"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_NE(readBytes(dir.file("data/desktop-directories/Kelvra.directory"))
+                      .find("\nIcon=" + icon + "\n"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_EQ(fs::exists(destination + "/kelvra.svg"), c.copied) << c.name;
+        if (c.copied) {
+            EXPECT_EQ(readBytes(destination + "/kelvra.svg"), picture);
+        }
+    }
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST_F(DesktopMenuFiles, FailedWriteShowsTextAndLeavesNoFile) {
     setTextProduct(3);
     writeBytes(dir.file("config"), "a file where the configuration folder should be");
     menu.open();
     ASSERT_TRUE(menu.isOpen());
-    EXPECT_EQ(menu.createGroup("Kelvra", "kelvra", "Vantor Simulation", "/opt/Kelvra"), 0);
+    fs::create_directories(dir.file("medium"));
+    fs::create_directories(dir.file("Kelvra"));
+    writeBytes(dir.file("medium/kelvra.svg"), "<svg/>");
+    EXPECT_EQ(menu.createGroup("Kelvra", "kelvra", "Vantor Simulation", dir.file("Kelvra"),
+                               dir.file("medium/kelvra.svg")),
+              0);
     ASSERT_EQ(sink.messages.size(), 1U);
     EXPECT_EQ(sink.messages[0].text, GetString(6001, 9));
     EXPECT_EQ(sink.messages[0].icon, kelvra::MessageIcon::Stop);
+    EXPECT_FALSE(fs::exists(dir.file("Kelvra/kelvra.svg")));
     EXPECT_FALSE(fs::exists(dir.file("data/applications/Kelvra-kelvra.desktop")));
     EXPECT_FALSE(fs::exists(dir.file("data/desktop-directories/Kelvra.directory")));
     setTextProduct(0);

@@ -45,6 +45,9 @@ void PrintTo(const InstallCase& c, std::ostream* os) {
 
 class KelvraInstallation : public ::testing::TestWithParam<InstallCase> {
 protected:
+    static constexpr const char* kIcon =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><rect width=\"8\" "
+        "height=\"8\"/></svg>\n";
     void SetUp() override {
         // A program of several blocks, so that the copy takes more than one step.
         std::string program(7321, '\0');
@@ -61,6 +64,7 @@ protected:
         writeBytes((medium / "HTMLHelp/de/img/a.png").string(), "png");
         writeBytes((medium / "HTMLHelp/uk/index.htm").string(), "<html>uk</html>");
         writeBytes((medium / "setup").string(), "installer");
+        writeBytes((medium / "kelvra.svg").string(), kIcon);
         writeBytes((medium / "setup.ini").string(), std::string("[Inits]\r\nProgName=KELVRA\r\n"
                                                                 "Language=") +
                                                         GetParam().language + "\r\n");
@@ -118,6 +122,12 @@ TEST_P(KelvraInstallation, InstallsFilesAndMenuEntry) {
     EXPECT_NE(text.find(std::string("Name=") + c.item + "\n"), std::string::npos);
     EXPECT_NE(text.find("Exec=" + DesktopMenu::execValue(destination + "/kelvra") + "\n"),
               std::string::npos);
+    // Kelvra's own icon, beside the installed program, not a stock one.
+    EXPECT_EQ(readBytes(destination + "/kelvra.svg"), kIcon);
+    EXPECT_NE(text.find("\nIcon=" + destination + "/kelvra.svg\n"), std::string::npos) << text;
+    EXPECT_NE(readBytes(dir.file("xdg data/desktop-directories/Kelvra.directory"))
+                  .find("\nIcon=" + destination + "/kelvra.svg\n"),
+              std::string::npos);
     EXPECT_TRUE(fs::exists(dir.file("xdg data/desktop-directories/Kelvra.directory")));
     EXPECT_TRUE(fs::exists(dir.file("xdg config/menus/applications-merged/Kelvra.menu")));
     if (test::desktopValidatorAvailable()) {
@@ -171,6 +181,7 @@ TEST_P(KelvraInstallation, ForAllUsersWithExplicitModes) {
     // Sources whose own modes must not leak into the installation.
     fs::permissions(medium / "kelvra", fs::perms(0700), fs::perm_options::replace);
     fs::permissions(medium / "KELVRA.INI", fs::perms(0600), fs::perm_options::replace);
+    fs::permissions(medium / "kelvra.svg", fs::perms(0600), fs::perm_options::replace);
     fs::permissions(medium / "HTMLHelp/de/index.htm", fs::perms(0664), fs::perm_options::replace);
     const fs::path root = dir.path() / "system root";
     ScopedEnv systemRoot(DesktopMenu::kSystemRootVariable, root.string());
@@ -212,6 +223,7 @@ TEST_P(KelvraInstallation, ForAllUsersWithExplicitModes) {
         {destination / "HTMLHelp/de/index.htm", fs::perms(0644)},
         {destination / "HTMLHelp/de/img/a.png", fs::perms(0644)},
         {destination / "HTMLHelp/uk/index.htm", fs::perms(0644)},
+        {destination / "kelvra.svg", fs::perms(0644)},
         {root / "usr", fs::perms(0755)},
         {root / "usr/local/share", fs::perms(0755)},
         {applications, fs::perms(0755)},

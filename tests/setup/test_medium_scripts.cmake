@@ -20,6 +20,7 @@ function(make_layout root)
     file(WRITE "${root}/build/kelvra" "#!/bin/sh\necho the simulator\n")
     file(WRITE "${root}/build/setup" "#!/bin/sh\necho the installer\n")
     file(WRITE "${root}/build/KELVRA.INI" "[Internals]\r\nLanguage=1\r\nHelpSystem=0\r\n")
+    file(WRITE "${root}/icon.svg" "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n")
     file(WRITE "${root}/topics.inc" "// two topics\nHELP_TOPIC(1, \"HLP_ONE.htm\")\n"
                                     "HELP_TOPIC(1006, \"HLP_TWO.htm\")\n")
     file(WRITE "${root}/help/de/index.htm" "<html>Inhalt</html>\n")
@@ -41,7 +42,7 @@ function(run_make_medium prefix root medium header)
         COMMAND ${CMAKE_COMMAND} "-DMEDIUM=${medium}" "-DSETUP_PROGRAM=${root}/build/setup"
                 "-DKELVRA_PROGRAM=${root}/build/kelvra" "-DKELVRA_INI=${root}/build/KELVRA.INI"
                 "-DHELP_DIR=${root}/help" "-DHELP_TOPICS=${root}/topics.inc"
-                "-DANNOUNCED_SIZE_HEADER=${header}"
+                "-DANNOUNCED_SIZE_HEADER=${header}" "-DKELVRA_ICON=${root}/icon.svg"
                 -P "${SOURCE_DIR}/make_medium.cmake"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
     set(${prefix}_result "${result}" PARENT_SCOPE)
@@ -132,15 +133,16 @@ else()
     list(SORT laid_out)
     set(wanted "HTMLHelp/de/HLP_ONE.htm;HTMLHelp/de/HLP_TWO.htm;HTMLHelp/de/index.htm"
                "HTMLHelp/de/topic 2.htm;HTMLHelp/uk/HLP_ONE.htm;HTMLHelp/uk/HLP_TWO.htm"
-               "HTMLHelp/uk/images/net.png;HTMLHelp/uk/index.htm;KELVRA.INI;kelvra;setup"
-               "setup.ini")
+               "HTMLHelp/uk/images/net.png;HTMLHelp/uk/index.htm;KELVRA.INI;kelvra;kelvra.svg"
+               "setup;setup.ini")
     string(JOIN ";" wanted ${wanted})
     if(NOT laid_out STREQUAL wanted)
         fail_case("complete medium" "holds '${laid_out}', wanted '${wanted}'")
     endif()
     foreach(pair IN ITEMS "build/kelvra|kelvra" "build/setup|setup" "build/KELVRA.INI|KELVRA.INI"
                           "help/de/topic 2.htm|HTMLHelp/de/topic 2.htm"
-                          "help/uk/images/net.png|HTMLHelp/uk/images/net.png")
+                          "help/uk/images/net.png|HTMLHelp/uk/images/net.png"
+                          "icon.svg|kelvra.svg")
         string(REPLACE "|" ";" pair "${pair}")
         list(GET pair 0 from)
         list(GET pair 1 to)
@@ -180,7 +182,8 @@ set(refusals
     "index page missing|noindex|de/index.htm"
     "topic page is a folder|pagefolder|de/HLP_ONE.htm"
     "topic table missing|topics|topic table"
-    "topic table empty|notopics|no topic")
+    "topic table empty|notopics|no topic"
+    "icon missing|icon|the icon")
 foreach(refusal IN LISTS refusals)
     string(REPLACE "|" ";" refusal "${refusal}")
     list(GET refusal 0 name)
@@ -216,6 +219,8 @@ foreach(refusal IN LISTS refusals)
         file(MAKE_DIRECTORY "${root}/help/de/HLP_ONE.htm")
     elseif(break STREQUAL "topics")
         file(REMOVE "${root}/topics.inc")
+    elseif(break STREQUAL "icon")
+        file(REMOVE "${root}/icon.svg")
     elseif(break STREQUAL "notopics")
         file(WRITE "${root}/topics.inc" "// no topic here\n")
     endif()
