@@ -57,7 +57,9 @@ public:
     void timer(int id) override; // the simulation tick
     int command(int code) override;
 
-    void open(const std::string& path);
+    // False when the file could not be read (absent, unreadable or too large), after the boxes
+    // that say so; what it read is kept either way.
+    bool open(const std::string& path);
     void save(const std::string& path);
     void addUnit();
     void removeUnit();

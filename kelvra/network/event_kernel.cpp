@@ -28,6 +28,15 @@ bool EventKernel::hasTimer(const TimerTarget& owner, int id) const {
                        [&](const Timer& t) { return t.owner == &owner && t.id == id; });
 }
 
+std::optional<EventKernel::Ms> EventKernel::dueOf(const TimerTarget& owner, int id) const {
+    for (const Timer& t : m_timers) {
+        if (t.owner == &owner && t.id == id) {
+            return t.due;
+        }
+    }
+    return std::nullopt;
+}
+
 void EventKernel::post(CommandTarget& target, int code) {
     m_posted.push_back({&target, code});
 }

@@ -42,6 +42,8 @@ public:
                   std::optional<Ms> firstDelay = std::nullopt);
     void killTimer(const TimerTarget& owner, int id);
     bool hasTimer(const TimerTarget& owner, int id) const;
+    // The next expiry of timer id of owner; none when it is not set.
+    std::optional<Ms> dueOf(const TimerTarget& owner, int id) const;
 
     void post(CommandTarget& target, int code) override;
     // Delivers posted commands in FIFO order, including those posted meanwhile. Returns

@@ -15,6 +15,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
+#include <deque>
+
 namespace kelvra {
 
 namespace {
@@ -102,7 +106,7 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
         refreshCounters();
     });
     m_observerId = m_simulation.addInstantObserver([this](EventKernel::Ms, bool tickRan) {
-        if (m_recorder.events().size() != m_seen) {
+        if (m_recorder.loggedTotal() != m_seen) {
             appendNew();
         }
         if (tickRan) {
@@ -222,15 +226,19 @@ void EventsWnd::refill() {
 }
 
 void EventsWnd::appendNew() {
-    const std::vector<RecorderEvent>& events = m_recorder.events();
-    if (events.size() < m_seen) { // the log was cleared
+    const std::deque<RecorderEvent>& events = m_recorder.events();
+    const std::size_t total = m_recorder.loggedTotal();
+    if (total < m_seen) { // the log was cleared
         m_log->setRowCount(0);
         m_seen = 0;
     }
+    // Entries the recorder dropped for age before this window saw them are gone.
+    const std::size_t firstKept = total - events.size();
+    m_seen = std::max(m_seen, firstKept);
     QScrollBar* bar = m_log->verticalScrollBar();
     const bool following = bar->value() == bar->maximum();
-    for (; m_seen < events.size(); ++m_seen) {
-        const RecorderEvent& event = events[m_seen];
+    for (; m_seen < total; ++m_seen) {
+        const RecorderEvent& event = events[m_seen - firstKept];
         if (!passes(event)) {
             continue;
         }
@@ -239,6 +247,12 @@ void EventsWnd::appendNew() {
         m_log->setItem(row, 0, item(SimulatedTime(event.at, true), Qt::AlignRight));
         m_log->setItem(row, 1, item(UnitLetter(event.unit), Qt::AlignHCenter));
         m_log->setItem(row, 2, item(describe(event)));
+    }
+    // The table keeps no more lines than the recorder keeps entries. Removing the oldest lines
+    // shifts all others, so they go in batches of an eighth rather than one per new entry.
+    const int most = static_cast<int>(std::min<std::size_t>(m_recorder.maxEvents(), INT_MAX / 2));
+    if (m_log->rowCount() > most + most / 8) {
+        m_log->model()->removeRows(0, m_log->rowCount() - most);
     }
     if (following) {
         m_log->scrollToBottom(); // the newest stays in sight unless the user looks back

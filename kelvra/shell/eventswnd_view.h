@@ -52,7 +52,7 @@ private:
     QComboBox* m_unitFilter = nullptr;
     QComboBox* m_kindFilter = nullptr;
     QPushButton* m_reset = nullptr;
-    std::size_t m_seen = 0; // events of the log already looked at
+    std::size_t m_seen = 0; // entries of the log already looked at (Recorder::loggedTotal)
 };
 
 } // namespace kelvra

@@ -255,8 +255,9 @@ void MainWnd::command(int id) {
         const QString path = chooseFile(false);
         if (!path.isEmpty()) {
             const std::string file = path.toStdString();
-            model.open(file);
-            m_recorder->note(RecorderEvent::Kind::Opened, file);
+            if (model.open(file)) {
+                m_recorder->note(RecorderEvent::Kind::Opened, file);
+            }
             updateContentSize();
         }
         break;

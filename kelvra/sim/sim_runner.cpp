@@ -89,8 +89,7 @@ void PerformAction(const Action& action, Simulation& simulation, Recorder* recor
         main.removeUnit();
         break;
     case Action::Kind::Open:
-        main.open(action.first);
-        if (recorder != nullptr) {
+        if (main.open(action.first) && recorder != nullptr) {
             recorder->note(RecorderEvent::Kind::Opened, action.first);
         }
         break;
@@ -126,8 +125,7 @@ void Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     Recorder* const notes = recorder ? &*recorder : nullptr;
 
     if (options.config) {
-        main.open(*options.config);
-        if (notes != nullptr) {
+        if (main.open(*options.config) && notes != nullptr) {
             notes->note(RecorderEvent::Kind::Opened, *options.config);
         }
         kernel.drainPosted();
