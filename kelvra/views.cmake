@@ -37,6 +37,7 @@ add_library(kelvra_views STATIC
     shell/trendwnd_view.cpp
     shell/eventswnd_view.cpp
     shell/recorderview_common_view.cpp
+    shell/reasoningwnd_view.cpp
     supervisor/supervisorwnd_view.cpp
     trafo/trafownd_view.cpp
     resources/kelvra.qrc
@@ -105,6 +106,8 @@ kelvra_gui_test(NAME kelvra_desktop_tests SOURCES tests/gui/test_desktop.cpp)
 kelvra_gui_test(NAME kelvra_regulator_dialog_tests SOURCES tests/gui/test_regulator_dialogs.cpp)
 # The trend and events windows over the recorder, opened from the View menu.
 kelvra_gui_test(NAME kelvra_recorder_view_tests SOURCES tests/gui/test_recorder_views.cpp)
+# The reasoning window, the panel menu's entries for a unit's windows, the exports.
+kelvra_gui_test(NAME kelvra_insight_view_tests SOURCES tests/gui/test_insight_views.cpp)
 
 # The help window, the help dispatcher and the checks of help pages, on fixture pages.
 add_library(kelvra_help_page_check STATIC ${PROJECT_SOURCE_DIR}/tests/gui/help_page_check.cpp)

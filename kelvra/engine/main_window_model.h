@@ -31,6 +31,7 @@ inline constexpr int About = 909;
 // The View menu's windows over the recorder; the desktop adds them, the model has no part.
 inline constexpr int TrendWindow = 1001;
 inline constexpr int EventsWindow = 1002;
+inline constexpr int ReasoningWindow = 1003;
 } // namespace MenuCmd
 
 // What the main window does apart from painting and its dialogs: it owns the unit windows,

@@ -4,11 +4,14 @@
 #include "kelvra/engine/main_window_model.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
+#include "kelvra/help/helpwnd_view.h"
 #include "kelvra/shell/recorderview_common_view.h"
+#include "platform/qt/message_sink_view.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -61,6 +64,8 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     m_unitFilter = new QComboBox(this);
     m_kindFilter = new QComboBox(this);
     m_reset = new QPushButton(this);
+    m_csv = new QPushButton(this);
+    m_help = new QPushButton(this);
     auto* unitLabel = new QLabel(this);
     unitLabel->setObjectName(QStringLiteral("unitLabel"));
     unitLabel->setBuddy(m_unitFilter);
@@ -75,6 +80,8 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     filters->addWidget(m_kindFilter);
     filters->addStretch(1);
     filters->addWidget(m_reset);
+    filters->addWidget(m_csv);
+    filters->addWidget(m_help);
 
     m_log = new QTableWidget(0, 3, this);
     m_log->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -105,6 +112,15 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
         refill();
         refreshCounters();
     });
+    connect(m_csv, &QPushButton::clicked, this, [this] {
+        const QString path =
+            ChooseExportFile(this, ExportKind::Csv, QStringLiteral("events.csv"), m_chooser);
+        if (!path.isEmpty()) {
+            exportCsv(path);
+        }
+    });
+    connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
+    RegisterMessageOwner(this, this);
     m_observerId = m_simulation.addInstantObserver([this](EventKernel::Ms, bool tickRan) {
         if (m_recorder.loggedTotal() != m_seen) {
             appendNew();
@@ -119,7 +135,20 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
 }
 
 EventsWnd::~EventsWnd() {
+    UnregisterMessageOwner(this);
     m_simulation.removeInstantObserver(m_observerId);
+}
+
+bool EventsWnd::exportCsv(const QString& path) {
+    return ExportBytes(this, path, m_recorder.eventsCsv());
+}
+
+void EventsWnd::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowHelp(this, kHelpTopic);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EventsWnd::relabel() {
@@ -127,6 +156,8 @@ void EventsWnd::relabel() {
     findChild<QLabel*>(QStringLiteral("unitLabel"))->setText(RecorderText(kTextUnitFilter));
     findChild<QLabel*>(QStringLiteral("kindLabel"))->setText(RecorderText(kTextKind));
     m_reset->setText(RecorderText(kTextReset));
+    m_csv->setText(InsightText(8033));
+    m_help->setText(InsightText(8032));
     {
         const QSignalBlocker quiet(m_unitFilter);
         const int chosen = std::max(0, m_unitFilter->currentIndex());

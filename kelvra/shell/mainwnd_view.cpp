@@ -10,6 +10,7 @@
 #include "kelvra/params/ui_texts.h"
 #include "kelvra/regulator/manualdlg_view.h"
 #include "kelvra/regulator/setupdlg_view.h"
+#include "kelvra/regulator/vantorpanelwnd_view.h"
 #include "kelvra/regulator/vantorwnd_view.h"
 #include "kelvra/shell/aboutdlg_view.h"
 #include "kelvra/shell/displaymodedlg_view.h"
@@ -18,6 +19,7 @@
 #include "kelvra/shell/languagedlg_view.h"
 #include "kelvra/shell/netpanelwnd_view.h"
 #include "kelvra/shell/nominalvoltagedlg_view.h"
+#include "kelvra/shell/reasoningwnd_view.h"
 #include "kelvra/shell/scrollsurface_view.h"
 #include "kelvra/shell/trafodlg_view.h"
 #include "kelvra/shell/trendwnd_view.h"
@@ -29,6 +31,7 @@
 #include "platform/qt/window_placement_view.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMenuBar>
@@ -87,6 +90,7 @@ MainWnd::~MainWnd() {
     // They read the recorder, which goes before the children do.
     delete m_trend;
     delete m_events;
+    delete m_reasoning;
     MainWindowModel& model = m_simulation.mainWindow();
     model.setHooks({});
     UnregisterMessageOwner(&model);
@@ -126,6 +130,9 @@ void MainWnd::buildMenus() {
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id = id] { command(id); });
     }
+    QAction* reasoning = view->addAction(QString::fromUtf8(GetString(8000, 15)));
+    reasoning->setData(MenuCmd::ReasoningWindow);
+    connect(reasoning, &QAction::triggered, this, [this] { command(MenuCmd::ReasoningWindow); });
 }
 
 TrendWnd* MainWnd::trendWnd() {
@@ -156,6 +163,39 @@ void MainWnd::showEvents() {
     m_events->activateWindow();
 }
 
+ReasoningWnd* MainWnd::reasoningWnd() {
+    return m_reasoning;
+}
+
+void MainWnd::showReasoning() {
+    if (m_reasoning == nullptr) {
+        m_reasoning = new ReasoningWnd(m_simulation, this);
+        m_reasoning->move(pos() + QPoint(dluX(70), dluY(70)));
+    }
+    m_reasoning->show();
+    m_reasoning->raise();
+    m_reasoning->activateWindow();
+}
+
+void MainWnd::showUnitWindow(int id, int unit) {
+    switch (id) {
+    case kPanelTrend:
+        showTrend();
+        m_trend->showOnly(unit);
+        break;
+    case kPanelEvents:
+        showEvents();
+        m_events->unitFilter()->setCurrentIndex(unit + 1);
+        break;
+    case kPanelReasoning:
+        showReasoning();
+        m_reasoning->setUnit(unit);
+        break;
+    default:
+        break;
+    }
+}
+
 void MainWnd::createUnitViews(int i) {
     MainWindowModel& model = m_simulation.mainWindow();
     const auto slot = static_cast<std::size_t>(i);
@@ -169,6 +209,7 @@ void MainWnd::createUnitViews(int i) {
     auto* display = new DisplayWnd(*model.unitDisplay(i), content);
     display->setGeometry(dluRect(120, 15 + kUnitPitchDlu * i, 60, 20));
     connect(display, &DisplayWnd::modeDialogRequested, this, &MainWnd::openDisplayModeDialog);
+    connect(vantor, &VantorWnd::unitWindowRequested, this, &MainWnd::showUnitWindow);
     connect(vantor, &VantorWnd::manualDialogCreated, this,
             [this, vantor](ManualDlg* dialog) { placeManualDialog(vantor, dialog); });
     // Tab walks the rows as they are read: regulator, transformer, display, next unit.
@@ -309,6 +350,9 @@ void MainWnd::command(int id) {
         if (m_events != nullptr) {
             m_events->relabel();
         }
+        if (m_reasoning != nullptr) {
+            m_reasoning->relabel();
+        }
         m_loadPanel->relabel();
         m_linePanel->relabel();
         m_surface->content()->update();
@@ -328,6 +372,9 @@ void MainWnd::command(int id) {
         break;
     case MenuCmd::EventsWindow:
         showEvents();
+        break;
+    case MenuCmd::ReasoningWindow:
+        showReasoning();
         break;
     case MenuCmd::HelpIndex:
         ShowHelp(this, 0);

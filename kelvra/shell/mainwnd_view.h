@@ -14,6 +14,7 @@ namespace kelvra {
 
 class DisplayWnd;
 class EventsWnd;
+class ReasoningWnd;
 class Recorder;
 class TrendWnd;
 class KernelDriver;
@@ -42,7 +43,7 @@ public:
     void setModalRunner(ModalRunner runner) { m_runModal = std::move(runner); }
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
-    // A menu command by its id (301 ... 909, and 1001, 1002 of the View menu).
+    // A menu command by its id (301 ... 909, and 1001 ... 1003 of the View menu).
     void command(int id);
 
     ScrollSurface* surface() { return m_surface; }
@@ -61,6 +62,9 @@ public:
     // The windows over the recorder, once the View menu has opened them.
     TrendWnd* trendWnd();
     EventsWnd* eventsWnd();
+    ReasoningWnd* reasoningWnd();
+    // What a regulator's panel menu asks for: the trend, events or reasoning of one unit.
+    void showUnitWindow(int id, int unit);
 
     // The main window with the supervisor drawn where it stands, as a user sees them.
     QPixmap grabWithSupervisor();
@@ -79,6 +83,7 @@ private:
     void buildMenus();
     void showTrend();
     void showEvents();
+    void showReasoning();
     void createUnitViews(int i);
     void destroyUnitViews(int i);
     void updateContentSize();
@@ -105,6 +110,7 @@ private:
     std::unique_ptr<Recorder> m_recorder;
     QPointer<TrendWnd> m_trend;
     QPointer<EventsWnd> m_events;
+    QPointer<ReasoningWnd> m_reasoning;
 };
 
 } // namespace kelvra

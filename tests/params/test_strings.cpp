@@ -66,7 +66,7 @@ constexpr GroupShape kGroups[] = {
     {0, 0, 4, 10},         {1, 0, 0, 30},         {2, 1000, 1012, 100},  {3, 100, 123, 30},
     {4, 2000, 2004, 100},  {5, 0, 6, 0},          {6, 3000, 3053, 30},   {7, 4000, 4013, 30},
     {8, 5000, 5008, 100},  {9, 6000, 6010, 255},  {10, 7000, 7009, 100}, {11, 8000, 8006, 255},
-    {12, 8000, 8010, 100}, {13, 8000, 8001, 160}, {14, 8000, 8042, 60},
+    {12, 8000, 8010, 100}, {13, 8000, 8001, 160}, {14, 8000, 8042, 60},  {15, 8000, 8040, 60},
 };
 
 // Decodes UTF-8 and accepts only characters that Windows-1252 can hold; returns the number of
@@ -228,6 +228,11 @@ const SpotCheck kSpotChecks[] = {
     {"Group12Regulator", 12, 8007, {"Regler %s", "Regulator %s", "Regulador %s"}},
     {"Group14Tap", 14, 8026, {"Stufe %d -> %d", "Tap %d -> %d", "Toma %d -> %d"}},
     {"Group14Last", 14, 8042, {"Zurückblättern", "Look back", "Mirar atrás"}},
+    {"Group15Menu", 15, 8000, {"&Begründung...", "&Reasoning...", "&Razonamiento..."}},
+    {"Group15Last",
+     15,
+     8040,
+     {"Nächster Schritt in %.1f s", "Next step in %.1f s", "Próximo paso en %.1f s"}},
 };
 
 class SpotCheckTest : public StringsTest, public ::testing::WithParamInterface<SpotCheck> {};
@@ -407,7 +412,7 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
             }
         }
     }
-    EXPECT_EQ(lines.size(), 648U);
+    EXPECT_EQ(lines.size(), 771U);
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(split(lines[i], '\t').size(), 4U) << lines[i];
@@ -418,7 +423,8 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
     EXPECT_EQ(lines[458], "10\t7009\t2\tCopiando ficheros... (%s)");
     EXPECT_EQ(lines[518], "13\t8001\t2\tEl fichero INI \"%s\" tiene más de 1 MB y no se lee;\\n "
                           "se usan valores por defecto");
-    EXPECT_EQ(lines.back(), "14\t8042\t2\tMirar atrás");
+    EXPECT_EQ(lines[647], "14\t8042\t2\tMirar atrás");
+    EXPECT_EQ(lines.back(), "15\t8040\t2\tPróximo paso en %.1f s");
 }
 
 // --- Menus and lists ---------------------------------------------------------------------
