@@ -216,11 +216,14 @@ TEST(SimProgram, WritesOneRowPerTickWithEmptyColumnsForMissingUnits) {
 // same run: here the same actions at the same instants, watched by a recorder in-process.
 TEST(SimProgram, RecordedTrendIsTheCsvOfTheSameRun) {
     test::TempDir dir;
-    const std::vector<std::string> args{"--units", "3",        "--seconds", "300",
-                                        "--at",    "20:load=300,-150",
-                                        "--at",    "90:add",   "--at",     "95:reg=3:306=3",
-                                        "--at",    "95:reg=0:306=3",
-                                        "--at",    "150:lower=1", "--at",  "220:remove"};
+    const std::vector<std::string> args{"--units",   "3",
+                                        "--seconds", "300",
+                                        "--at",      "20:load=300,-150",
+                                        "--at",      "90:add",
+                                        "--at",      "95:reg=3:306=3",
+                                        "--at",      "95:reg=0:306=3",
+                                        "--at",      "150:lower=1",
+                                        "--at",      "220:remove"};
     std::string command;
     for (const std::string& a : args) {
         command += a + ' ';
