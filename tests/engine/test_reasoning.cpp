@@ -262,5 +262,51 @@ TEST_F(ReasoningTest, CommandPauseIsShownWithItsTimeLeft) {
     EXPECT_FALSE(ExplainRegulator(s, 0).commandPause);
 }
 
+// Steps held by a command pause are not counted: with a manual unit's raise and lower cancelling
+// out at the next tick (nothing moves), the pause only delays this unit's command, by exactly
+// the steps it skips, and the time stated while it lasts is when the command comes.
+TEST_F(ReasoningTest, TimeLeftSkipsTheStepsOfTheCommandPause) {
+    Simulation s(2);
+    Recorder recorder(s);
+    s.mainWindow().vantorWindow(1)->command(Cmd::Manual); // it must not tap by itself
+    s.runUntil(20000);
+    setLoad(s, "100", "-40");
+    // Until unit 0 integrates with some steps still to go.
+    RegulatorReasoning before;
+    EventKernel::Ms t = 20000;
+    while (t < 120000) {
+        t += 100;
+        s.runUntil(t);
+        before = ExplainRegulator(s, 0);
+        if (before.step.outcome == Outcome::Integrating && before.stepsLeft &&
+            *before.stepsLeft >= 3 && !before.commandPause) {
+            break;
+        }
+    }
+    ASSERT_TRUE(before.stepsLeft && *before.stepsLeft >= 3);
+    const EventKernel::Ms withoutPause = t + *before.msLeft;
+    s.deliverInstant(t + 1, [&] {
+        VantorWindowModel& other = *s.mainWindow().vantorWindow(1);
+        other.command(Cmd::Raise);
+        other.command(Cmd::Lower);
+        return true;
+    });
+    const RegulatorReasoning during = ExplainRegulator(s, 0);
+    ASSERT_TRUE(during.commandPause);
+    ASSERT_TRUE(during.msLeft);
+    const EventKernel::Ms stated = t + 1 + *during.msLeft;
+    EXPECT_GT(stated, withoutPause);
+    EXPECT_EQ((stated - withoutPause) % 1000, 0);
+    s.runUntil(stated + 5000);
+    EventKernel::Ms came = -1;
+    for (const RecorderEvent& e : recorder.events()) {
+        if (e.unit == 0 && e.kind == Kind::Raise && e.at > t) {
+            came = e.at;
+            break;
+        }
+    }
+    EXPECT_EQ(came, stated);
+}
+
 } // namespace
 } // namespace kelvra
