@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Measures two figures of the desktop program under a virtual X server (Xvfb):
+# Measures three figures of the desktop program under a virtual X server (Xvfb):
 #   1. idle CPU of Kelvra with ten units running, in percent of one core, over IDLE_SECONDS;
+#   1b. the same with the Trend, Events and Reasoning windows of the View menu open as well;
 #   2. the time from process start to the main window's first painted frame with the three
 #      units of a fresh start, as the median of FIRST_FRAME_RUNS runs of --report-first-frame.
 # Usage: bench/gui_figures.sh [BUILD_DIR]   (default: build in the source tree)
@@ -118,12 +119,42 @@ if ! kill -0 "$pid" 2>/dev/null; then
     echo "gui_figures: Kelvra ended during the measurement" >&2
     exit 1
 fi
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-trap - EXIT
 awk -v b="$before" -v a="$after" -v s="$start" -v e="$end" -v hz="$ticks_per_second" \
     'BEGIN { printf "idle CPU, ten units, %.1f s: %.2f %% of one core (%d ticks of 1/%d s)\n",
              e - s, 100 * (a - b) / hz / (e - s), a - b, hz }'
+
+# --- 1b. the same with the three windows of the View menu open ------------------------------
+# View menu (Alt+V), then Trend (T), Events (E), Reasoning (R); the main window gets the
+# keyboard back before each, since a new window may have taken it.
+for key in t e r; do
+    xdotool windowfocus --sync "$main"
+    xdotool key --clearmodifiers alt+v
+    sleep 0.3
+    xdotool key "$key"
+    sleep 0.5
+done
+for title in Trend Events 'Regulator reasoning'; do
+    if ! xdotool search --onlyvisible --pid "$pid" --name "^$title\$" >/dev/null; then
+        echo "gui_figures: the window $title did not open" >&2
+        exit 1
+    fi
+done
+sleep 3
+before=$(cpu_ticks "$pid")
+start=$(date +%s.%N)
+sleep "$idle_seconds"
+after=$(cpu_ticks "$pid")
+end=$(date +%s.%N)
+if ! kill -0 "$pid" 2>/dev/null; then
+    echo "gui_figures: Kelvra ended during the measurement" >&2
+    exit 1
+fi
+awk -v b="$before" -v a="$after" -v s="$start" -v e="$end" -v hz="$ticks_per_second" \
+    'BEGIN { printf "idle CPU, ten units, trend, events and reasoning open, %.1f s: %.2f %% of one core (%d ticks of 1/%d s)\n",
+             e - s, 100 * (a - b) / hz / (e - s), a - b, hz }'
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+trap - EXIT
 
 # --- 2. process start to first frame with three units ----------------------------------------
 figures=()

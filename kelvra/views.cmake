@@ -39,6 +39,7 @@ add_library(kelvra_views STATIC
     shell/eventswnd_view.cpp
     shell/exercisedlg_view.cpp
     shell/recorderview_common_view.cpp
+    shell/reasoningwnd_view.cpp
     supervisor/supervisorwnd_view.cpp
     trafo/trafownd_view.cpp
     resources/kelvra.qrc
@@ -150,6 +151,9 @@ set_tests_properties(kelvra_info_options PROPERTIES LABELS gui)
 
 # "Save as exercise…" and the dialog shown when an exercise is opened.
 kelvra_gui_test(NAME kelvra_exercise_view_tests SOURCES tests/gui/test_exercise_views.cpp)
+
+# The reasoning window, the panel menu's entries for a unit's windows, the exports.
+kelvra_gui_test(NAME kelvra_insight_view_tests SOURCES tests/gui/test_insight_views.cpp)
 
 # The help window, the help dispatcher and the checks of help pages, on fixture pages.
 add_library(kelvra_help_page_check STATIC ${PROJECT_SOURCE_DIR}/tests/gui/help_page_check.cpp)

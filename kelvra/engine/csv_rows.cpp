@@ -1,5 +1,6 @@
 #include "kelvra/engine/csv_rows.h"
 
+#include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/network/channel.h"
 #include "kelvra/network/network.h"
@@ -106,6 +107,34 @@ CsvRowWriter::Values CsvRowWriter::collect(Simulation& simulation) {
     return v;
 }
 
+// The same words as collect(Simulation&) read at that tick: the sample keeps each value as the
+// models gave it, the integers in narrower types that hold every value they take.
+CsvRowWriter::Values CsvRowWriter::collect(const TickSample& sample) {
+    Values v{};
+    std::size_t n = 0;
+    v[n++] = word(static_cast<long long>(sample.units));
+    v[n++] = word(sample.busbar);
+    v[n++] = word(sample.load);
+    v[n++] = word(sample.lineCurrent);
+    v[n++] = word(static_cast<long long>(sample.supervisorState));
+    v[n++] = word(static_cast<long long>(sample.supervisorCode));
+    for (const UnitSample& u : sample.unit) {
+        if (u.present == 0) {
+            n += 8;
+            continue;
+        }
+        v[n++] = 1;
+        v[n++] = word(static_cast<long long>(u.tap));
+        v[n++] = word(u.voltagePercentage);
+        v[n++] = word(u.voltage);
+        v[n++] = word(u.current);
+        v[n++] = word(u.phase);
+        v[n++] = word(static_cast<long long>(u.state));
+        v[n++] = word(static_cast<long long>(u.program));
+    }
+    return v;
+}
+
 void CsvRowWriter::formatTail(const Values& v) {
     RowText row;
     std::size_t n = 0;
@@ -142,7 +171,14 @@ void CsvRowWriter::formatTail(const Values& v) {
 }
 
 void CsvRowWriter::append(std::string& out, std::int64_t tMs, Simulation& simulation) {
-    const Values values = collect(simulation);
+    appendRow(out, tMs, collect(simulation));
+}
+
+void CsvRowWriter::append(std::string& out, const TickSample& sample) {
+    appendRow(out, sample.at, collect(sample));
+}
+
+void CsvRowWriter::appendRow(std::string& out, std::int64_t tMs, const Values& values) {
     if (!m_valid || values != m_values) {
         formatTail(values);
         m_values = values;
@@ -151,6 +187,16 @@ void CsvRowWriter::append(std::string& out, std::int64_t tMs, Simulation& simula
     char time[24];
     out.append(time, std::to_chars(time, time + sizeof time, tMs).ptr);
     out += m_tail;
+}
+
+std::string RecordedCsv(const Recorder& recorder) {
+    std::string out = CsvHeader();
+    out += '\n';
+    CsvRowWriter rows;
+    for (std::size_t i = 0; i < recorder.size(); ++i) {
+        rows.append(out, recorder.at(i));
+    }
+    return out;
 }
 
 } // namespace kelvra

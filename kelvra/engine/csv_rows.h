@@ -6,7 +6,9 @@
 
 namespace kelvra {
 
+class Recorder;
 class Simulation;
+struct TickSample;
 
 // The simulator's state as one CSV row per tick: time, unit count, busbar, load, supervisor, and
 // per unit tap, voltage percentage, measured voltage, current, phase, display state and parallel
@@ -19,17 +21,25 @@ class CsvRowWriter {
 public:
     // Appends the row (with its line break) describing the simulation at time tMs.
     void append(std::string& out, std::int64_t tMs, Simulation& simulation);
+    // Appends the row of a tick the recorder kept: the same text as append() gave at that tick.
+    void append(std::string& out, const TickSample& sample);
 
 private:
     static constexpr std::size_t kWords = 6 + 8 * 10;
     using Values = std::array<std::uint64_t, kWords>;
 
     static Values collect(Simulation& simulation);
+    static Values collect(const TickSample& sample);
+    void appendRow(std::string& out, std::int64_t tMs, const Values& values);
     void formatTail(const Values& values);
 
     Values m_values{};
     std::string m_tail; // everything after the time field, line break included
     bool m_valid = false;
 };
+
+// The header and one row per tick the recorder keeps, oldest first: for a run it watched from
+// the start and that fits its ring, the same bytes as kelvra-sim's CSV of that run.
+std::string RecordedCsv(const Recorder& recorder);
 
 } // namespace kelvra

@@ -143,11 +143,11 @@ void MainWindowModel::removeUnit() {
     requestRepaint();
 }
 
-void MainWindowModel::open(const std::string& path) {
+bool MainWindowModel::open(const std::string& path) {
     // Every set below reads this one copy of the file.
     const ParameterFileReader file(path, ParameterFile::Configuration);
     if (!file.readable(this)) {
-        return;
+        return false;
     }
     const int oldCount = Globals().trafoCount();
     Globals().ReadAll(this, path); // a failure here still lets the units be read
@@ -181,6 +181,7 @@ void MainWindowModel::open(const std::string& path) {
     if (m_loadPanel != nullptr) {
         m_loadPanel->command(CMD_REINIT);
     }
+    return file.loaded();
 }
 
 int MainWindowModel::save(const std::string& path,

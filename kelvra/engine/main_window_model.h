@@ -33,6 +33,7 @@ inline constexpr int About = 909;
 // The View menu's windows over the recorder; the desktop adds them, the model has no part.
 inline constexpr int TrendWindow = 1001;
 inline constexpr int EventsWindow = 1002;
+inline constexpr int ReasoningWindow = 1003;
 // The desktop's Simulation menu: the pace of the simulated clock and the recording to CSV.
 inline constexpr int Pause = 1101;
 inline constexpr int Run = 1102;
@@ -75,7 +76,9 @@ public:
     void timer(int id) override; // the simulation tick
     int command(int code) override;
 
-    void open(const std::string& path);
+    // False when the file could not be read (absent, unreadable or too large), after the boxes
+    // that say so; what it read is kept either way.
+    bool open(const std::string& path);
     // extra, if given, adds its keys to the same writing (an exercise's section), so that the
     // file is replaced once with all of them or not at all. 0, or 1 when the file could not be
     // written (after the message that says so).

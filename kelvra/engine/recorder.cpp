@@ -105,9 +105,9 @@ const char* RecorderEventName(RecorderEvent::Kind kind) {
     return "";
 }
 
-Recorder::Recorder(Simulation& simulation, std::size_t capacity)
-    : m_simulation(simulation), m_ring(capacity == 0 ? 1 : capacity) {
-    m_events.reserve(1024);
+Recorder::Recorder(Simulation& simulation, std::size_t capacity, std::size_t maxEvents)
+    : m_simulation(simulation), m_ring(capacity == 0 ? 1 : capacity),
+      m_maxEvents(maxEvents == 0 ? 1 : maxEvents) {
     // What the models show now is the starting point: whatever the first instant changes
     // (a script's actions at time 0) is logged.
     compare(simulation.kernel().now());
@@ -132,6 +132,7 @@ void Recorder::sample(EventKernel::Ms at) {
     s.at = at;
     s.busbar = magnitudeOf(GET_UNETZ);
     s.load = magnitudeOf(GET_UV);
+    s.lineCurrent = magnitudeOf(GET_IV);
     const clSuperVisor& supervisor = main.supervisorWindow().supervisor();
     s.supervisorState = static_cast<std::int16_t>(supervisor.state());
     s.supervisorCode = static_cast<std::int16_t>(supervisor.resultCode());
@@ -147,6 +148,7 @@ void Recorder::sample(EventKernel::Ms at) {
         const clVantor& regulator = vantor->vantor();
         u.present = 1;
         GET_VOLTAGE(k, u.voltage);
+        u.voltagePercentage = trafo->trafo().voltagePercentage();
         GET_CURRENT(k, u.current, u.phase);
         u.program = static_cast<std::int16_t>(regulator.parallelProgram());
         u.share = isCirculatingProgram(u.program) ? regulator.lastParallelCorrection() : 0.0;
@@ -175,6 +177,10 @@ void Recorder::log(EventKernel::Ms at, RecorderEvent::Kind kind, int unit, doubl
     event.a = a;
     event.b = b;
     m_events.push_back(std::move(event));
+    if (m_events.size() > m_maxEvents) {
+        m_events.pop_front();
+        ++m_dropped;
+    }
 }
 
 void Recorder::note(RecorderEvent::Kind kind, const std::string& text) {
@@ -269,6 +275,7 @@ void Recorder::compare(EventKernel::Ms at) {
 void Recorder::resetCounters() {
     m_counters = {};
     m_events.clear();
+    m_dropped = 0;
 }
 
 void Recorder::clearSamples() {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,14 @@ class Simulation;
 
 // What one unit looked like at one tick.
 struct UnitSample {
-    double voltage = 0.0;  // measured voltage, % (V of the 100 V secondary)
-    double current = 0.0;  // secondary current magnitude, A
-    double phase = 0.0;    // its angle against the voltage, rad
-    double share = 0.0;    // parallel correction of the last step, bands
-    float setpoint = 0.0f; // %
-    float band = 0.0f;     // permissible deviation, % of the setpoint
-    std::int16_t tap = 0;  // tap position
+    double voltage = 0.0;           // measured voltage, % (V of the 100 V secondary)
+    double voltagePercentage = 0.0; // the transformer's voltage percentage at its tap, %
+    double current = 0.0;           // secondary current magnitude, A
+    double phase = 0.0;             // its angle against the voltage, rad
+    double share = 0.0;             // parallel correction of the last step, bands
+    float setpoint = 0.0f;          // %
+    float band = 0.0f;              // permissible deviation, % of the setpoint
+    std::int16_t tap = 0;           // tap position
     std::int8_t present = 0;
     std::int8_t state = 0;    // display state
     std::int16_t program = 0; // parallel program (131 for the capacitive d I state)
@@ -32,8 +34,9 @@ struct UnitSample {
 // What the whole simulation looked like at one tick.
 struct TickSample {
     EventKernel::Ms at = 0;
-    double busbar = 0.0; // |UNETZ|, V
-    double load = 0.0;   // |UV|, V
+    double busbar = 0.0;      // |UNETZ|, V
+    double load = 0.0;        // |UV|, V
+    double lineCurrent = 0.0; // |IV|, A
     std::int16_t supervisorState = 0;
     std::int16_t supervisorCode = 0;
     std::int8_t units = 0;
@@ -84,8 +87,12 @@ class Recorder {
 public:
     // Two hours of 800 ms ticks.
     static constexpr std::size_t kDefaultCapacity = 9000;
+    // The log keeps the newest entries only, so that a desktop left running for weeks does not
+    // grow without bound: some days of a busy plant. The counters count on regardless.
+    static constexpr std::size_t kDefaultMaxEvents = 100000;
 
-    explicit Recorder(Simulation& simulation, std::size_t capacity = kDefaultCapacity);
+    explicit Recorder(Simulation& simulation, std::size_t capacity = kDefaultCapacity,
+                      std::size_t maxEvents = kDefaultMaxEvents);
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -104,7 +111,12 @@ public:
     const TickSample& at(std::size_t i) const;
     const TickSample& latest() const { return at(m_count - 1); }
 
-    const std::vector<RecorderEvent>& events() const { return m_events; }
+    // The newest entries of the log, oldest first.
+    const std::deque<RecorderEvent>& events() const { return m_events; }
+    // How many entries were logged since the last reset, those dropped for age included: the
+    // entry events()[i] is the (loggedTotal() - events().size() + i)-th.
+    std::size_t loggedTotal() const { return m_dropped + m_events.size(); }
+    std::size_t maxEvents() const { return m_maxEvents; }
     const UnitCounters& counters(int unit) const {
         return m_counters[static_cast<std::size_t>(unit)];
     }
@@ -141,7 +153,9 @@ private:
     std::vector<TickSample> m_ring;
     std::size_t m_head = 0; // where the next sample goes
     std::size_t m_count = 0;
-    std::vector<RecorderEvent> m_events;
+    std::deque<RecorderEvent> m_events;
+    std::size_t m_maxEvents;
+    std::size_t m_dropped = 0; // entries dropped from the front since the last reset
     std::array<UnitCounters, 10> m_counters{};
     Seen m_seen;
 };

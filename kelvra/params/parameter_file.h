@@ -63,6 +63,9 @@ public:
     // False, after saying so once (owned by owner), when the file is too large to be one of the
     // program's files: then nothing must be read from it.
     bool readable(MessageOwner owner) const;
+    // Whether the file was there and could be read whole (an absent or unreadable file reads
+    // as one without any key).
+    bool loaded() const { return document().status() == ProfileDocument::LoadStatus::Loaded; }
 };
 
 class ParameterFileWriter final : public ParameterFileSession {

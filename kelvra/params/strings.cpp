@@ -704,6 +704,100 @@ constexpr Field<220> kExerciseTexts[16][kLanguageCount] = {
     // 8015
     {"(kein Wert)", "(no value)", "(sin valor)"},
 };
+// The regulator's reasoning window, the panel menu's entries for the recorder windows, and the
+// exports of the trend and the log.
+constexpr Field<60> kInsightTexts[41][kLanguageCount] = {
+    // 8000
+    {"&Begründung...", "&Reasoning...", "&Razonamiento..."},
+    // 8001
+    {"Begründung des Reglers", "Regulator reasoning", "Razonamiento del regulador"},
+    // 8002
+    {"Verlauf dieser Einheit...", "Trend of this unit...", "Tendencia de esta unidad..."},
+    // 8003
+    {"Ereignisse dieser Einheit...", "Events of this unit...", "Eventos de esta unidad..."},
+    // 8004
+    {"Begründung dieser Einheit...", "Reasoning of this unit...", "Razonamiento de esta unidad..."},
+    // 8005
+    {"Gemessene Spannung", "Measured voltage", "Tensión medida"},
+    // 8006
+    {"Sollwert", "Setpoint", "Consigna"},
+    // 8007
+    {"Band (±)", "Band (±)", "Banda (±)"},
+    // 8008
+    {"Abweichung", "Deviation", "Desviación"},
+    // 8009
+    {"Stromeinfluss", "Current influence", "Influencia de corriente"},
+    // 8010
+    {"Leitungskompensation (LDC)", "Line-drop compensation (LDC)", "Compensación de línea (LDC)"},
+    // 8011
+    {"Parallelprogramm", "Parallel program", "Programa paralelo"},
+    // 8012
+    {"Wirksame Abweichung", "Effective deviation", "Desviación efectiva"},
+    // 8013
+    {"Fortschritt zum Befehl", "Progress towards a command", "Progreso hacia una orden"},
+    // 8014
+    {"Nächster Befehl", "Next command", "Próxima orden"},
+    // 8015
+    {"Befehlspause", "Command pause", "Pausa de órdenes"},
+    // 8016
+    {"%+.2f Bänder", "%+.2f bands", "%+.2f bandas"},
+    // 8017
+    {"Höher in %.1f s (%d Schritte)", "Raise in %.1f s (%d steps)", "Subir en %.1f s (%d pasos)"},
+    // 8018
+    {"Tiefer in %.1f s (%d Schritte)", "Lower in %.1f s (%d steps)", "Bajar en %.1f s (%d pasos)"},
+    // 8019
+    {"keiner in Sicht", "none in sight", "ninguna a la vista"},
+    // 8020
+    {"keine", "none", "ninguna"},
+    // 8021
+    {"noch %.1f s", "%.1f s left", "quedan %.1f s"},
+    // 8022
+    {"Noch kein Regelschritt", "No regulator step yet", "Aún ningún paso de regulación"},
+    // 8023
+    {"Slave: folgt dem Master", "Slave: follows the Master", "Esclavo: sigue al maestro"},
+    // 8024
+    {"d I wechselt den Zustand: keine Entscheidung", "d I changed state: no decision",
+     "d I cambió de estado: sin decisión"},
+    // 8025
+    {"Im Band: Integrator leer", "Inside the band: integrator empty",
+     "Dentro de la banda: integrador vacío"},
+    // 8026
+    {"Außerhalb des Bands, aber Hand: kein Befehl", "Outside the band, but manual: no command",
+     "Fuera de la banda, pero manual: ninguna orden"},
+    // 8027
+    {"Außerhalb des Bands: Integrator läuft", "Outside the band: integrating",
+     "Fuera de la banda: integrando"},
+    // 8028
+    {"Integrator voll: Befehl", "Integrator full: command", "Integrador lleno: orden"},
+    // 8029
+    {"Angefordert, nach Befehl gesperrt: nächster Schritt",
+     "Requested, held after a command: next step",
+     "Solicitada, retenida tras una orden: próximo paso"},
+    // 8030
+    {"Tiefer", "Lower", "Bajar"},
+    // 8031
+    {"Höher", "Raise", "Subir"},
+    // 8032
+    {"Hilfe", "Help", "Ayuda"},
+    // 8033
+    {"CSV exportieren...", "Export CSV...", "Exportar CSV..."},
+    // 8034
+    {"PNG exportieren...", "Export PNG...", "Exportar PNG..."},
+    // 8035
+    {"CSV-Dateien", "CSV files", "Ficheros CSV"},
+    // 8036
+    {"PNG-Bilder", "PNG images", "Imágenes PNG"},
+    // 8037
+    {"Export", "Export", "Exportar"},
+    // 8038
+    {"Die Datei \"%s\" konnte nicht geschrieben werden.", "The file \"%s\" could not be written.",
+     "No se pudo escribir el fichero \"%s\"."},
+    // 8039
+    {"Einheit:", "Unit:", "Unidad:"},
+    // 8040
+    {"Nächster Schritt in %.1f s", "Next step in %.1f s", "Próximo paso en %.1f s"},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -771,6 +865,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 17:
         text = findTextRow(kExerciseTexts, 8000, id, language);
+        break;
+    case 15:
+        text = findTextRow(kInsightTexts, 8000, id, language);
         break;
     default:
         break;

@@ -545,26 +545,33 @@ ParallelSettings clVantor::parallelSettings() const {
     return settings;
 }
 
-void clVantor::integrate(double a) {
+double clVantor::integratorIncrement(double a) const {
     switch (m_timeBehaviour) {
     case kTimeDutKonst:
-        m_delayIntegrator += a / (30.0 * m_timeFactor);
-        break;
+        return a / (30.0 * m_timeFactor);
     case kTimeLintor:
-        m_delayIntegrator += ((a + 1.0) / 2.0) * a / (30.0 * m_timeFactor);
-        break;
+        return ((a + 1.0) / 2.0) * a / (30.0 * m_timeFactor);
     case kTimeLinear:
         // Far outside the band the delay no longer depends on the time factor: 4 steps.
-        m_delayIntegrator += a > 9.0 ? 0.25 : 1.0 / ((1.0 - 0.1 * a) * 30.0 * m_timeFactor);
-        break;
+        return a > 9.0 ? 0.25 : 1.0 / ((1.0 - 0.1 * a) * 30.0 * m_timeFactor);
     default:
-        break; // an unknown behaviour never fills the integrator
+        return 0.0; // an unknown behaviour never fills the integrator
     }
 }
 
+void clVantor::integrate(double a) {
+    const double increment = integratorIncrement(a);
+    m_delayIntegrator += increment;
+    m_lastStep.increment = increment;
+}
+
 void clVantor::ControlStep() {
+    using Outcome = ControlStepTerms::Outcome;
     // A Slave does not regulate: it only follows its Master's commands.
     if (m_parallelProgram == kProgramSlave) {
+        m_lastStep = ControlStepTerms{};
+        m_lastStep.outcome = Outcome::Slave;
+        m_lastStep.number = ++m_stepCount;
         return;
     }
     double current = 0.0;
@@ -588,31 +595,47 @@ void clVantor::ControlStep() {
         m_underVoltageLatch = automatic && (voltage == us || (voltage < us && m_outsideBand != 0));
     }
 
+    ControlStepTerms& terms = m_lastStep;
+    terms = ControlStepTerms{};
+    terms.number = ++m_stepCount;
+    terms.voltage = voltage;
+    terms.setpoint = us;
+    terms.influenceKind = m_currentInfluence;
     const double band = us * m_permissibleDeviation / 100.0; // V
     double deviation = voltage - us;                         // V
+    terms.band = band;
     if (m_currentInfluence >= kInfluenceApparent && m_currentInfluence <= kInfluenceLdc) {
-        deviation -= currentInfluence(voltage);
+        terms.influence = currentInfluence(voltage);
+        deviation -= terms.influence;
     }
 
     const ParallelOutcome parallel =
         ParallelCorrection(m_index, current, phase, parallelSettings());
     setParallelProgram(parallel.program);
     m_lastParallelCorrection = parallel.xp;
+    terms.parallel = parallel.xp;
     if (parallel.endsStep) {
+        terms.outcome = Outcome::ProgramSwitched;
+        terms.integrator = m_delayIntegrator;
         return;
     }
 
     const double x = deviation / band + parallel.xp; // in bands; positive: too high
     const double a = std::fabs(x);
+    terms.x = x;
     m_outsideBand = a >= 1.0 ? 1 : 0;
     if (a < 1.0 || !automatic) {
         m_delayIntegrator = 0.0;
+        terms.outcome = a < 1.0 ? Outcome::InsideBand : Outcome::Manual;
         return;
     }
     integrate(a);
+    terms.integrator = m_delayIntegrator;
     if (m_delayIntegrator < 1.0) {
+        terms.outcome = Outcome::Integrating;
         return;
     }
+    terms.outcome = Outcome::Request;
     if (x > 0.0) {
         m_lowerRequest = 1;
     } else {

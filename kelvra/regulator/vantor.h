@@ -57,6 +57,32 @@ inline constexpr int kInfluenceActive = 2;
 inline constexpr int kInfluenceReactive = 3;
 inline constexpr int kInfluenceLdc = 4;
 
+// What one regulator step computed, term by term, exactly as the step used it. The step fills
+// it in as it goes, so whoever explains the regulator shows its own numbers, never a second
+// calculation that could disagree with it.
+struct ControlStepTerms {
+    enum class Outcome : std::uint8_t {
+        None,            // no step yet
+        Slave,           // a Slave does not regulate
+        ProgramSwitched, // "d I" changed state: the step ended without a decision
+        InsideBand,      // |x| < 1: the integrator was emptied
+        Manual,          // outside the band, but manual: the integrator was emptied
+        Integrating,     // outside the band, the integrator is filling
+        Request          // the integrator reached 1: a command was requested
+    };
+    Outcome outcome = Outcome::None;
+    long number = 0;         // steps so far, this one included: tells a new step from the last
+    double voltage = 0.0;    // measured, V of the 100 V secondary (= %)
+    double setpoint = 0.0;   // V
+    double band = 0.0;       // half-width of the band, V
+    int influenceKind = 0;   // variable 305 at the step
+    double influence = 0.0;  // V the current influence or LDC took off the deviation
+    double parallel = 0.0;   // the parallel program's correction, bands
+    double x = 0.0;          // the corrected deviation, bands; positive: too high
+    double increment = 0.0;  // what this step added to the integrator
+    double integrator = 0.0; // after adding, before a command emptied it
+};
+
 // The mode name of a parallel program 0..6 without any message; nullptr for other values.
 const char* GetModeNameText(int mode);
 
@@ -135,6 +161,11 @@ public:
     // towards lower): this unit's share of the circulating current as the program weighs it;
     // 0 outside the circulating-current programs.
     double lastParallelCorrection() const { return m_lastParallelCorrection; }
+    // The terms of the last step (ControlStep), as it computed them.
+    const ControlStepTerms& lastStep() const { return m_lastStep; }
+    // What one step adds to the delay integrator at a corrected deviation of a = |x| bands
+    // under the present time behaviour; 0 for an unknown behaviour (it never fills).
+    double integratorIncrement(double a) const;
 
 protected:
     void reportUnknownId(Operation operation) override;
@@ -201,6 +232,8 @@ private:
     int m_index = 0;
     double m_delayIntegrator = 0.0;
     double m_lastParallelCorrection = 0.0;
+    ControlStepTerms m_lastStep;
+    long m_stepCount = 0;
 };
 
 } // namespace kelvra

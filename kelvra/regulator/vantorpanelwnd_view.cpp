@@ -1,6 +1,7 @@
 #include "kelvra/regulator/vantorpanelwnd_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"
+#include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"
 #include "kelvra/regulator/vantor_window.h"
 #include "platform/qt/resource_images_view.h"
@@ -60,6 +61,15 @@ QMenu* VantorPanelWnd::buildMenu(QWidget* parent) {
         action->setData(item.id);
         const int id = item.id;
         connect(action, &QAction::triggered, this, [this, id] { m_model.command(id); });
+    }
+    menu->addSeparator();
+    for (const auto& [id, text] : {std::pair{kPanelTrend, 8002}, std::pair{kPanelEvents, 8003},
+                                   std::pair{kPanelReasoning, 8004}}) {
+        QAction* action =
+            menu->addAction(QString::fromUtf8(GetString(static_cast<std::uint32_t>(text), 15)));
+        action->setData(id);
+        connect(action, &QAction::triggered, this,
+                [this, id = id] { emit unitWindowRequested(id); });
     }
     return menu;
 }

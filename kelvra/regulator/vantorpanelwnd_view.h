@@ -8,6 +8,12 @@ namespace kelvra {
 
 class VantorWindowModel;
 
+// The panel menu's entries for the desktop's windows over the recorder, about this unit; they
+// follow the regulator's own entries, whose ids stay as they are.
+inline constexpr int kPanelTrend = 1004;
+inline constexpr int kPanelEvents = 1005;
+inline constexpr int kPanelReasoning = 1006;
+
 // The miniature front panel of a regulator with the display symbol of its state. A click
 // opens the panel menu (Setup, Transformers, Manual).
 class VantorPanelWnd : public QWidget {
@@ -22,6 +28,10 @@ public:
     // Opens the panel menu at a point of the screen. Opened from the keyboard, its first item
     // is highlighted, so that the arrow keys and Enter work at once.
     QMenu* openMenu(const QPoint& globalPos, bool fromKeyboard);
+
+signals:
+    // One of the entries kPanelTrend .. kPanelReasoning was chosen.
+    void unitWindowRequested(int id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -54,6 +54,8 @@ VantorWnd::VantorWnd(VantorWindowModel& model, EventKernel& kernel, QWidget* par
     m_model.setDialogHost(std::move(host));
     RegisterMessageOwner(&m_model, this);
     RegisterMessageOwner(&m_model.vantor(), this);
+    connect(m_panel, &VantorPanelWnd::unitWindowRequested, this,
+            [this](int id) { emit unitWindowRequested(id, m_model.index()); });
 }
 
 VantorWnd::~VantorWnd() {

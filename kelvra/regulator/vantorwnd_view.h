@@ -37,6 +37,8 @@ signals:
     void currentTransformerRequested(int unit); // command 102
     // The manual dialog exists but is not shown yet: the place to move it.
     void manualDialogCreated(ManualDlg* dialog);
+    // The panel menu asked for the trend, events or reasoning of this unit (kPanelTrend ...).
+    void unitWindowRequested(int id, int unit);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

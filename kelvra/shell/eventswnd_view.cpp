@@ -4,16 +4,23 @@
 #include "kelvra/engine/main_window_model.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
+#include "kelvra/help/helpwnd_view.h"
 #include "kelvra/shell/recorderview_common_view.h"
+#include "platform/qt/message_sink_view.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <deque>
 
 namespace kelvra {
 
@@ -57,6 +64,8 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     m_unitFilter = new QComboBox(this);
     m_kindFilter = new QComboBox(this);
     m_reset = new QPushButton(this);
+    m_csv = new QPushButton(this);
+    m_help = new QPushButton(this);
     auto* unitLabel = new QLabel(this);
     unitLabel->setObjectName(QStringLiteral("unitLabel"));
     unitLabel->setBuddy(m_unitFilter);
@@ -71,6 +80,8 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     filters->addWidget(m_kindFilter);
     filters->addStretch(1);
     filters->addWidget(m_reset);
+    filters->addWidget(m_csv);
+    filters->addWidget(m_help);
 
     m_log = new QTableWidget(0, 3, this);
     m_log->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -101,8 +112,17 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
         refill();
         refreshCounters();
     });
+    connect(m_csv, &QPushButton::clicked, this, [this] {
+        const QString path =
+            ChooseExportFile(this, ExportKind::Csv, QStringLiteral("events.csv"), m_chooser);
+        if (!path.isEmpty()) {
+            exportCsv(path);
+        }
+    });
+    connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
+    RegisterMessageOwner(this, this);
     m_observerId = m_simulation.addInstantObserver([this](EventKernel::Ms, bool tickRan) {
-        if (m_recorder.events().size() != m_seen) {
+        if (m_recorder.loggedTotal() != m_seen) {
             appendNew();
         }
         if (tickRan) {
@@ -115,7 +135,20 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
 }
 
 EventsWnd::~EventsWnd() {
+    UnregisterMessageOwner(this);
     m_simulation.removeInstantObserver(m_observerId);
+}
+
+bool EventsWnd::exportCsv(const QString& path) {
+    return ExportBytes(this, path, m_recorder.eventsCsv());
+}
+
+void EventsWnd::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowHelp(this, kHelpTopic);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EventsWnd::relabel() {
@@ -123,6 +156,8 @@ void EventsWnd::relabel() {
     findChild<QLabel*>(QStringLiteral("unitLabel"))->setText(RecorderText(kTextUnitFilter));
     findChild<QLabel*>(QStringLiteral("kindLabel"))->setText(RecorderText(kTextKind));
     m_reset->setText(RecorderText(kTextReset));
+    m_csv->setText(InsightText(8033));
+    m_help->setText(InsightText(8032));
     {
         const QSignalBlocker quiet(m_unitFilter);
         const int chosen = std::max(0, m_unitFilter->currentIndex());
@@ -222,15 +257,19 @@ void EventsWnd::refill() {
 }
 
 void EventsWnd::appendNew() {
-    const std::vector<RecorderEvent>& events = m_recorder.events();
-    if (events.size() < m_seen) { // the log was cleared
+    const std::deque<RecorderEvent>& events = m_recorder.events();
+    const std::size_t total = m_recorder.loggedTotal();
+    if (total < m_seen) { // the log was cleared
         m_log->setRowCount(0);
         m_seen = 0;
     }
+    // Entries the recorder dropped for age before this window saw them are gone.
+    const std::size_t firstKept = total - events.size();
+    m_seen = std::max(m_seen, firstKept);
     QScrollBar* bar = m_log->verticalScrollBar();
     const bool following = bar->value() == bar->maximum();
-    for (; m_seen < events.size(); ++m_seen) {
-        const RecorderEvent& event = events[m_seen];
+    for (; m_seen < total; ++m_seen) {
+        const RecorderEvent& event = events[m_seen - firstKept];
         if (!passes(event)) {
             continue;
         }
@@ -239,6 +278,12 @@ void EventsWnd::appendNew() {
         m_log->setItem(row, 0, item(SimulatedTime(event.at, true), Qt::AlignRight));
         m_log->setItem(row, 1, item(UnitLetter(event.unit), Qt::AlignHCenter));
         m_log->setItem(row, 2, item(describe(event)));
+    }
+    // The table keeps no more lines than the recorder keeps entries. Removing the oldest lines
+    // shifts all others, so they go in batches of an eighth rather than one per new entry.
+    const int most = static_cast<int>(std::min<std::size_t>(m_recorder.maxEvents(), INT_MAX / 2));
+    if (m_log->rowCount() > most + most / 8) {
+        m_log->model()->removeRows(0, m_log->rowCount() - most);
     }
     if (following) {
         m_log->scrollToBottom(); // the newest stays in sight unless the user looks back

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvra/shell/recorderview_common_view.h"
+
 #include <QWidget>
 
 #include <cstddef>
@@ -22,6 +24,7 @@ class EventsWnd : public QWidget {
 public:
     // The kind filter's choices, in the order of the list.
     enum class KindFilter { All, Commands, Taps, Modes, Network, FilesAndUnits };
+    static constexpr int kHelpTopic = 4002;
 
     EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent = nullptr);
     ~EventsWnd() override;
@@ -33,10 +36,20 @@ public:
     QComboBox* unitFilter() { return m_unitFilter; }
     QComboBox* kindFilter() { return m_kindFilter; }
     QPushButton* resetButton() { return m_reset; }
+    QPushButton* csvButton() { return m_csv; }
+    QPushButton* helpButton() { return m_help; }
+
+    // The counters and the whole log as kelvra-sim's --events file, written atomically; false,
+    // after a box that says so, when the file could not be written.
+    bool exportCsv(const QString& path);
+    void setExportChooser(ExportChooser chooser) { m_chooser = std::move(chooser); }
 
     // The line of the log for an event, in the current language.
     static QString describe(const RecorderEvent& event);
     static KindFilter kindOf(const RecorderEvent& event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refill();
@@ -52,7 +65,10 @@ private:
     QComboBox* m_unitFilter = nullptr;
     QComboBox* m_kindFilter = nullptr;
     QPushButton* m_reset = nullptr;
-    std::size_t m_seen = 0; // events of the log already looked at
+    QPushButton* m_csv = nullptr;
+    QPushButton* m_help = nullptr;
+    ExportChooser m_chooser;
+    std::size_t m_seen = 0; // entries of the log already looked at (Recorder::loggedTotal)
 };
 
 } // namespace kelvra

@@ -12,6 +12,7 @@
 #include "kelvra/params/ui_texts.h"
 #include "kelvra/regulator/manualdlg_view.h"
 #include "kelvra/regulator/setupdlg_view.h"
+#include "kelvra/regulator/vantorpanelwnd_view.h"
 #include "kelvra/regulator/vantorwnd_view.h"
 #include "kelvra/shell/aboutdlg_view.h"
 #include "kelvra/shell/displaymodedlg_view.h"
@@ -21,6 +22,7 @@
 #include "kelvra/shell/languagedlg_view.h"
 #include "kelvra/shell/netpanelwnd_view.h"
 #include "kelvra/shell/nominalvoltagedlg_view.h"
+#include "kelvra/shell/reasoningwnd_view.h"
 #include "kelvra/shell/scrollsurface_view.h"
 #include "kelvra/shell/trafodlg_view.h"
 #include "kelvra/shell/trendwnd_view.h"
@@ -36,6 +38,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMenuBar>
@@ -101,6 +104,7 @@ MainWnd::~MainWnd() {
     // They read the recorder, which goes before the children do.
     delete m_trend;
     delete m_events;
+    delete m_reasoning;
     MainWindowModel& model = m_simulation.mainWindow();
     model.setHooks({});
     UnregisterMessageOwner(&model);
@@ -155,6 +159,9 @@ void MainWnd::buildMenus() {
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id = id] { command(id); });
     }
+    QAction* reasoning = view->addAction(QString::fromUtf8(GetString(8000, 15)));
+    reasoning->setData(MenuCmd::ReasoningWindow);
+    connect(reasoning, &QAction::triggered, this, [this] { command(MenuCmd::ReasoningWindow); });
     view->addSeparator();
     auto* levels = new QActionGroup(view);
     const std::array<std::pair<int, QKeySequence>, 5> zoomEntries{{
@@ -230,6 +237,39 @@ void MainWnd::showEvents() {
     m_events->activateWindow();
 }
 
+ReasoningWnd* MainWnd::reasoningWnd() {
+    return m_reasoning;
+}
+
+void MainWnd::showReasoning() {
+    if (m_reasoning == nullptr) {
+        m_reasoning = new ReasoningWnd(m_simulation, this);
+        m_reasoning->move(pos() + QPoint(dluX(70), dluY(70)));
+    }
+    m_reasoning->show();
+    m_reasoning->raise();
+    m_reasoning->activateWindow();
+}
+
+void MainWnd::showUnitWindow(int id, int unit) {
+    switch (id) {
+    case kPanelTrend:
+        showTrend();
+        m_trend->showOnly(unit);
+        break;
+    case kPanelEvents:
+        showEvents();
+        m_events->unitFilter()->setCurrentIndex(unit + 1);
+        break;
+    case kPanelReasoning:
+        showReasoning();
+        m_reasoning->setUnit(unit);
+        break;
+    default:
+        break;
+    }
+}
+
 void MainWnd::createUnitViews(int i) {
     MainWindowModel& model = m_simulation.mainWindow();
     const auto slot = static_cast<std::size_t>(i);
@@ -240,6 +280,7 @@ void MainWnd::createUnitViews(int i) {
     auto* vantor = new VantorWnd(*model.vantorWindow(i), m_simulation.kernel(), content);
     auto* display = new DisplayWnd(*model.unitDisplay(i), content);
     connect(display, &DisplayWnd::modeDialogRequested, this, &MainWnd::openDisplayModeDialog);
+    connect(vantor, &VantorWnd::unitWindowRequested, this, &MainWnd::showUnitWindow);
     connect(vantor, &VantorWnd::manualDialogCreated, this,
             [this, vantor](ManualDlg* dialog) { placeManualDialog(vantor, dialog); });
     // Tab walks the rows as they are read: regulator, transformer, display, next unit.
@@ -420,8 +461,9 @@ void MainWnd::command(int id) {
     case MenuCmd::SaveAs: {
         const QString path = chooseFile(true);
         if (!path.isEmpty()) {
-            model.save(path.toStdString());
-            m_recorder->note(RecorderEvent::Kind::Saved, path.toStdString());
+            if (model.save(path.toStdString()) == 0) {
+                m_recorder->note(RecorderEvent::Kind::Saved, path.toStdString());
+            }
         }
         break;
     }
@@ -464,6 +506,9 @@ void MainWnd::command(int id) {
         if (m_events != nullptr) {
             m_events->relabel();
         }
+        if (m_reasoning != nullptr) {
+            m_reasoning->relabel();
+        }
         m_loadPanel->relabel();
         m_linePanel->relabel();
         m_surface->content()->update();
@@ -495,6 +540,9 @@ void MainWnd::command(int id) {
     case kZoomOut:
         setZoom(StepZoomLevel(layoutZoom(), -1));
         break;
+    case MenuCmd::ReasoningWindow:
+        showReasoning();
+        break;
     case MenuCmd::HelpIndex:
         ShowHelp(this, 0);
         break;
@@ -511,20 +559,23 @@ void MainWnd::command(int id) {
 }
 
 void MainWnd::openFile(const std::string& file) {
-    m_simulation.mainWindow().open(file);
-    m_recorder->note(RecorderEvent::Kind::Opened, file);
+    const bool read = m_simulation.mainWindow().open(file);
     updateContentSize();
+    if (!read) {
+        return; // the boxes have said why; an exercise's section needs the file as well
+    }
+    m_recorder->note(RecorderEvent::Kind::Opened, file);
     // The panels show what the exercise restored before its text is shown.
-    const sim::ExerciseRead read = sim::OpenExercise(file, m_simulation, nullptr);
-    if (!read.present) {
+    const sim::ExerciseRead exercise = sim::OpenExercise(file, m_simulation, nullptr);
+    if (!exercise.present) {
         return;
     }
     m_timelinePlayer->stop();
-    ExerciseOpenDlg dialog(read.exercise, read.actions, this);
+    ExerciseOpenDlg dialog(exercise.exercise, exercise.actions, this);
     // The timeline counts from the moment the trainer starts it, not from the opening: the
     // text may take a while to read, and the ticks go on meanwhile.
-    if (runModal(dialog) == 1 && !read.actions.empty()) {
-        m_timelinePlayer->start(read.actions);
+    if (runModal(dialog) == 1 && !exercise.actions.empty()) {
+        m_timelinePlayer->start(exercise.actions);
     }
 }
 

@@ -26,6 +26,7 @@ class TimelinePlayer;
 
 class DisplayWnd;
 class EventsWnd;
+class ReasoningWnd;
 class Recorder;
 class TrendWnd;
 class KernelDriver;
@@ -61,7 +62,7 @@ public:
     static constexpr int kZoomIn = 1153;
     static constexpr int kZoomOut = 1154;
 
-    // A menu command by its id (301 ... 909; 1001, 1002, 1150 ... 1154 of the View menu;
+    // A menu command by its id (301 ... 909; 1001 ... 1003, 1150 ... 1154 of the View menu;
     // 1201 of the File menu; 1101 ... 1122 of the Simulation menu).
     void command(int id);
 
@@ -94,6 +95,9 @@ public:
     // The windows over the recorder, once the View menu has opened them.
     TrendWnd* trendWnd();
     EventsWnd* eventsWnd();
+    ReasoningWnd* reasoningWnd();
+    // What a regulator's panel menu asks for: the trend, events or reasoning of one unit.
+    void showUnitWindow(int id, int unit);
 
     // The Simulation menu's commands (also on the time tool bar), by id; the status line's
     // simulated time and speed; the recording to CSV.
@@ -130,6 +134,7 @@ private:
     void reportRecordingFailure(int status);
     void showTrend();
     void showEvents();
+    void showReasoning();
     void createUnitViews(int i);
     void placeUnitViews(int i);
     void placeNetworkDisplays();
@@ -172,6 +177,7 @@ private:
     QLabel* m_recordLabel = nullptr;
     std::unique_ptr<CsvRecording> m_recording;
     int m_wheelAngle = 0; // 1/8°, turned with Ctrl held and not yet a whole step
+    QPointer<ReasoningWnd> m_reasoning;
 };
 
 } // namespace kelvra

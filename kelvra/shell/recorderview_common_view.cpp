@@ -1,6 +1,12 @@
 #include "kelvra/shell/recorderview_common_view.h"
 
 #include "kelvra/params/strings.h"
+#include "platform/core/message_sink.h"
+#include "platform/core/profile_file.h"
+
+#include "platform/qt/window_modal_view.h"
+
+#include <QFileDialog>
 
 #include <array>
 
@@ -36,6 +42,44 @@ QString SimulatedTime(long long ms, bool tenths) {
 
 QString RecorderText(int id) {
     return QString::fromUtf8(GetString(static_cast<std::uint32_t>(id), 14));
+}
+
+QString InsightText(int id) {
+    return QString::fromUtf8(GetString(static_cast<std::uint32_t>(id), 15));
+}
+
+QString ChooseExportFile(QWidget* parent, ExportKind kind, const QString& proposed,
+                         const ExportChooser& chooser) {
+    const bool csv = kind == ExportKind::Csv;
+    QFileDialog dialog(parent);
+    dialog.setNameFilters({QStringLiteral("%1 (*.%2)")
+                               .arg(InsightText(csv ? 8035 : 8036),
+                                    csv ? QStringLiteral("csv") : QStringLiteral("png")),
+                           QStringLiteral("%1 (*)").arg(QString::fromUtf8(GetString(1, 5)))});
+    dialog.setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("png"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(proposed);
+    if (chooser) {
+        return chooser(dialog);
+    }
+    if (ExecWindowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+bool ExportBytes(QWidget* owner, const QString& path, std::string_view bytes) {
+    if (!path.isEmpty() && writeFileAtomically(path.toStdString(), bytes)) {
+        return true;
+    }
+    Message message;
+    message.caption = InsightText(8037).toStdString();
+    message.text = InsightText(8038).replace(QStringLiteral("%s"), path).toStdString();
+    message.icon = MessageIcon::Exclamation;
+    message.owner = owner;
+    showMessage(message);
+    return false;
 }
 
 } // namespace kelvra

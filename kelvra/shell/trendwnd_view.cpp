@@ -1,15 +1,20 @@
 #include "kelvra/shell/trendwnd_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"
+#include "kelvra/engine/csv_rows.h"
 #include "kelvra/engine/main_window_model.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
+#include "kelvra/help/helpwnd_view.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/shell/recorderview_common_view.h"
+#include "platform/qt/message_sink_view.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -180,6 +185,12 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
     m_pause->setCheckable(true);
     controls->addWidget(m_pause);
     controls->addStretch(1);
+    m_csv = new QPushButton(this);
+    m_png = new QPushButton(this);
+    m_help = new QPushButton(this);
+    for (QPushButton* button : {m_csv, m_png, m_help}) {
+        controls->addWidget(button);
+    }
 
     m_chart = new TrendChart(*this, recorder, this);
     m_scroll = new QScrollBar(Qt::Horizontal, this);
@@ -208,6 +219,22 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
         m_chart->update();
     });
     connect(m_pause, &QPushButton::toggled, this, &TrendWnd::pauseToggled);
+    connect(m_csv, &QPushButton::clicked, this, [this] {
+        const QString path =
+            ChooseExportFile(this, ExportKind::Csv, QStringLiteral("trend.csv"), m_chooser);
+        if (!path.isEmpty()) {
+            exportCsv(path);
+        }
+    });
+    connect(m_png, &QPushButton::clicked, this, [this] {
+        const QString path =
+            ChooseExportFile(this, ExportKind::Png, QStringLiteral("trend.png"), m_chooser);
+        if (!path.isEmpty()) {
+            exportPng(path);
+        }
+    });
+    connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
+    RegisterMessageOwner(this, this);
     connect(m_scroll, &QScrollBar::valueChanged, this, [this](int seconds) {
         if (paused()) {
             m_frozenEnd = static_cast<long long>(seconds) * 1000;
@@ -224,7 +251,35 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
 }
 
 TrendWnd::~TrendWnd() {
+    UnregisterMessageOwner(this);
     m_simulation.removeInstantObserver(m_observerId);
+}
+
+bool TrendWnd::exportCsv(const QString& path) {
+    return ExportBytes(this, path, RecordedCsv(m_recorder));
+}
+
+bool TrendWnd::exportPng(const QString& path) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    m_chart->grab().save(&buffer, "PNG");
+    return ExportBytes(this, path, std::string_view(bytes.constData(), bytes.size()));
+}
+
+void TrendWnd::showOnly(int unit) {
+    for (int k = 0; k < 10; ++k) {
+        m_units[static_cast<std::size_t>(k)]->setChecked(k == unit);
+    }
+    m_voltage->setChecked(true);
+}
+
+void TrendWnd::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowHelp(this, kHelpTopic);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TrendWnd::relabel() {
@@ -243,6 +298,9 @@ void TrendWnd::relabel() {
     m_window->setCurrentIndex(chosen < 0 ? 1 : chosen);
     m_pause->setText(RecorderText(paused() ? kTextResume : kTextPause));
     m_scroll->setToolTip(RecorderText(kTextLookBack));
+    m_csv->setText(InsightText(8033));
+    m_png->setText(InsightText(8034));
+    m_help->setText(InsightText(8032));
 }
 
 bool TrendWnd::paused() const {
@@ -438,6 +496,9 @@ void TrendChart::paintEvent(QPaintEvent*) {
     amps.add(0.0);
     amps.settle(0.0, 0.1, 0.0, 1.0);
     amps.hi *= 1.1;
+    m_volts = {volts.lo, volts.hi};
+    m_taps = {taps.lo, taps.hi};
+    m_amps = {amps.lo, amps.hi};
 
     // Grid and scales.
     p.setPen(QColor(220, 220, 220));

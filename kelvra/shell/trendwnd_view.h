@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvra/shell/recorderview_common_view.h"
+
 #include <QWidget>
 
 #include <array>
@@ -24,6 +26,7 @@ class TrendWnd : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::array<int, 4> kWindowMinutes{2, 10, 30, 120};
+    static constexpr int kHelpTopic = 4001;
 
     TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent = nullptr);
     ~TrendWnd() override;
@@ -40,12 +43,28 @@ public:
     QPushButton* pauseButton() { return m_pause; }
     QScrollBar* lookBack() { return m_scroll; }
     TrendChart* chart() { return m_chart; }
+    QPushButton* csvButton() { return m_csv; }
+    QPushButton* pngButton() { return m_png; }
+    QPushButton* helpButton() { return m_help; }
+
+    // The whole ring as kelvra-sim's CSV, and the chart as it is drawn now, as PNG, written
+    // atomically; false, after a box that says so, when the file could not be written.
+    bool exportCsv(const QString& path);
+    bool exportPng(const QString& path);
+    // Stands in for the file dialogs of the export buttons (tests).
+    void setExportChooser(ExportChooser chooser) { m_chooser = std::move(chooser); }
+
+    // Shows only this unit (the regulator's panel menu).
+    void showOnly(int unit);
 
     bool paused() const;
     // The simulated time at the right edge of the chart, ms.
     long long viewEnd() const;
     long long windowMs() const;
     bool unitChosen(int unit) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void tick();
@@ -64,6 +83,10 @@ private:
     QPushButton* m_pause = nullptr;
     QScrollBar* m_scroll = nullptr;
     TrendChart* m_chart = nullptr;
+    QPushButton* m_csv = nullptr;
+    QPushButton* m_png = nullptr;
+    QPushButton* m_help = nullptr;
+    ExportChooser m_chooser;
     long long m_frozenEnd = 0;
 };
 
@@ -78,6 +101,14 @@ public:
     // Samples inside the time window at the last paint, and how many paints there were.
     std::size_t samplesShown() const { return m_samplesShown; }
     int paints() const { return m_paints; }
+    // The scales of the last paint, from the samples it showed: voltage in %, taps, current in A.
+    struct Scale {
+        double lo = 0.0;
+        double hi = 0.0;
+    };
+    Scale voltScale() const { return m_volts; }
+    Scale tapScale() const { return m_taps; }
+    Scale currentScale() const { return m_amps; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -88,6 +119,9 @@ private:
     int m_seriesDrawn = 0;
     std::size_t m_samplesShown = 0;
     int m_paints = 0;
+    Scale m_volts;
+    Scale m_taps;
+    Scale m_amps;
 };
 
 } // namespace kelvra

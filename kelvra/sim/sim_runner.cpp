@@ -91,8 +91,7 @@ int PerformAction(const Action& action, Simulation& simulation, Recorder* record
         main.removeUnit();
         break;
     case Action::Kind::Open:
-        main.open(action.first);
-        if (recorder != nullptr) {
+        if (main.open(action.first) && recorder != nullptr) {
             recorder->note(RecorderEvent::Kind::Opened, action.first);
         }
         OpenExercise(action.first, simulation, timeline);
@@ -133,8 +132,7 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     // An exercise's timeline starts as it is opened, here or by open= later.
     TimelinePlayer timeline(simulation, notes);
     if (options.config) {
-        main.open(*options.config);
-        if (notes != nullptr) {
+        if (main.open(*options.config) && notes != nullptr) {
             notes->note(RecorderEvent::Kind::Opened, *options.config);
         }
         OpenExercise(*options.config, simulation, &timeline);

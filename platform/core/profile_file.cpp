@@ -608,6 +608,22 @@ std::string valueText(std::string_view value, std::size_t maxChars) {
 
 } // namespace
 
+bool writeFileAtomically(const std::string& path, std::string_view content) {
+    if (path.empty()) {
+        return false;
+    }
+    const std::optional<std::string> target = resolveTarget(path);
+    if (!target) {
+        return false;
+    }
+    struct stat info {};
+    const bool exists = ::stat(target->c_str(), &info) == 0;
+    if (exists && (!S_ISREG(info.st_mode) || ::access(target->c_str(), W_OK) != 0)) {
+        return false;
+    }
+    return replaceFile(*target, {content}, exists ? &info : nullptr);
+}
+
 std::string windows1252ToUtf8(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);

@@ -29,6 +29,11 @@ std::string getProfileString(const std::string& path, const std::string& section
 bool writeProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value);
 
+// Replaces the file at path (through symbolic links) with content the same way: a temporary
+// file beside it, flushed to disk, then renamed over it, keeping an existing file's mode.
+// Returns false on any failure, leaving the file as it was and no temporary file behind.
+bool writeFileAtomically(const std::string& path, std::string_view content);
+
 // A profile file read once and changed in memory: the batch form of the two functions above.
 // getString answers exactly as getProfileString would on the file with every write made so
 // far, and the writes change the copy exactly as the same writeProfileString calls would

@@ -1,6 +1,8 @@
 // The recorder on the virtual clock: what it keeps at every tick, what it logs and counts.
 #include "kelvra/engine/recorder.h"
 
+#include "kelvra/engine/csv_rows.h"
+
 #include "kelvra/engine/simulation.h"
 #include "kelvra/network/channel.h"
 #include "kelvra/network/network.h"
@@ -88,7 +90,7 @@ TEST_F(RecorderTest, LoadStepGivesExcursionCommandsAndTapMovesInOrder) {
 
     // The log: the load first (the supervisor's first verdict aside), then raise, tap, raise,
     // tap ... in time order.
-    const std::vector<RecorderEvent>& all = recorder.events();
+    const auto& all = recorder.events();
     const auto firstOfPlant = std::find_if(
         all.begin(), all.end(), [](const RecorderEvent& e) { return e.kind != Kind::Supervisor; });
     ASSERT_NE(firstOfPlant, all.end());
@@ -288,6 +290,82 @@ TEST_F(RecorderTest, CirculatingShareIsRecordedOnlyInTheParallelPrograms) {
     s.mainWindow().vantorWindow(0)->vantor().SetVar(kVarRegParaPrg, kProgramNone);
     s.runUntil(22000);
     EXPECT_EQ(recorder.latest().unit[0].share, 0.0);
+}
+
+// The trend exported from the ring is kelvra-sim's CSV of the same run: the observer below is
+// the one kelvra-sim writes its rows with. A ring that wrapped gives the newest rows only.
+TEST_F(RecorderTest, RecordedCsvIsTheSimulatorsCsvOfTheSameRun) {
+    const struct {
+        const char* name;
+        std::size_t capacity;
+    } cases[] = {{"whole run", Recorder::kDefaultCapacity}, {"wrapped ring", 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulation s(3);
+        std::string csv = CsvHeader() + "\n";
+        CsvRowWriter rows;
+        s.setInstantObserver([&](EventKernel::Ms at, bool tickRan) {
+            if (tickRan) {
+                rows.append(csv, at, s);
+            }
+        });
+        Recorder recorder(s, c.capacity);
+        s.runUntil(10000);
+        setLoad(s, "300", "-150");
+        s.runUntil(60000);
+        s.mainWindow().addUnit();
+        s.mainWindow().vantorWindow(3)->vantor().SetVar(kVarRegParaPrg, kProgramDI);
+        s.mainWindow().vantorWindow(0)->vantor().SetVar(kVarRegParaPrg, kProgramDI);
+        s.runUntil(120000);
+        s.kernel().post(*s.mainWindow().vantorWindow(1), Cmd::Lower);
+        s.runUntil(150000);
+        s.mainWindow().removeUnit();
+        s.runUntil(200000);
+        s.setInstantObserver({});
+
+        std::string expected = csv;
+        if (recorder.size() < 250) { // 200 s of 800 ms ticks: keep the header and the newest rows
+            std::size_t cut = expected.size();
+            for (std::size_t n = 0; n <= recorder.size(); ++n) {
+                cut = expected.rfind('\n', cut - 1);
+            }
+            expected = CsvHeader() + expected.substr(cut);
+        }
+        EXPECT_EQ(RecordedCsv(recorder), expected);
+    }
+}
+
+// A log that would outgrow its limit keeps the newest entries; the counters count them all.
+TEST_F(RecorderTest, LogKeepsTheNewestEntriesAndTheCountersCountOn) {
+    Simulation s(1);
+    Recorder full(s);
+    Recorder capped(s, Recorder::kDefaultCapacity, 4);
+    s.runUntil(10000);
+    setLoad(s, "300", "-150");
+    s.runUntil(200000);
+    ASSERT_GT(full.events().size(), 8u);
+    EXPECT_EQ(capped.maxEvents(), 4u);
+    ASSERT_EQ(capped.events().size(), 4u);
+    EXPECT_EQ(capped.loggedTotal(), full.events().size());
+    for (std::size_t i = 0; i < 4; ++i) {
+        const RecorderEvent& kept = capped.events()[i];
+        const RecorderEvent& same = full.events()[full.events().size() - 4 + i];
+        EXPECT_EQ(kept.at, same.at) << i;
+        EXPECT_EQ(kept.kind, same.kind) << i;
+    }
+    EXPECT_EQ(capped.counters(0).raises, full.counters(0).raises);
+    EXPECT_EQ(capped.counters(0).tapOperations, full.counters(0).tapOperations);
+    EXPECT_GT(capped.counters(0).raises, 4);
+    capped.resetCounters();
+    EXPECT_EQ(capped.loggedTotal(), 0u);
+}
+
+// A file that cannot be read changes nothing, so it is not logged as opened.
+TEST_F(RecorderTest, OpenReportsWhetherTheFileWasRead) {
+    Simulation s(2);
+    EXPECT_FALSE(s.mainWindow().open("/nonexistent/kelvra/none.cfg"));
+    EXPECT_FALSE(sink.messages.empty());
+    EXPECT_EQ(s.mainWindow().unitCount(), 2);
 }
 
 } // namespace

@@ -189,6 +189,7 @@ TEST(HelpTopicsTest, TableHoldsEveryTopicOnce) {
         {1003, "HLP_VANTOR_MAN.htm"}, {1004, "HLP_KELVRA.htm"},     {1005, "HLP_SCREEN.htm"},
         {1006, "HLP_TRAFO.htm"},      {1007, "HLP_LINE.htm"},       {1008, "HLP_SINK.htm"},
         {1009, "HLP_DISPLAY.htm"},    {2001, "HLP_NET_UNOM.htm"},   {3001, "HLP_OPT_LANGUAGE.htm"},
+        {4001, "HLP_TREND.htm"},      {4002, "HLP_EVENTS.htm"},     {4003, "HLP_REASONING.htm"},
         {4101, "HLP_SIM_TIME.htm"},   {4102, "HLP_SIM_RECORD.htm"}, {4150, "HLP_VIEW_ZOOM.htm"},
         {4201, "HLP_EXERCISE.htm"},
     };

@@ -66,8 +66,8 @@ constexpr GroupShape kGroups[] = {
     {0, 0, 4, 10},         {1, 0, 0, 30},         {2, 1000, 1012, 100},  {3, 100, 123, 30},
     {4, 2000, 2004, 100},  {5, 0, 6, 0},          {6, 3000, 3053, 30},   {7, 4000, 4013, 30},
     {8, 5000, 5008, 100},  {9, 6000, 6010, 255},  {10, 7000, 7009, 100}, {11, 8000, 8006, 255},
-    {12, 8000, 8010, 100}, {13, 8000, 8001, 160}, {14, 8000, 8042, 60},  {16, 8000, 8018, 160},
-    {17, 8000, 8015, 220}, {18, 8000, 8004, 60},
+    {12, 8000, 8010, 100}, {13, 8000, 8001, 160}, {14, 8000, 8042, 60},  {15, 8000, 8040, 60},
+    {16, 8000, 8018, 160}, {17, 8000, 8015, 220}, {18, 8000, 8004, 60},
 };
 
 // Decodes UTF-8 and accepts only characters that Windows-1252 can hold; returns the number of
@@ -229,6 +229,11 @@ const SpotCheck kSpotChecks[] = {
     {"Group12Regulator", 12, 8007, {"Regler %s", "Regulator %s", "Regulador %s"}},
     {"Group14Tap", 14, 8026, {"Stufe %d -> %d", "Tap %d -> %d", "Toma %d -> %d"}},
     {"Group14Last", 14, 8042, {"Zurückblättern", "Look back", "Mirar atrás"}},
+    {"Group15Menu", 15, 8000, {"&Begründung...", "&Reasoning...", "&Razonamiento..."}},
+    {"Group15Last",
+     15,
+     8040,
+     {"Nächster Schritt in %.1f s", "Next step in %.1f s", "Próximo paso en %.1f s"}},
     {"Group16Menu", 16, 8000, {"&Simulation", "&Simulation", "&Simulación"}},
     {"Group16Speed", 16, 8004, {"Geschwindigkeit ×%d", "Speed ×%d", "Velocidad ×%d"}},
     {"Group16Recording", 16, 8016, {"Aufzeichnung", "Recording", "Grabación"}},
@@ -412,7 +417,7 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
             }
         }
     }
-    EXPECT_EQ(lines.size(), 768U);
+    EXPECT_EQ(lines.size(), 891U);
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(split(lines[i], '\t').size(), 4U) << lines[i];

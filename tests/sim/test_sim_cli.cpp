@@ -1,6 +1,14 @@
 // kelvra-sim as its users run it: options, errors and the CSV it writes.
 #include "kelvra/sim/sim_options.h"
 
+#include "kelvra/engine/csv_rows.h"
+#include "kelvra/engine/recorder.h"
+#include "kelvra/engine/simulation.h"
+#include "kelvra/engine/virtual_clock.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/strings.h"
+#include "kelvra/sim/sim_runner.h"
+
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +213,68 @@ TEST(SimProgram, WritesOneRowPerTickWithEmptyColumnsForMissingUnits) {
     EXPECT_EQ(last[12], "22");
     EXPECT_EQ(last[21], ""); // unit 2 does not exist
     EXPECT_EQ(test::readBytes(dir.file("err")), "");
+}
+
+// A run the desktop recorded and exported as a trend is, byte for byte, kelvra-sim's CSV of the
+// same run: here the same actions at the same instants, watched by a recorder in-process.
+TEST(SimProgram, RecordedTrendIsTheCsvOfTheSameRun) {
+    test::TempDir dir;
+    const std::vector<std::string> args{"--units",   "3",
+                                        "--seconds", "300",
+                                        "--at",      "20:load=300,-150",
+                                        "--at",      "90:add",
+                                        "--at",      "95:reg=3:306=3",
+                                        "--at",      "95:reg=0:306=3",
+                                        "--at",      "150:lower=1",
+                                        "--at",      "220:remove"};
+    std::string command;
+    for (const std::string& a : args) {
+        command += a + ' ';
+    }
+    const std::string csv = dir.file("run.csv");
+    const RunResult run = runSim(command + "--csv " + csv, dir.file("err"));
+    ASSERT_EQ(run.status, 0);
+
+    sim::Options options;
+    std::string error;
+    ASSERT_TRUE(sim::ParseOptions(args, options, error)) << error;
+    LanguageIndex = options.language;
+    std::string recorded;
+    {
+        Simulation simulation(options.units);
+        Recorder recorder(simulation);
+        class Script final : public ActionScript {
+        public:
+            Script(const std::vector<sim::Action>& actions, Simulation& s)
+                : m_actions(actions), m_simulation(s) {}
+            std::optional<EventKernel::Ms> nextActionAt() const override {
+                if (m_next < m_actions.size()) {
+                    return m_actions[m_next].timeMs;
+                }
+                return std::nullopt;
+            }
+            bool performActionsAt(EventKernel::Ms at) override {
+                bool performed = false;
+                while (m_next < m_actions.size() && m_actions[m_next].timeMs == at) {
+                    sim::PerformAction(m_actions[m_next++], m_simulation);
+                    m_simulation.kernel().drainPosted();
+                    performed = true;
+                }
+                return performed;
+            }
+
+        private:
+            const std::vector<sim::Action>& m_actions;
+            Simulation& m_simulation;
+            std::size_t m_next = 0;
+        } script(options.actions, simulation);
+        VirtualClock(simulation).runUntil(300000, &script);
+        recorded = RecordedCsv(recorder);
+    }
+    ResetGlobalSettings();
+    const std::string written = test::readBytes(csv);
+    EXPECT_GT(written.size(), 300000u / 800u * 100u);
+    EXPECT_TRUE(written == recorded) << "sizes " << written.size() << " and " << recorded.size();
 }
 
 TEST(SimProgram, ActionsChangeThePlantAndMessagesGoToStandardError) {

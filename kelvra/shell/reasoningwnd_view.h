@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QPushButton;
+
+namespace kelvra {
+
+class ReasoningPanel;
+class Simulation;
+
+// Why a regulator has or has not tapped, for one chosen unit: the terms of its last step, the
+// integrator's progress towards a command, the time to the next command and the command
+// pause, all from the regulator's own step (ExplainRegulator). It repaints when the unit has
+// stepped or the simulation ticked, never on a clock of its own.
+class ReasoningWnd : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHelpTopic = 4003;
+
+    ReasoningWnd(Simulation& simulation, QWidget* parent = nullptr);
+    ~ReasoningWnd() override;
+
+    void relabel();
+    // Chooses the unit shown (0..9); an absent one is ignored.
+    void setUnit(int unit);
+    int unit() const;
+
+    QComboBox* unitChoice() { return m_unit; }
+    QPushButton* helpButton() { return m_help; }
+    ReasoningPanel* panel() { return m_panel; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void follow();
+
+    Simulation& m_simulation;
+    int m_observerId = 0;
+    QComboBox* m_unit = nullptr;
+    QPushButton* m_help = nullptr;
+    ReasoningPanel* m_panel = nullptr;
+    long m_lastStep = -1;
+    bool m_lastPause = false;
+};
+
+// The painted part; what its last paint wrote is kept for tests.
+class ReasoningPanel : public QWidget {
+    Q_OBJECT
+public:
+    ReasoningPanel(ReasoningWnd& owner, Simulation& simulation, QWidget* parent);
+
+    // The lines of the last paint, "label: value" each, and the progress bar's value.
+    const QStringList& lines() const { return m_lines; }
+    double progressDrawn() const { return m_progress; }
+    int paints() const { return m_paints; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ReasoningWnd& m_owner;
+    Simulation& m_simulation;
+    QStringList m_lines;
+    double m_progress = 0.0;
+    int m_paints = 0;
+};
+
+} // namespace kelvra
