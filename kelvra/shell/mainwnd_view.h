@@ -165,6 +165,7 @@ private:
     ModalRunner m_runModal;
     FileChooser m_chooseFile;
     std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<CsvRecording> m_recording;
     std::unique_ptr<sim::TimelinePlayer> m_timelinePlayer;
     std::unique_ptr<sim::ActionTimeline> m_actionTimeline;
     QPointer<TrendWnd> m_trend;
@@ -175,7 +176,6 @@ private:
     QLabel* m_timeLabel = nullptr;
     QLabel* m_speedLabel = nullptr;
     QLabel* m_recordLabel = nullptr;
-    std::unique_ptr<CsvRecording> m_recording;
     int m_wheelAngle = 0; // 1/8°, turned with Ctrl held and not yet a whole step
     QPointer<ReasoningWnd> m_reasoning;
 };
