@@ -1,10 +1,11 @@
-# Lays out Kelvra's installation medium: setup, setup.ini, kelvra, KELVRA.INI and both help
-# folders. Called by the target "medium" with
+# Lays out Kelvra's installation medium: setup, setup.ini, kelvra, KELVRA.INI, both help
+# folders and the lessons. Called by the target "medium" with
 #   -DMEDIUM=<folder> -DSETUP_PROGRAM=<file> -DKELVRA_PROGRAM=<file> -DKELVRA_INI=<file>
 #   -DHELP_DIR=<folder with de/ and uk/>
 #   -DHELP_TOPICS=<kelvra/help/help_topic_table.inc, the topics and their pages>
 #   -DANNOUNCED_SIZE_HEADER=<the generated header with the figure setup was built with>
 #   [-DKELVRA_ICON=<Kelvra's SVG icon, which setup puts beside the program for the menu entry>]
+#   [-DEXAMPLES_DIR=<the lessons, which setup copies into the program folder's examples/>]
 cmake_minimum_required(VERSION 3.22)
 foreach(required IN ITEMS MEDIUM SETUP_PROGRAM HELP_DIR HELP_TOPICS ANNOUNCED_SIZE_HEADER)
     if(NOT DEFINED ${required} OR "${${required}}" STREQUAL "")
@@ -22,6 +23,18 @@ if("${KELVRA_INI}" STREQUAL "" OR NOT EXISTS "${KELVRA_INI}")
 endif()
 if(NOT "${KELVRA_ICON}" STREQUAL "" AND (NOT EXISTS "${KELVRA_ICON}" OR IS_DIRECTORY "${KELVRA_ICON}"))
     message(FATAL_ERROR "make_medium: the icon '${KELVRA_ICON}' does not exist")
+endif()
+# Kelvra's install script copies examples/ from the medium, so a medium laid out without the
+# lessons cannot install Kelvra; the target "medium" always names them.
+if(NOT "${EXAMPLES_DIR}" STREQUAL "")
+    if(NOT IS_DIRECTORY "${EXAMPLES_DIR}")
+        message(FATAL_ERROR "make_medium: the examples folder '${EXAMPLES_DIR}' is missing")
+    endif()
+    file(GLOB lessons "${EXAMPLES_DIR}/*")
+    if(NOT lessons)
+        # The script's copy would find nothing to copy and stop the installation halfway.
+        message(FATAL_ERROR "make_medium: the examples folder '${EXAMPLES_DIR}' is empty")
+    endif()
 endif()
 if(NOT EXISTS "${SETUP_PROGRAM}")
     message(FATAL_ERROR "make_medium: the installer '${SETUP_PROGRAM}' does not exist")
@@ -74,6 +87,9 @@ endif()
 file(CHMOD "${MEDIUM}/setup" "${MEDIUM}/kelvra" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 file(COPY "${HELP_DIR}/de" "${HELP_DIR}/uk" DESTINATION "${MEDIUM}/HTMLHelp")
+if(NOT "${EXAMPLES_DIR}" STREQUAL "")
+    file(COPY "${EXAMPLES_DIR}/" DESTINATION "${MEDIUM}/examples")
+endif()
 file(WRITE "${MEDIUM}/setup.ini" "[Inits]\r\nProgName=KELVRA\r\nLanguage=german\r\n")
 
 message(STATUS "Installation medium in ${MEDIUM} (${total} bytes of single files)")

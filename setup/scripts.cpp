@@ -1,7 +1,7 @@
 #include "setup/scripts.h"
 
 // The byte total of the single files the Kelvra script copies, measured by the build on the
-// files it puts on the medium.
+// files it puts on the medium. Folder copies (help pages, lessons) move no bar, so they stay out.
 #include "setup/kelvra_copy_size.h"
 
 #include <iterator>
@@ -22,6 +22,7 @@ constexpr const char* kKelvraGerman[] = {
     "ShowCopyProgress",
     "CopyDir|HTMLHelp\\de\\*.*|HTMLHelp\\de",
     "CopyDir|HTMLHelp\\uk\\*.*|HTMLHelp\\uk",
+    "CopyDir|examples\\*.*|examples",
     "CopyFile|KELVRA.INI|KELVRA.INI",
     "CopyFile|kelvra|kelvra",
     "HideCopyProgress",
@@ -37,6 +38,7 @@ constexpr const char* kKelvraEnglish[] = {
     "ShowCopyProgress",
     "CopyDir|HTMLHelp\\de\\*.*|HTMLHelp\\de",
     "CopyDir|HTMLHelp\\uk\\*.*|HTMLHelp\\uk",
+    "CopyDir|examples\\*.*|examples",
     "CopyFile|KELVRA.INI|KELVRA.INI",
     "CopyFile|kelvra|kelvra",
     "HideCopyProgress",

@@ -48,6 +48,8 @@ protected:
     static constexpr const char* kIcon =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><rect width=\"8\" "
         "height=\"8\"/></svg>\n";
+    static constexpr const char* kLessons[] = {"examples/lesson1_load_step.cfg",
+                                               "examples/lesson6 supervisor.cfg"};
     void SetUp() override {
         // A program of several blocks, so that the copy takes more than one step.
         std::string program(7321, '\0');
@@ -57,12 +59,17 @@ protected:
         medium = dir.path() / "medium";
         fs::create_directories(medium / "HTMLHelp/de/img");
         fs::create_directories(medium / "HTMLHelp/uk");
+        fs::create_directories(medium / "examples");
         writeBytes((medium / "kelvra").string(), program);
         fs::permissions(medium / "kelvra", fs::perms(0755), fs::perm_options::replace);
         writeBytes((medium / "KELVRA.INI").string(), "[Inits]\r\nLanguage=0\r\n");
         writeBytes((medium / "HTMLHelp/de/index.htm").string(), "<html>de</html>");
         writeBytes((medium / "HTMLHelp/de/img/a.png").string(), "png");
         writeBytes((medium / "HTMLHelp/uk/index.htm").string(), "<html>uk</html>");
+        for (const char* lesson : kLessons) {
+            writeBytes((medium / lesson).string(),
+                       std::string("[Exercise]\r\nTitle=") + lesson + "\r\n");
+        }
         writeBytes((medium / "setup").string(), "installer");
         writeBytes((medium / "kelvra.svg").string(), kIcon);
         writeBytes((medium / "setup.ini").string(), std::string("[Inits]\r\nProgName=KELVRA\r\n"
@@ -105,14 +112,18 @@ TEST_P(KelvraInstallation, InstallsFilesAndMenuEntry) {
     EXPECT_FALSE(frame.progressShown);
     EXPECT_GE(ticks, 12) << "one line per tick at least";
 
-    for (const char* file : {"kelvra", "KELVRA.INI", "HTMLHelp/de/index.htm",
-                             "HTMLHelp/de/img/a.png", "HTMLHelp/uk/index.htm"}) {
+    std::vector<std::string> files = {"kelvra", "KELVRA.INI", "HTMLHelp/de/index.htm",
+                                      "HTMLHelp/de/img/a.png", "HTMLHelp/uk/index.htm"};
+    files.insert(files.end(), std::begin(kLessons), std::end(kLessons));
+    for (const std::string& file : files) {
+        ASSERT_TRUE(fs::is_regular_file(destination + "/" + file)) << file;
         EXPECT_EQ(readBytes(destination + "/" + file), readBytes((medium / file).string())) << file;
     }
     EXPECT_FALSE(fs::exists(destination + "/setup"));
     // The menu entry starts the installed program, so it must stay executable.
     EXPECT_NE(fs::status(destination + "/kelvra").permissions() & fs::perms::owner_exec,
               fs::perms::none);
+    // Folder copies (help, lessons) move no bar: the announced figure is the single files.
     EXPECT_EQ(interpreter.finishedBytes() + interpreter.currentBytes(),
               static_cast<std::int64_t>(fs::file_size(medium / "kelvra") +
                                         fs::file_size(medium / "KELVRA.INI")));
@@ -183,6 +194,7 @@ TEST_P(KelvraInstallation, ForAllUsersWithExplicitModes) {
     fs::permissions(medium / "KELVRA.INI", fs::perms(0600), fs::perm_options::replace);
     fs::permissions(medium / "kelvra.svg", fs::perms(0600), fs::perm_options::replace);
     fs::permissions(medium / "HTMLHelp/de/index.htm", fs::perms(0664), fs::perm_options::replace);
+    fs::permissions(medium / kLessons[0], fs::perms(0600), fs::perm_options::replace);
     const fs::path root = dir.path() / "system root";
     ScopedEnv systemRoot(DesktopMenu::kSystemRootVariable, root.string());
     ScopedEnv opt("programfiles", (root / "opt").string());
@@ -223,6 +235,9 @@ TEST_P(KelvraInstallation, ForAllUsersWithExplicitModes) {
         {destination / "HTMLHelp/de/index.htm", fs::perms(0644)},
         {destination / "HTMLHelp/de/img/a.png", fs::perms(0644)},
         {destination / "HTMLHelp/uk/index.htm", fs::perms(0644)},
+        {destination / "examples", fs::perms(0755)},
+        {destination / kLessons[0], fs::perms(0644)},
+        {destination / kLessons[1], fs::perms(0644)},
         {destination / "kelvra.svg", fs::perms(0644)},
         {root / "usr", fs::perms(0755)},
         {root / "usr/local/share", fs::perms(0755)},
@@ -248,6 +263,29 @@ TEST_P(KelvraInstallation, ForAllUsersWithExplicitModes) {
     if (test::desktopValidatorAvailable()) {
         EXPECT_EQ(test::desktopValidatorComplaints(entry.string()), "");
     }
+}
+
+// A medium laid out without the lessons cannot install Kelvra: setup must say which folder is
+// missing and must not claim that it finished.
+TEST_P(KelvraInstallation, AMediumWithoutLessonsNamesTheMissingFolder) {
+    fs::remove_all(medium / "examples");
+    StartupState state = locateInstaller((medium / "setup").string(), "/");
+    ASSERT_TRUE(runStartup(state));
+    frame.pathAnswer = dir.file(GetParam().destinationName);
+    ScriptInterpreter interpreter(
+        frame, [&state](std::size_t n) { return GetScriptLine(state.product, state.language, n); },
+        state.installerFolder);
+    interpreter.begin();
+    test::runToIdle(interpreter);
+    ASSERT_EQ(interpreter.state(), InterpreterState::Idle);
+
+    const auto texts = sink.texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [this](const std::string& text) {
+        return text.find((medium / "examples").string()) != std::string::npos;
+    })) << ::testing::PrintToString(texts);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(GetParam().finished)), 0);
+    EXPECT_EQ(frame.quitCount, 0);
 }
 
 const InstallCase kInstallCases[] = {

@@ -14,7 +14,7 @@ macro(fail_case name what)
 endmacro()
 
 # A layout of the build's products: a program, KELVRA.INI, an installer, a topic table of two
-# topics and two help folders with their pages.
+# topics, two help folders with their pages and two lessons.
 function(make_layout root)
     file(REMOVE_RECURSE "${root}")
     file(WRITE "${root}/build/kelvra" "#!/bin/sh\necho the simulator\n")
@@ -30,19 +30,27 @@ function(make_layout root)
     foreach(page IN ITEMS de/HLP_ONE.htm de/HLP_TWO.htm uk/HLP_ONE.htm uk/HLP_TWO.htm)
         file(WRITE "${root}/help/${page}" "<html>${page}</html>\n")
     endforeach()
+    file(WRITE "${root}/examples/lesson1 load step.cfg" "[Exercise]\r\nTitle=one\r\n")
+    file(WRITE "${root}/examples/lesson2.cfg" "[Exercise]\r\nTitle=two\r\n")
 endfunction()
 
 function(write_size_header file bytes)
     file(WRITE "${file}" "#pragma once\n#define SETUP_KELVRA_COPY_SIZE \"${bytes}\"\n")
 endfunction()
 
-# Runs make_medium.cmake; result, output and error land in <prefix>_result/_output.
+# Runs make_medium.cmake; result, output and error land in <prefix>_result/_output. Further
+# arguments (such as -DEXAMPLES_DIR=) go to the script as they are; without them it gets the
+# layout's examples.
 function(run_make_medium prefix root medium header)
+    set(extra ${ARGN})
+    if(NOT extra)
+        set(extra "-DEXAMPLES_DIR=${root}/examples")
+    endif()
     execute_process(
         COMMAND ${CMAKE_COMMAND} "-DMEDIUM=${medium}" "-DSETUP_PROGRAM=${root}/build/setup"
                 "-DKELVRA_PROGRAM=${root}/build/kelvra" "-DKELVRA_INI=${root}/build/KELVRA.INI"
                 "-DHELP_DIR=${root}/help" "-DHELP_TOPICS=${root}/topics.inc"
-                "-DANNOUNCED_SIZE_HEADER=${header}" "-DKELVRA_ICON=${root}/icon.svg"
+                "-DANNOUNCED_SIZE_HEADER=${header}" "-DKELVRA_ICON=${root}/icon.svg" ${extra}
                 -P "${SOURCE_DIR}/make_medium.cmake"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
     set(${prefix}_result "${result}" PARENT_SCOPE)
@@ -133,7 +141,8 @@ else()
     list(SORT laid_out)
     set(wanted "HTMLHelp/de/HLP_ONE.htm;HTMLHelp/de/HLP_TWO.htm;HTMLHelp/de/index.htm"
                "HTMLHelp/de/topic 2.htm;HTMLHelp/uk/HLP_ONE.htm;HTMLHelp/uk/HLP_TWO.htm"
-               "HTMLHelp/uk/images/net.png;HTMLHelp/uk/index.htm;KELVRA.INI;kelvra;kelvra.svg"
+               "HTMLHelp/uk/images/net.png;HTMLHelp/uk/index.htm;KELVRA.INI"
+               "examples/lesson1 load step.cfg;examples/lesson2.cfg;kelvra;kelvra.svg"
                "setup;setup.ini")
     string(JOIN ";" wanted ${wanted})
     if(NOT laid_out STREQUAL wanted)
@@ -142,7 +151,9 @@ else()
     foreach(pair IN ITEMS "build/kelvra|kelvra" "build/setup|setup" "build/KELVRA.INI|KELVRA.INI"
                           "help/de/topic 2.htm|HTMLHelp/de/topic 2.htm"
                           "help/uk/images/net.png|HTMLHelp/uk/images/net.png"
-                          "icon.svg|kelvra.svg")
+                          "icon.svg|kelvra.svg"
+                          "examples/lesson1 load step.cfg|examples/lesson1 load step.cfg"
+                          "examples/lesson2.cfg|examples/lesson2.cfg")
         string(REPLACE "|" ";" pair "${pair}")
         list(GET pair 0 from)
         list(GET pair 1 to)
@@ -167,6 +178,22 @@ else()
     endforeach()
 endif()
 
+# --- make_medium.cmake: no examples named -------------------------------------------------------
+
+# The lessons are optional for the script: without them the medium holds everything else.
+set(root "${WORK}/no examples")
+make_layout("${root}")
+set(medium "${root}/out/medium")
+sum_of_sizes(total "${root}/build/kelvra" "${root}/build/KELVRA.INI")
+write_size_header("${root}/size.h" ${total})
+run_make_medium(plain "${root}" "${medium}" "${root}/size.h" "-DEXAMPLES_DIR=")
+if(NOT plain_result EQUAL 0)
+    fail_case("medium without examples" "make_medium failed: ${plain_output}")
+elseif(EXISTS "${medium}/examples" OR NOT EXISTS "${medium}/kelvra"
+       OR NOT EXISTS "${medium}/HTMLHelp/uk/index.htm")
+    fail_case("medium without examples" "examples/ present or the rest missing")
+endif()
+
 # --- make_medium.cmake: refusals, each leaving an older medium as it was ----------------------
 
 # Each case: name | what to break | a word the message must contain.
@@ -183,7 +210,10 @@ set(refusals
     "topic page is a folder|pagefolder|de/HLP_ONE.htm"
     "topic table missing|topics|topic table"
     "topic table empty|notopics|no topic"
-    "icon missing|icon|the icon")
+    "icon missing|icon|the icon"
+    "examples folder missing|examples|examples folder .* is missing"
+    "examples folder empty|emptyexamples|examples folder .* is empty"
+    "examples folder is a file|examplesfile|examples folder .* is missing")
 foreach(refusal IN LISTS refusals)
     string(REPLACE "|" ";" refusal "${refusal}")
     list(GET refusal 0 name)
@@ -221,6 +251,14 @@ foreach(refusal IN LISTS refusals)
         file(REMOVE "${root}/topics.inc")
     elseif(break STREQUAL "icon")
         file(REMOVE "${root}/icon.svg")
+    elseif(break STREQUAL "examples")
+        file(REMOVE_RECURSE "${root}/examples")
+    elseif(break STREQUAL "emptyexamples")
+        file(REMOVE_RECURSE "${root}/examples")
+        file(MAKE_DIRECTORY "${root}/examples")
+    elseif(break STREQUAL "examplesfile")
+        file(REMOVE_RECURSE "${root}/examples")
+        file(WRITE "${root}/examples" "a lesson where a folder belongs")
     elseif(break STREQUAL "notopics")
         file(WRITE "${root}/topics.inc" "// no topic here\n")
     endif()
@@ -228,6 +266,8 @@ foreach(refusal IN LISTS refusals)
         write_size_header("${header}" ${total})
     endif()
     run_make_medium(refused "${root}" "${medium}" "${header}")
+    # CMake wraps long messages; the words are matched across its line breaks.
+    string(REGEX REPLACE "[ \n]+" " " refused_output "${refused_output}")
     if(refused_result EQUAL 0)
         fail_case("${name}" "make_medium succeeded")
     elseif(NOT refused_output MATCHES "${word}")

@@ -96,12 +96,12 @@ TEST_P(BuiltInScripts, HaveTheirLinesAndParse) {
 }
 
 const ScriptCase kScriptCases[] = {
-    {"KelvraGerman", 3, 0, 12, SETUP_KELVRA_COPY_SIZE, "SetProgramDestPath|\\Kelvra",
+    {"KelvraGerman", 3, 0, 13, SETUP_KELVRA_COPY_SIZE, "SetProgramDestPath|\\Kelvra",
      "CreateGroup|Kelvra|kelvra|Vantor Simulationsprogramm",
      "Setup beendet, Programm kann verwendet werden"},
-    {"KelvraEnglish", 3, 1, 12, SETUP_KELVRA_COPY_SIZE, "SetProgramDestPath|\\Kelvra",
+    {"KelvraEnglish", 3, 1, 13, SETUP_KELVRA_COPY_SIZE, "SetProgramDestPath|\\Kelvra",
      "CreateGroup|Kelvra|kelvra|Vantor Simulation", "Setup finished, program is ready to use"},
-    {"KelvraSpanishUsesEnglish", 3, 2, 12, SETUP_KELVRA_COPY_SIZE, "SetProgramDestPath|\\Kelvra",
+    {"KelvraSpanishUsesEnglish", 3, 2, 13, SETUP_KELVRA_COPY_SIZE, "SetProgramDestPath|\\Kelvra",
      "CreateGroup|Kelvra|kelvra|Vantor Simulation", "Setup finished, program is ready to use"},
     {"ArdmoGerman", 1, 0, 10, "430000", "SetProgramDestPath|\\Ardmo",
      "CreateGroup|Ardmo|ardmo.exe|Ardmo Parametrierprogramm",
@@ -127,17 +127,19 @@ const ScriptCase kScriptCases[] = {
 INSTANTIATE_TEST_SUITE_P(Products, BuiltInScripts, ::testing::ValuesIn(kScriptCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BuiltInScripts, KelvraCopiesTheLinuxFilesOnly) {
-    for (int language : {0, 1}) {
+// The lessons go beside the program, where Kelvra looks for its examples.
+TEST(BuiltInScripts, KelvraCopiesTheLinuxFilesAndTheLessonsOnly) {
+    for (int language : {0, 1, 2}) {
         const auto lines = script(3, language);
-        const std::vector<std::string> copies(lines.begin() + 4, lines.begin() + 8);
+        const std::vector<std::string> copies(lines.begin() + 4, lines.begin() + 9);
         EXPECT_EQ(copies, (std::vector<std::string>{"CopyDir|HTMLHelp\\de\\*.*|HTMLHelp\\de",
                                                     "CopyDir|HTMLHelp\\uk\\*.*|HTMLHelp\\uk",
+                                                    "CopyDir|examples\\*.*|examples",
                                                     "CopyFile|KELVRA.INI|KELVRA.INI",
                                                     "CopyFile|kelvra|kelvra"}));
         EXPECT_EQ(lines[2], "AskDestPath");
         EXPECT_EQ(lines[3], "ShowCopyProgress");
-        EXPECT_EQ(lines[8], "HideCopyProgress");
+        EXPECT_EQ(lines[9], "HideCopyProgress");
     }
 }
 
