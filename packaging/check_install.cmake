@@ -235,20 +235,26 @@ endif()
 
 # --- the installed kelvra ---------------------------------------------------------------------
 
-# A kelvra that knows --version prints it and exits without a window; one that does not would
-# open its window and run until stopped, so it is given a bounded time and then left unchecked.
+# --version and --help answer before any window exists; --help ends with the folders this
+# installation uses, which shows that the installed kelvra finds its help and defaults in
+# share/kelvra and keeps the settings in the user's own folder.
 if(GUI)
     file(MAKE_DIRECTORY "${WORK}/home" "${WORK}/runtime")
     file(CHMOD "${WORK}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "HOME=${WORK}/home"
-                "XDG_CONFIG_HOME=${WORK}/home/.config" "XDG_RUNTIME_DIR=${WORK}/runtime"
-                "${prefix}/${BINDIR}/kelvra" --version
-        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error TIMEOUT 20)
-    if(result MATCHES "timeout")
-        message(STATUS "kelvra does not answer --version and exit: not checked")
-    elseif(NOT result EQUAL 0 OR NOT output MATCHES "${VERSION}")
+    set(run_env ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "HOME=${WORK}/home"
+                "XDG_CONFIG_HOME=${WORK}/home/.config" "XDG_RUNTIME_DIR=${WORK}/runtime")
+    execute_process(COMMAND ${run_env} "${prefix}/${BINDIR}/kelvra" --version
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error TIMEOUT 20)
+    if(NOT result EQUAL 0 OR NOT output MATCHES "${VERSION}")
         fail("the installed kelvra --version ended with ${result}: ${output}${error}")
+    endif()
+    execute_process(COMMAND ${run_env} "${prefix}/${BINDIR}/kelvra" --help
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error TIMEOUT 20)
+    string(FIND "${output}" "help, defaults and examples in ${data}\n" data_at)
+    string(FIND "${output}" "settings in ${WORK}/home/.config/kelvra/KELVRA.INI\n" ini_at)
+    if(NOT result EQUAL 0 OR data_at EQUAL -1 OR ini_at EQUAL -1)
+        fail("the installed kelvra does not use ${data} and the user's settings: "
+             "${result}: ${output}${error}")
     endif()
 endif()
 

@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -110,10 +111,18 @@ void InitKelvraResources() {
 }
 
 int RunKelvra(int argc, char** argv) {
-    if (const std::optional<int> status = AnswerInfoOption(argc, argv, std::cout)) {
+    // The executable's folder without the application object, which --help must not need.
+    std::error_code error;
+    const std::string executableDir =
+        std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+    const ProgramLocations here = ResolveProgramLocations(executableDir, MachineFacts());
+    if (const std::optional<int> status =
+            AnswerInfoOption(argc, argv, std::cout, error ? nullptr : &here)) {
         return *status;
     }
     QApplication app(argc, argv);
+    // Lets the desktop match the window to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvra.Kelvra"));
     InitKelvraResources();
     QtMessageSink sink;
     setMessageSink(&sink);

@@ -8,7 +8,7 @@ namespace kelvra {
 
 namespace {
 
-void printHelp(std::ostream& out) {
+void printHelp(std::ostream& out, const ProgramLocations* here) {
     out << "Usage: kelvra [OPTION]...\n"
            "Kelvra "
         << kVersion
@@ -33,6 +33,12 @@ void printHelp(std::ostream& out) {
            "  Help pages in HTMLHelp beside the program or in ../share/kelvra.\n"
            "\n"
            "Runs without a window and writing CSV: kelvra-sim (see kelvra-sim --help).\n";
+    if (here != nullptr) {
+        out << "\n"
+               "This installation:\n"
+               "  help, defaults and examples in "
+            << here->programDir << "\n  settings in " << here->iniPath << "\n";
+    }
 }
 
 // A text that could not be written (a full disk, a closed pipe) is a failure, not an answer.
@@ -43,7 +49,8 @@ int finished(std::ostream& out) {
 
 } // namespace
 
-std::optional<int> AnswerInfoOption(int argc, const char* const* argv, std::ostream& out) {
+std::optional<int> AnswerInfoOption(int argc, const char* const* argv, std::ostream& out,
+                                    const ProgramLocations* here) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
         if (arg == "--") {
@@ -52,7 +59,7 @@ std::optional<int> AnswerInfoOption(int argc, const char* const* argv, std::ostr
         if (arg == "--screenshot") {
             ++i; // its file name, whatever it looks like
         } else if (arg == "--help" || arg == "-h") {
-            printHelp(out);
+            printHelp(out, here);
             return finished(out);
         } else if (arg == "--version") {
             out << "kelvra " << kVersion << '\n';

@@ -87,9 +87,9 @@ private slots:
         Simulation sim(2);
         MainWnd wnd(sim, nullptr);
         const QList<QAction*> menus = wnd.menuBar()->actions();
-        // Before Help, the last, and the other menus keep their places.
-        QVERIFY(menus.size() >= 3);
-        QCOMPARE(menus.at(menus.size() - 2)->text(), menu);
+        // After the menus of old, which keep their places, and before Simulation and Help.
+        QVERIFY(menus.size() >= 4);
+        QCOMPARE(menus.at(menus.size() - 3)->text(), menu);
         QVERIFY(menuAction(wnd, MenuCmd::About) != nullptr);
         QVERIFY(menuAction(wnd, MenuCmd::Open) != nullptr);
 
