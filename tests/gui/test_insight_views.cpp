@@ -105,7 +105,8 @@ private slots:
                 view = top->menu()->actions();
             }
         }
-        QCOMPARE(view.size(), 3);
+        // The three windows come first; the zoom's entries follow them.
+        QVERIFY(view.size() >= 3);
         QCOMPARE(view.at(0)->data().toInt(), MenuCmd::TrendWindow);
         QCOMPARE(view.at(2), reasoning);
         reasoning->trigger();
