@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Set-up and everyday commands. Every target installs what is missing first.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize

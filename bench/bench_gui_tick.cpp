@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One 800 ms tick of ten units as the GUI thread spends it: the main window model's tick and
 // every repaint that it asks for, painted before the measured region ends.
 #include "kelvra/controls/dialogunits_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How fast the installer copies a large file through its timer-driven copy job, against cp and
 // a plain read/write loop on the same file. Every benchmark reports bytes_per_second; the copy
 // job also reports its share of cp's rate from the same run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures three figures of the desktop program under a virtual X server (Xvfb):
 #   1. idle CPU of Kelvra with ten units running, in percent of one core, over IDLE_SECONDS;
 #   1b. the same with the Trend, Events and Reasoning windows of the View menu open as well;

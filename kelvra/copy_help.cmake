@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Lays the help folders into the program folder: DEST/de and DEST/uk become copies of
 # SOURCE/de and SOURCE/uk with every subfolder (pictures and the like), and a page removed from
 # the sources goes from the program folder too. Called by the build with

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The pages that every help folder must hold: index.htm and the page of each topic of
 # help_topic_table.inc, the one list of topics that the program is built from.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Qt views of the simulator, the program `kelvra` and its view tests. Included from
 # kelvra/CMakeLists.txt when KELVRA_GUI is on.
 find_package(Qt6 6.2 QUIET COMPONENTS Core Gui Widgets Svg Test)

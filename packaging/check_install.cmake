@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix with `cmake --install` and checks what arrives: the
 # layout, the desktop entry and the AppStream data by their validators, the manual pages, and
 # the installed kelvra-sim against the build's. Called by the test kelvra_install with

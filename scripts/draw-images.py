@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws Kelvra's images as SVG into kelvra/resources/images and writes the resource file.
 
 Run again after changing a drawing; the SVG files are kept in the repository.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Renders Kelvra's main window offscreen into docs/screenshot.png for the README.
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 set -e

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/childview_view.h"
 
 #include "setup/images_view.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the byte total of the single files the Kelvra install script copies (the program and
 # KELVRA.INI) as the header that the script table includes. Called at build time with
 #   -DOUTPUT=<header> -DPROGRAM=<the Kelvra program> -DINI=<KELVRA.INI>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/copydir.h"
 
 #include "setup/messages.h"

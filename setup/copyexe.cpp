@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/copyexe.h"
 
 #include "setup/messages.h"

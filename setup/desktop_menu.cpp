@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/desktop_menu.h"
 
 #include "setup/copydir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/drivetreectrl_view.h"
 
 #include "setup/drive_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/images_view.h"
 
 #include "platform/qt/resource_images_view.h"

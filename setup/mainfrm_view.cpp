@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/mainfrm_view.h"
 
 #include "setup/aboutdlg_view.h"

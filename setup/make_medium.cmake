@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Lays out Kelvra's installation medium: setup, setup.ini, kelvra, KELVRA.INI, both help
 # folders and the lessons. Called by the target "medium" with
 #   -DMEDIUM=<folder> -DSETUP_PROGRAM=<file> -DKELVRA_PROGRAM=<file> -DKELVRA_INI=<file>

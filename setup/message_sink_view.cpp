@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/message_sink_view.h"
 
 #include "setup/setup_texts.h"

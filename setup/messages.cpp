@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/messages.h"
 
 #include "setup/setup_texts.h"

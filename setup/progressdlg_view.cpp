@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/progressdlg_view.h"
 
 #include "setup/dialog_units_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/script_interpreter.h"
 
 #include "setup/messages.h"

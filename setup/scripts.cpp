@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/scripts.h"
 
 // The byte total of the single files the Kelvra script copies, measured by the build on the

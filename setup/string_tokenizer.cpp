@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/string_tokenizer.h"
 
 #include "platform/core/message_sink.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_policy(SET CMP0057 NEW)
 # Fails when a Qt-free source, or a project header it includes (directly or not), includes a
 # Qt header. Quoted includes are resolved from the repository root.

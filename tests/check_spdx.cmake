@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when a source, build or script file of the repository lacks the licence identifier in
 # its first lines, so that a file copied out of the tree still says under which terms it is.
 file(GLOB_RECURSE candidates LIST_DIRECTORIES false RELATIVE "${ROOT}"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/controls/dialogunits_view.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/controls/display.h"
 
 #include "kelvra/network/network.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/controls/displaywnd_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/engine/csv_rows.h"
 
 #include "kelvra/engine/recorder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/engine/main_window_model.h"
 
 #include "kelvra/network/channel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/engine/realtime_driver.h"
 
 #include <algorithm>

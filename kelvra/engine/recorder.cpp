@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/engine/recorder.h"
 
 #include "kelvra/engine/simulation.h"

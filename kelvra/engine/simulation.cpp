@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/engine/simulation.h"
 
 #include "kelvra/engine/virtual_clock.h"

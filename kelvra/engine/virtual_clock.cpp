@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/engine/virtual_clock.h"
 
 #include "kelvra/engine/simulation.h"

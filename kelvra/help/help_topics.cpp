@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/help/help_topics.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/network/event_kernel.h"
 
 #include <algorithm>

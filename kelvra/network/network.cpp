@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/network/network.h"
 
 #include "platform/core/message_sink.h"

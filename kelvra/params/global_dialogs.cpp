@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/params/global_dialogs.h"
 
 #include "kelvra/params/globals.h"

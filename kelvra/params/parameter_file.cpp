@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/params/parameter_file.h"
 
 #include "kelvra/params/shared_utils.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/params/parameter_set.h"
 
 #include "kelvra/params/number_text.h"

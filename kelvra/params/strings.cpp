@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/params/strings.h"
 
 #include "platform/core/message_sink.h"

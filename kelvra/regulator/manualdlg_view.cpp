@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/regulator/manualdlg_view.h"
 
 #include "kelvra/controls/bitbutton_view.h"

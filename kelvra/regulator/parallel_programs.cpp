@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/regulator/parallel_programs.h"
 
 #include "kelvra/network/channel.h"

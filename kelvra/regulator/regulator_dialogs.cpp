@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/regulator/regulator_dialogs.h"
 
 #include "kelvra/params/globals.h"

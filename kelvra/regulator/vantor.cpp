@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/regulator/vantor.h"
 
 #include "kelvra/params/model_generation.h"

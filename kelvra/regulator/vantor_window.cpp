@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/regulator/vantor_window.h"
 
 #include <string>

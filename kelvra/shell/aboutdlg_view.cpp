@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/shell/aboutdlg_view.h"
 
 #include "kelvra/params/version.h"

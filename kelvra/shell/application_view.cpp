@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/shell/application_view.h"
 
 #include "kelvra/params/version.h"

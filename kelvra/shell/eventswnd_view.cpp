@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/shell/eventswnd_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"

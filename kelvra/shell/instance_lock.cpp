@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/shell/instance_lock.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/shell/instance_lock_view.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/shell/kernel_driver_view.h"
 
 #include "kelvra/engine/simulation.h"

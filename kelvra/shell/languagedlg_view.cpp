@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/shell/languagedlg_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvra: the simulator with its windows.
 #include "kelvra/shell/application_view.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's Simulation menu: the pace of the simulated clock (pause, run, single step,
 // speeds), shared with a small tool bar, the status line with the simulated time and speed,
 // and the recording of a session to CSV.

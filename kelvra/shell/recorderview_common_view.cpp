@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/shell/recorderview_common_view.h"
 
 #include "kelvra/params/strings.h"

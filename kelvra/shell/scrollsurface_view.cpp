@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/shell/scrollsurface_view.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/shell/trendwnd_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/sim/exercise.h"
 
 #include "kelvra/engine/simulation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvra-sim: the simulator without windows, on a virtual clock, writing CSV.
 #include "kelvra/sim/sim_program.h"
 

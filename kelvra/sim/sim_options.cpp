@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/sim/sim_options.h"
 
 #include "kelvra/params/number_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/sim/sim_program.h"
 
 #include "kelvra/params/string_catalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/sim/sim_runner.h"
 
 #include "kelvra/engine/csv_rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/supervisor/supervisor.h"
 
 #include "kelvra/network/complex.h"

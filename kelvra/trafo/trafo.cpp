@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/trafo/trafo.h"
 
 #include "kelvra/params/model_generation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/focus_line_edit_view.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/keyboard_access_view.h"
 
 #include <QKeyEvent>

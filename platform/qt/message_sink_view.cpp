@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/message_sink_view.h"
 
 #include "platform/qt/window_modal_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drivers of the simulated clock: one per-instant order, and the same events whichever
 // clock drives it.
 #include "kelvra/engine/csv_rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The regulator's reasoning on the virtual clock: its terms are the step's own, its progress
 // reaches ±1 exactly at the command, and the time it states is when the command comes.
 #include "kelvra/engine/reasoning.h"

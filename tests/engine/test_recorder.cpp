@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorder on the virtual clock: what it keeps at every tick, what it logs and counts.
 #include "kelvra/engine/recorder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-simulator scenarios on the virtual clock: the windows' behaviour without windows.
 #include "kelvra/engine/simulation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening any file as a configuration into all units, as the main window's Open does, then one
 // tick and the supervisor's idle steps on what was read.
 //

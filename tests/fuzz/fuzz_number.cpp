@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ParseNumber and the fixed-point formatting of numbers on any text.
 //
 // What must hold:

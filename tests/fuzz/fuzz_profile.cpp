@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile reader and writer on any file and any names: read a key, write it, read it back.
 //
 // Input: SECTION NUL KEY NUL VALUE NUL OTHER-SECTION NUL OTHER-KEY NUL FILE-CONTENTS.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Install-script lines: the tokenizer and the whole-number reader on every line, then the
 // interpreter running the lines as a script until it stands still.
 //

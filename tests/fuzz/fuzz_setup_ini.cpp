@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installer's start-up on any setup.ini: the INI file is the input, beside an installer
 // in a scratch folder.
 //

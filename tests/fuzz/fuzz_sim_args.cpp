@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvra-sim's option parser on any command line. The input is the argument list, one argument
 // per NUL- or newline-separated piece. Only the parser runs, never the simulation.
 //

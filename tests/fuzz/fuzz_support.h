@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What every harness needs: a sink that keeps the boxes quiet, a folder of its own for the files

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every harness of a fuzzing build for a set time on a copy of its seed corpus.
 #   tests/fuzz/run.sh BUILD_DIR SECONDS [HARNESS...]
 # New corpus entries go into a scratch folder that is removed afterwards, never into the

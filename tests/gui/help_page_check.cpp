@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/gui/help_page_check.h"
 
 #include "kelvra/help/help_topics.h"

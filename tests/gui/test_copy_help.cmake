@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the build's copy of the help folders into the program folder (kelvra/copy_help.cmake)
 # through "cmake -P", as the build does, on a temporary layout. Called with
 #   -DSCRIPT=<copy_help.cmake> -DWORK=<an empty scratch folder>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop as a keyboard user and a screen reader meet it, the supervisor that stays, the
 // manual dialogs that name their units and cover no figures, and the single-instance lock.
 #include "kelvra/controls/bitbutton_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Save as exercise…" and what opening an exercise shows, driven without a modal loop.
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/strings.h"

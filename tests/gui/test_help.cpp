@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help as the user meets it: F1 in every dialog with a Help button opens its topic's page
 // in the help window, which can then be scrolled, navigated and closed while the dialog is
 // still open; F1 in the main window opens the index; a page that cannot be found is told in

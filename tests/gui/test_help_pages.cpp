@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help pages as shipped (KELVRA_HELP_ROOT, the folder with de/ and uk/): every page of the
 // topic table and the index in both languages; every page with its charset and title, and
 // every link and picture resolving to a file inside the help folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reasoning window, the panel menu's ways into the recorder windows, and the exports of the
 // trend and the log: what they show comes from the models, what they write is what kelvra-sim
 // writes, and a file that cannot be written is said so in the current language.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's own texts in the chosen language: the standard buttons of the message boxes both programs
 // show through the shared sink, and Qt's file dialog that Kelvra opens and saves with.
 #include "kelvra/controls/dialogunits_view.h"

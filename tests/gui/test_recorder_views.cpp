@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trend and events windows over the desktop's recorder: reached from the View menu, painting
 // what is chosen, frozen while paused, emptied by Reset, in each language.
 #include "kelvra/controls/dialogunits_view.h"

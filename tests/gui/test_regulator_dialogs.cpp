@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The regulator dialogs as the user meets them: layout in dialog units, texts per language,
 // keys, the buttons, the page selector, and the ways in from the panel menu and the main menu.
 // No dialog enters a modal loop: a runner plays the user's part and ends it.

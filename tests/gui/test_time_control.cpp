@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Simulation menu of the desktop: pause, run, single step and the speeds change the
 // driver, the status line follows the simulated clock, the tool bar fits in every language,
 // and a recording is started and stopped from the menu.

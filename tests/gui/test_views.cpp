@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The views over the simulator: layout in dialog units, input reaching the right commands,
 // texts following the language, message boxes through a recording sink.
 #include "kelvra/controls/bitbutton_view.h"

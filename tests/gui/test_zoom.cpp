@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The projector zoom: the surface laid out anew at 150 % and 200 % (places, sizes, fonts and
 // pictures drawn at the new size), its menu entries, keys and Ctrl+wheel, and the setting kept.
 #include "kelvra/controls/bitbutton_view.h"

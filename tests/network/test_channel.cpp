@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/network/channel.h"
 
 #include "kelvra/network/complex.h"

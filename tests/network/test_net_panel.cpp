@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/network/net_panel.h"
 
 #include "kelvra/controls/display.h"

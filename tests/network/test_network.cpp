@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/network/network.h"
 
 #include "tests/support/recording_sink.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/params/desktop_settings.h"
 
 #include "kelvra/params/strings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The global dialogs' behaviour and the help addresses, without any window.
 #include "kelvra/help/help_topics.h"
 #include "kelvra/params/global_dialogs.h"

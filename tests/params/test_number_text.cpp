@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/params/number_text.h"
 
 #include <gtest/gtest.h>

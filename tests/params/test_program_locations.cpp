@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/params/program_locations.h"
 
 #include "kelvra/help/help_topics.h"

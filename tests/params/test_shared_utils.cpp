@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/params/shared_utils.h"
 
 #include "kelvra/params/strings.h"

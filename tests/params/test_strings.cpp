@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/params/string_catalogue.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"

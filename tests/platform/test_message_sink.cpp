@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/message_sink.h"
 
 #include "tests/support/recording_sink.h"

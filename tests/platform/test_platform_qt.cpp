@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt layer shared by Kelvra and the installer: the one dialog-unit rule and the one message
 // box, set apart only by each program's style.
 #include "platform/qt/dialog_units_view.h"

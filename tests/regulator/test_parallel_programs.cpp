@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/regulator/parallel_programs.h"
 
 #include "tests/regulator/regulator_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The regulator dialogs' behaviour without a window: targets, texts, the reformat on leaving a
 // field, OK with its order and stops, "all regulators", the steepness and the page loop.
 #include "kelvra/regulator/regulator_dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/desktop_menu.h"
 
 #include "desktop_validate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/drive_list.h"
 
 #include "tests/support/temp_dir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole installation of Kelvra from a medium laid out by the test, as the built-in script
 // runs it, with the user's menu folders in temporary folders.
 #include "setup/script_interpreter.h"

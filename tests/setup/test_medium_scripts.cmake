@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the build's medium scripts (copy_size.cmake and make_medium.cmake) on temporary layouts
 # through "cmake -P", as the build does, and checks what they leave behind. Called with
 #   -DSOURCE_DIR=<the setup sources> -DWORK=<an empty scratch folder>

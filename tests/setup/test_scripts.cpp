@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/scripts.h"
 
 #include "setup/kelvra_copy_size.h"

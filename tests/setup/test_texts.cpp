@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/setup_texts.h"
 
 #include "setup/messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setup/string_tokenizer.h"
 
 #include "tests/support/recording_sink.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/shell/command_line.h"
 
 #include "kelvra/params/version.h"

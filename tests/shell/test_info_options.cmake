@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # kelvra --help and --version: printed on standard output with exit status 0, before Qt is
 # started. The window system asked for (xcb) has no display here, so any attempt to start Qt
 # fails the run; the runtime folder, where the single-instance lock would go, must stay empty.

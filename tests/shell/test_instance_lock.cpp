@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-instance lock: which lock files keep a second Kelvra out, and which are taken over.
 #include "kelvra/shell/instance_lock.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.22)
 # Runs one golden scenario of kelvra-sim and compares its CSV (by SHA-256) and its messages (in
 # full) with what was recorded. The recorded files are the reference for every change to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A session recorded from the desktop: the bytes kelvra-sim writes for the same run, and a
 // chosen file that is never left half written.
 #include "kelvra/engine/csv_recording.h"

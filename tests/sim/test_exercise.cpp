@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exercise files: the section that carries load, line, a text and a timeline, read and written
 // by the desktop and kelvra-sim alike, and the lessons shipped in examples/.
 #include "kelvra/engine/simulation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvra-sim as its users run it: options, errors and the CSV it writes.
 #include "kelvra/sim/sim_options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvra-sim in this process: the command line's conventions, its exit statuses and what the
 // program says on standard output and standard error.
 #include "kelvra/params/version.h"

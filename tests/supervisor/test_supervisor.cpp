@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The supervisor's impedance checks at their limits: a value on a limit passes, whatever the last
 // rounding step of the arithmetic made of it.
 #include "kelvra/supervisor/supervisor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of every GoogleTest program. Core code shows its boxes through the message sink; a
 // test that expects one installs a RecordingSink and checks it. Any other box is a fault the
 // test would otherwise only print to standard error, so it fails the test that showed it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The main of every Qt Test program: KELVRA_QTEST_MAIN(TestObject) in place of QTEST_MAIN. Like

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kelvra/trafo/trafo_window.h"
 
 #include "kelvra/network/channel.h"
