@@ -23,6 +23,7 @@
 #include "kelvra/shell/recorderview_common_view.h"
 #include "kelvra/shell/trendwnd_view.h"
 #include "tests/support/qtest_main.h"
+#include "tests/support/recorder_fixture_view.h"
 #include "tests/support/recording_sink.h"
 
 #include <QCheckBox>
@@ -46,31 +47,10 @@
 #include <tuple>
 
 using namespace kelvra;
+using kelvra::test::menuAction;
+using kelvra::test::runWithLoadStep;
 
 namespace {
-
-QAction* menuAction(MainWnd& wnd, int id) {
-    for (QAction* top : wnd.menuBar()->actions()) {
-        if (QMenu* menu = top->menu()) {
-            for (QAction* action : menu->actions()) {
-                if (action->data().toInt() == id) {
-                    return action;
-                }
-            }
-        }
-    }
-    return nullptr;
-}
-
-void runWithLoadStep(Simulation& sim, EventKernel::Ms until) {
-    sim.runUntil(9999);
-    sim.deliverInstant(10000, [&sim] {
-        sim.loadPanel().editField(NetPanel::Value1, "300");
-        sim.loadPanel().editField(NetPanel::Value2, "-150");
-        return true;
-    });
-    sim.runUntil(until);
-}
 
 QByteArray contentsOf(const QString& path) {
     QFile file(path);

@@ -13,6 +13,7 @@
 #include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/shell/trendwnd_view.h"
 #include "tests/support/qtest_main.h"
+#include "tests/support/recorder_fixture_view.h"
 #include "tests/support/recording_sink.h"
 
 #include <QCheckBox>
@@ -28,34 +29,10 @@
 #include <QTest>
 
 using namespace kelvra;
+using kelvra::test::menuAction;
+using kelvra::test::runWithLoadStep;
 
 namespace {
-
-// The action of the menu bar with this id, whichever menu holds it.
-QAction* menuAction(MainWnd& wnd, int id) {
-    for (QAction* top : wnd.menuBar()->actions()) {
-        if (QMenu* menu = top->menu()) {
-            for (QAction* action : menu->actions()) {
-                if (action->data().toInt() == id) {
-                    return action;
-                }
-            }
-        }
-    }
-    return nullptr;
-}
-
-// Runs the simulation with a heavy lagging load switched on at 10 s, so that the regulators
-// command and move their taps.
-void runWithLoadStep(Simulation& sim, EventKernel::Ms until) {
-    sim.runUntil(9999);
-    sim.deliverInstant(10000, [&sim] {
-        sim.loadPanel().editField(NetPanel::Value1, "300");
-        sim.loadPanel().editField(NetPanel::Value2, "-150");
-        return true;
-    });
-    sim.runUntil(until);
-}
 
 // Paints a widget whether or not its window is on a screen.
 void paintNow(QWidget* w) {
