@@ -106,7 +106,7 @@ void MainWnd::buildTimeControls() {
     statusBar()->setSizeGripEnabled(false);
 
     if (m_driver != nullptr) {
-        connect(m_driver, &KernelDriver::clockChanged, this, &MainWnd::refreshTimeStatus);
+        connect(m_driver, &KernelDriver::clockChanged, this, &MainWnd::showSimulatedTime);
     }
     m_recording->setFailureHandler([this](CsvRecording::Status status) {
         // Not inside the instant that failed: a message box runs its own event loop.
@@ -177,6 +177,14 @@ bool MainWnd::timeCommand(int id) {
     if (m_driver == nullptr) {
         return false;
     }
+    const bool handled = driveClock(id);
+    if (handled) {
+        refreshTimeStatus();
+    }
+    return handled;
+}
+
+bool MainWnd::driveClock(int id) {
     const int speed = m_driver->driver().speed();
     switch (id) {
     case MenuCmd::Run:
@@ -216,12 +224,36 @@ bool MainWnd::timeCommand(int id) {
     return false;
 }
 
+// The driver wakes at every regulator's step, ten and more times a second with ten units: a
+// running clock's time is shown at each tick only, which keeps the idle status line from being
+// laid out and painted at every wake. Paused, it shows the very instant, where a step stands.
+void MainWnd::showSimulatedTime() {
+    const bool paused = m_driver != nullptr && m_driver->driver().paused();
+    const long tick = m_simulation.mainWindow().tickCount();
+    if (paused || tick != m_timeShownTick) {
+        m_timeShownTick = tick;
+        const EventKernel::Ms now =
+            m_driver != nullptr ? m_driver->driver().now() : m_simulation.kernel().now();
+        m_timeLabel->setText(withText(8007, QString::fromStdString(SimulatedTimeText(now))));
+    }
+}
+
+void MainWnd::fitTimeLabel() {
+    // A label of fixed size changes its text without asking the status bar to lay itself out
+    // anew, which it would do at every tick otherwise. Room for ten hours and more.
+    const QString widest = withText(8007, QStringLiteral("000:00:00.0"));
+    m_timeLabel->setFixedSize(m_timeLabel->fontMetrics().horizontalAdvance(widest) +
+                                  2 * m_timeLabel->margin() + m_timeLabel->fontMetrics().height(),
+                              m_timeLabel->fontMetrics().height() + 2 * m_timeLabel->margin());
+}
+
 void MainWnd::refreshTimeStatus() {
     const bool driven = m_driver != nullptr;
     const bool paused = driven && m_driver->driver().paused();
     const int speed = driven ? m_driver->driver().speed() : 1;
-    const EventKernel::Ms now = driven ? m_driver->driver().now() : m_simulation.kernel().now();
-    m_timeLabel->setText(withText(8007, QString::fromStdString(SimulatedTimeText(now))));
+    fitTimeLabel();
+    m_timeShownTick = -1;
+    showSimulatedTime();
     m_speedLabel->setText(paused ? text16(8009) : withNumber(8008, speed));
     m_recordLabel->setText(
         m_recording->active()

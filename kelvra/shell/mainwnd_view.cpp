@@ -346,6 +346,7 @@ void MainWnd::setZoom(int percent) {
     m_surface->verticalScrollBar()->setValue(qRound(scrolled.y() * factor));
     m_supervisor->layOut();
     m_supervisor->move(pos() + supervisorOffset * factor);
+    fitTimeLabel();
     if (!isMaximized() && !isFullScreen()) {
         resize(fittedToScreen(size() * factor));
     }

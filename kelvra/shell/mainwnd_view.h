@@ -129,7 +129,10 @@ private:
     void buildTimeControls();
     void insertTimeMenu();
     bool timeCommand(int id);
+    bool driveClock(int id);
     void refreshTimeStatus();
+    void showSimulatedTime();
+    void fitTimeLabel();
     void startRecording();
     void stopRecording();
     void reportRecordingFailure(int status);
@@ -175,6 +178,7 @@ private:
     QToolBar* m_timeBar = nullptr;
     QActionGroup* m_speedGroup = nullptr;
     QLabel* m_timeLabel = nullptr;
+    long m_timeShownTick = -1; // the tick whose time the status line shows while running
     QLabel* m_speedLabel = nullptr;
     QLabel* m_recordLabel = nullptr;
     int m_wheelAngle = 0; // 1/8°, turned with Ctrl held and not yet a whole step

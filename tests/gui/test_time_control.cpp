@@ -100,10 +100,12 @@ private slots:
         QTest::keyClick(&wnd, Qt::Key_F5);
         QVERIFY(!clock.paused());
         QCOMPARE(wnd.speedLabel()->text(), QStringLiteral("Speed: ×5"));
+        const QString shownPaused = wnd.timeLabel()->text();
         QTRY_VERIFY(sim.mainWindow().tickCount() > ticks + 3); // it runs again, and updates
-        QTRY_COMPARE(wnd.timeLabel()->text(), timeText());
+        QTRY_VERIFY(wnd.timeLabel()->text() != shownPaused);
         QTest::keyClick(&wnd, Qt::Key_F6);
         QVERIFY(clock.paused());
+        QCOMPARE(wnd.timeLabel()->text(), timeText()); // paused, the very instant
         QTest::keyClick(&wnd, Qt::Key_F7);
         QCOMPARE(clock.now() % MainWindowModel::kTickPeriod, 0);
     }
