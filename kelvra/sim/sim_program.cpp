@@ -5,6 +5,7 @@
 #include "kelvra/sim/sim_options.h"
 #include "kelvra/sim/sim_runner.h"
 #include "platform/core/message_sink.h"
+#include "platform/core/profile_file.h"
 
 #include <sstream>
 #include <vector>
@@ -113,7 +114,7 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         print(err, "kelvra-sim: error writing the CSV output\n");
         writeFailed = true;
     }
-    if (options.events && !WriteWholeFile(*options.events, events)) {
+    if (options.events && !writeFileAtomically(*options.events, events)) {
         print(err, "kelvra-sim: --events: cannot write '" + *options.events + "'\n");
         writeFailed = true;
     }

@@ -38,8 +38,4 @@ class TimelinePlayer;
 int PerformAction(const Action& action, Simulation& simulation, Recorder* recorder = nullptr,
                   TimelinePlayer* timeline = nullptr);
 
-// Writes text to path through a temporary file beside it, so that a failure never leaves a
-// half-written file; false if it could not be written.
-bool WriteWholeFile(const std::string& path, const std::string& text);
-
 } // namespace kelvra::sim
