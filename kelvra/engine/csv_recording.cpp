@@ -2,12 +2,13 @@
 #include "kelvra/engine/csv_recording.h"
 
 #include "kelvra/engine/simulation.h"
+#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,28 +45,28 @@ CsvRecording::~CsvRecording() {
 
 CsvRecording::Status CsvRecording::start(const std::string& path) {
     stop();
-    // Beside the chosen file, so that the final rename stays on one file system.
-    std::vector<char> name(path.begin(), path.end());
-    for (const char c : std::string(".XXXXXX")) {
-        name.push_back(c);
+    // Beside the chosen file, so that the final rename stays on one file system. Created with
+    // O_EXCL and the usual 0666 less the umask, the mode any new file gets.
+    std::string name;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        name = path + ".rec" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
     }
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
     if (fd < 0) {
         return Status::CannotCreate;
     }
-    // mkstemp makes the file private; the recording gets the mode any new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
     m_file = ::fdopen(fd, "wb");
     if (m_file == nullptr) {
         ::close(fd);
-        std::remove(name.data());
+        std::remove(name.c_str());
         return Status::CannotCreate;
     }
     m_path = path;
-    m_temporary = name.data();
+    m_temporary = name;
     m_rows = CsvRowWriter();
     m_buffer = CsvHeader();
     m_buffer += '\n';
@@ -139,11 +140,7 @@ std::string CsvRecording::failureText(Status status, const std::string& path) {
         id = 8014;
         break;
     }
-    const char* format = GetString(id, 16);
-    const int length = std::snprintf(nullptr, 0, format, path.c_str());
-    std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, path.c_str());
-    return text;
+    return FormatText(GetString(id, 16), {path});
 }
 
 } // namespace kelvra

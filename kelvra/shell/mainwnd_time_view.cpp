@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -282,19 +281,8 @@ void MainWnd::refreshTimeStatus() {
 }
 
 void MainWnd::startRecording() {
-    QFileDialog dialog(this);
-    dialog.setNameFilters({QStringLiteral("%1 (*.csv)").arg(text16(8011)),
-                           QStringLiteral("%1 (*)").arg(QString::fromUtf8(GetString(1, 5)))});
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(QStringLiteral("kelvra.csv"));
-    QString path;
-    if (m_chooseFile) {
-        path = m_chooseFile(dialog);
-    } else if (runModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        path = dialog.selectedFiles().constFirst();
-    }
+    const QString path =
+        ChooseExportFile(this, ExportKind::Csv, QStringLiteral("kelvra.csv"), m_chooseFile);
     if (!path.isEmpty()) {
         const CsvRecording::Status status = m_recording->start(path.toStdString());
         if (status != CsvRecording::Status::Ok) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "kelvra/shell/recorderview_common_view.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -48,7 +50,7 @@ public:
     // prepared file dialog (an empty path: cancelled); tests replace both so that no modal
     // loop is entered.
     using ModalRunner = std::function<int(QDialog&)>;
-    using FileChooser = std::function<QString(QFileDialog&)>;
+    using FileChooser = ExportChooser;
 
     MainWnd(Simulation& simulation, KernelDriver* driver);
     ~MainWnd() override;

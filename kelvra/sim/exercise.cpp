@@ -7,6 +7,7 @@
 #include "kelvra/params/parameter_file.h"
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/regulator/vantor.h"
 #include "kelvra/sim/sim_runner.h"
 #include "platform/core/profile_file.h"
 
@@ -338,7 +339,6 @@ void ActionTimeline::observe(EventKernel::Ms at) {
     if (now.r != was.r || now.x != was.x) {
         add(at, "line=" + ShortestNumberText(now.r) + "," + ShortestNumberText(now.x));
     }
-    constexpr int kRaised = 17, kLowered = 18, kRaisedLatched = 19, kLoweredLatched = 20;
     for (int k = 0; k < 10; ++k) {
         const auto i = static_cast<std::size_t>(k);
         if (!now.present[i] || !was.present[i]) {
@@ -351,9 +351,9 @@ void ActionTimeline::observe(EventKernel::Ms at) {
         // By hand means in manual operation: a tap that the regulator or its Master moves is
         // the simulation's doing, and replaying the timeline does it again by itself.
         if (!now.automatic[i] && now.state[i] != was.state[i]) {
-            if (now.state[i] == kRaised || now.state[i] == kRaisedLatched) {
+            if (now.state[i] == kDisplayRaise || now.state[i] == kDisplayRaiseUnderVoltage) {
                 add(at, "raise=" + unit);
-            } else if (now.state[i] == kLowered || now.state[i] == kLoweredLatched) {
+            } else if (now.state[i] == kDisplayLower || now.state[i] == kDisplayLowerOverVoltage) {
                 add(at, "lower=" + unit);
             }
         }

@@ -39,6 +39,16 @@ void typeIntoPanel(NetPanel& panel, const std::string& first, const std::string&
     panel.model().Apply();
 }
 
+// --config and open= alike: the file into every unit, noted when it was read, and an exercise's
+// section with its timeline started.
+void openConfiguration(const std::string& path, Simulation& simulation, Recorder* recorder,
+                       TimelinePlayer* timeline) {
+    if (simulation.mainWindow().open(path) && recorder != nullptr) {
+        recorder->note(RecorderEvent::Kind::Opened, path);
+    }
+    OpenExercise(path, simulation, timeline);
+}
+
 } // namespace
 
 void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation) {
@@ -92,10 +102,7 @@ int PerformAction(const Action& action, Simulation& simulation, Recorder* record
         main.removeUnit();
         break;
     case Action::Kind::Open:
-        if (main.open(action.first) && recorder != nullptr) {
-            recorder->note(RecorderEvent::Kind::Opened, action.first);
-        }
-        OpenExercise(action.first, simulation, timeline);
+        openConfiguration(action.first, simulation, recorder, timeline);
         break;
     case Action::Kind::Save: {
         const int status = main.save(action.first);
@@ -112,7 +119,6 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     LanguageIndex = options.language;
     Simulation simulation(options.units);
     EventKernel& kernel = simulation.kernel();
-    MainWindowModel& main = simulation.mainWindow();
 
     std::string buffer = CsvHeader();
     buffer += '\n';
@@ -133,10 +139,7 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     // An exercise's timeline starts as it is opened, here or by open= later.
     TimelinePlayer timeline(simulation, notes);
     if (options.config) {
-        if (main.open(*options.config) && notes != nullptr) {
-            notes->note(RecorderEvent::Kind::Opened, *options.config);
-        }
-        OpenExercise(*options.config, simulation, &timeline);
+        openConfiguration(*options.config, simulation, notes, &timeline);
         kernel.drainPosted();
     }
     if (options.load) {
