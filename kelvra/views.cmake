@@ -87,10 +87,8 @@ add_custom_target(kelvra_program_help ALL DEPENDS ${kelvra_help_stamp})
 add_dependencies(kelvra kelvra_program_help)
 
 # The shipped lessons (exercise files) beside the program, in examples/.
-set(kelvra_example_files
-    lesson1_load_step.cfg lesson2_time_behaviours.cfg lesson3_ldc.cfg lesson4_parallel_di.cfg
-    lesson5_master_slave.cfg lesson6_supervisor.cfg)
-list(TRANSFORM kelvra_example_files PREPEND ${PROJECT_SOURCE_DIR}/examples/)
+# The whole folder, as the package and the medium take it, so that a new lesson reaches all three.
+file(GLOB kelvra_example_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/program_examples.stamp
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVRA_PROGRAM_DIR}/examples
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${kelvra_example_files}

@@ -22,8 +22,8 @@
 #include "kelvra/shell/reasoningwnd_view.h"
 #include "kelvra/shell/recorderview_common_view.h"
 #include "kelvra/shell/trendwnd_view.h"
+#include "tests/support/desktop_fixture_view.h"
 #include "tests/support/qtest_main.h"
-#include "tests/support/recorder_fixture_view.h"
 #include "tests/support/recording_sink.h"
 
 #include <QCheckBox>

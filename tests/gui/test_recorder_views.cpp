@@ -12,8 +12,8 @@
 #include "kelvra/shell/eventswnd_view.h"
 #include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/shell/trendwnd_view.h"
+#include "tests/support/desktop_fixture_view.h"
 #include "tests/support/qtest_main.h"
-#include "tests/support/recorder_fixture_view.h"
 #include "tests/support/recording_sink.h"
 
 #include <QCheckBox>

@@ -20,6 +20,7 @@
 #include "kelvra/trafo/trafownd_view.h"
 #include "platform/qt/focus_line_edit_view.h"
 #include "platform/qt/resource_images_view.h"
+#include "tests/support/desktop_fixture_view.h"
 #include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
@@ -37,22 +38,9 @@
 #include <cmath>
 
 using namespace kelvra;
+using kelvra::test::menuAction;
 
 namespace {
-
-QAction* viewMenuAction(MainWnd& wnd, int id) {
-    for (QAction* menu : wnd.menuBar()->actions()) {
-        if (menu->menu() == nullptr) {
-            continue;
-        }
-        for (QAction* action : menu->menu()->actions()) {
-            if (action->data().toInt() == id) {
-                return action;
-            }
-        }
-    }
-    return nullptr;
-}
 
 // A wheel turned by angle (1/8°) over a widget with the given keys held.
 void turnWheel(QWidget* over, int angle, Qt::KeyboardModifiers keys) {
@@ -235,22 +223,22 @@ private slots:
         Simulation sim(3);
         MainWnd wnd(sim, nullptr);
         for (int i = 0; i < texts.size(); ++i) {
-            QAction* action = viewMenuAction(wnd, MainWnd::kZoom100 + i);
+            QAction* action = menuAction(wnd, MainWnd::kZoom100 + i);
             QVERIFY(action != nullptr);
             QCOMPARE(action->text(), texts[i]);
         }
-        QVERIFY(viewMenuAction(wnd, MainWnd::kZoom100)->isChecked());
-        viewMenuAction(wnd, MainWnd::kZoom200)->trigger();
+        QVERIFY(menuAction(wnd, MainWnd::kZoom100)->isChecked());
+        menuAction(wnd, MainWnd::kZoom200)->trigger();
         QCOMPARE(layoutZoom(), 200);
-        QVERIFY(viewMenuAction(wnd, MainWnd::kZoom200)->isChecked());
-        QVERIFY(!viewMenuAction(wnd, MainWnd::kZoom100)->isChecked());
-        viewMenuAction(wnd, MainWnd::kZoomOut)->trigger();
+        QVERIFY(menuAction(wnd, MainWnd::kZoom200)->isChecked());
+        QVERIFY(!menuAction(wnd, MainWnd::kZoom100)->isChecked());
+        menuAction(wnd, MainWnd::kZoomOut)->trigger();
         QCOMPARE(layoutZoom(), 150);
-        QVERIFY(viewMenuAction(wnd, MainWnd::kZoom150)->isChecked());
+        QVERIFY(menuAction(wnd, MainWnd::kZoom150)->isChecked());
         // The menus rebuilt for a language keep the check where it was.
         wnd.setModalRunner([](QDialog&) { return 0; });
         wnd.command(801);
-        QVERIFY(viewMenuAction(wnd, MainWnd::kZoom150)->isChecked());
+        QVERIFY(menuAction(wnd, MainWnd::kZoom150)->isChecked());
     }
 
     void keysStepThroughTheLevels() {
@@ -327,7 +315,7 @@ private slots:
         MainWnd wnd(sim, nullptr);
         QCOMPARE(wnd.trafoWnd(0)->size(), QSize(dluX(50), dluY(43)));
         QCOMPARE(wnd.trafoWnd(0)->width(), 150);
-        QVERIFY(viewMenuAction(wnd, MainWnd::kZoom150)->isChecked());
+        QVERIFY(menuAction(wnd, MainWnd::kZoom150)->isChecked());
     }
 };
 
