@@ -87,7 +87,8 @@ struct Fixture {
     Fixture() {
         installQuietSink();
         setup::setTextProduct(3);
-        // A path dialog's answer is cut to 127 characters; the cut must stay inside the root.
+        // A script line holds at most 255 characters: the scratch folder's path leaves room for
+        // the fuzzed part of a path.
         require(root.string().size() < 120, "the scratch folder's path is too long");
         setenv("HOME", (root / "home").c_str(), 1);
         setenv("XDG_DATA_HOME", (root / "xdg-data").c_str(), 1);
