@@ -15,7 +15,7 @@
 //   t:EVENT[:U][>B][#N][-OFF]
 //       the time in seconds, less OFF, of the N-th (default 1st) event EVENT of the events file
 //       for unit U whose second number is B (written &gt; or >) (a tap event's new position, a program's new code);
-//   n:EVENT[:U][>B][@FROM]
+//   n:EVENT[:U][>B][@FROM]  (@FROM also narrows t: to events from FROM seconds on)
 //       how many such events there were (from FROM seconds on).
 // A number may differ from the run by half a unit of its last written digit; a time also by the
 // 0.8 s tick. A trailing ~TOL in WHAT sets a wider tolerance.
