@@ -12,9 +12,10 @@
 //       the value in the last CSV row at or before T seconds: a tap position, the busbar or load
 //       voltage in % of the nominal voltage (…V: in volts), the load current or unit U's current
 //       in A, the supervisor's verdict code, unit U's parallel program code;
-//   t:EVENT[:U][>B][#N][-OFF]
+//   t:EVENT[:U][>B][#N][-OFF][@FROM]
 //       the time in seconds, less OFF, of the N-th (default 1st) event EVENT of the events file
-//       for unit U whose second number is B (written &gt; or >) (a tap event's new position, a program's new code);
+//       for unit U whose second number is B (written &gt; or >) (a tap event's new position, a
+//       program's new code);
 //   n:EVENT[:U][>B][@FROM]  (@FROM also narrows t: to events from FROM seconds on)
 //       how many such events there were (from FROM seconds on).
 // A number may differ from the run by half a unit of its last written digit; a time also by the
@@ -205,7 +206,8 @@ std::size_t unitColumn(int unit, std::size_t offset) {
 
 Value evaluate(const SimRun& run, const std::string& what) {
     Value out;
-    static const std::regex kAt(R"(^(tap|unetz|unetzV|uv|uvV|iv|i|sv|prog)(?::([A-K]))?@([\d.]+)$)");
+    static const std::regex kAt(
+        R"(^(tap|unetz|unetzV|uv|uvV|iv|i|sv|prog)(?::([A-K]))?@([\d.]+)$)");
     static const std::regex kEvent(
         R"(^(t|n):([a-z_]+)(?::([A-K]))?(?:>(-?[\d.]+))?(?:#(\d+))?(?:-([\d.]+))?(?:@([\d.]+))?$)");
     std::smatch m;
@@ -371,8 +373,14 @@ TEST(LessonPageChecker, ReadsNumbersAsThePagesWriteThem) {
         int decimals;
     };
     const Case cases[] = {
-        {"99,5", 99.5, 1},  {"99.5", 99.5, 1},   {"\xE2\x88\x92" "150", -150.0, 0},
-        {" 24 ", 24.0, 0},  {"19867", 19867, 0}, {"about 5", std::nullopt, 0},
+        {"99,5", 99.5, 1},
+        {"99.5", 99.5, 1},
+        {"\xE2\x88\x92"
+         "150",
+         -150.0, 0},
+        {" 24 ", 24.0, 0},
+        {"19867", 19867, 0},
+        {"about 5", std::nullopt, 0},
         {"1,2,3", std::nullopt, 0},
     };
     for (const Case& c : cases) {
@@ -410,13 +418,26 @@ TEST(LessonPageChecker, EvaluatesRowsAndEvents) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"tap:B@1.5", 3.0},      {"tap:B@1.6", 4.0},        {"tap:B@99", 4.0},
-        {"unetz@1", 93.1},       {"unetzV@1", 18620.0},     {"uv@1", 90.0},
-        {"i:B@1", 121.8},        {"sv@1", 2.0},             {"t:tap:A", 11.2},
-        {"t:tap:A#2", 13.6},     {"t:tap:A>2-10", 3.6},     {"t:tap:B", 14.0},
-        {"n:tap", 3.0},          {"n:tap:A", 2.0},          {"n:tap:A@12", 1.0},
-        {"tap:B@0.5", std::nullopt}, {"tap@1", std::nullopt}, {"unetz:A@1", std::nullopt},
-        {"t:tap:C", std::nullopt},   {"volts@1", std::nullopt},
+        {"tap:B@1.5", 3.0},
+        {"tap:B@1.6", 4.0},
+        {"tap:B@99", 4.0},
+        {"unetz@1", 93.1},
+        {"unetzV@1", 18620.0},
+        {"uv@1", 90.0},
+        {"i:B@1", 121.8},
+        {"sv@1", 2.0},
+        {"t:tap:A", 11.2},
+        {"t:tap:A#2", 13.6},
+        {"t:tap:A>2-10", 3.6},
+        {"t:tap:B", 14.0},
+        {"n:tap", 3.0},
+        {"n:tap:A", 2.0},
+        {"n:tap:A@12", 1.0},
+        {"tap:B@0.5", std::nullopt},
+        {"tap@1", std::nullopt},
+        {"unetz:A@1", std::nullopt},
+        {"t:tap:C", std::nullopt},
+        {"volts@1", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
