@@ -214,28 +214,9 @@ int CCopyExe::start(const std::string& source, const std::string& target) {
     FolderFailure failure;
     Descriptor folder;
     folder.reset(openFolderOf(target, m_root, failure));
-    const int error = errno;
-    if (!folder) {
-        // Prepare as startIn would, so that the failure reads the same.
-        m_source.close();
-        m_temporary.close();
-        removeTemporary();
-        m_sourcePath = source;
-        m_targetPath = target;
-        m_copied = 0;
-        m_failure = {};
-        // A source that cannot be read is the first thing to tell.
-        std::error_code ignored;
-        if (::access(source.c_str(), R_OK) != 0 || fs::is_directory(source, ignored)) {
-            const int sourceError = fs::is_directory(source, ignored) ? EISDIR : errno;
-            fail(Side::Source, reasonText(sourceError));
-        } else {
-            fail(Side::Target, failure.path.empty() && failure.refusal.empty() ? reasonText(error)
-                                                                               : failure.reason());
-        }
-        m_status = Status::NotStarted;
-        return 0;
-    }
+    // Without a folder the start still looks at the source first, and then says why the
+    // folder could not be used.
+    m_folderRefusal = folder ? std::string() : failure.reason();
     return startIn(source, folder.get(), fs::path(target).filename().string(), target);
 }
 
@@ -244,7 +225,8 @@ int CCopyExe::startIn(const std::string& source, int folder, const std::string& 
     m_source.close();
     m_temporary.close();
     removeTemporary();
-    m_folder.reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    m_folder.reset(folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0) : -1);
+    const int folderError = errno;
     m_sourcePath = source;
     m_targetPath = shownTarget;
     m_name = name;
@@ -271,7 +253,8 @@ int CCopyExe::startIn(const std::string& source, int folder, const std::string& 
     std::string refusal;
     struct stat targetInfo {};
     if (!m_folder) {
-        refusal = reasonText(errno);
+        refusal =
+            folder < 0 && !m_folderRefusal.empty() ? m_folderRefusal : reasonText(folderError);
     } else if (::fstatat(m_folder.get(), name.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) == 0) {
         struct stat pointed {};
         const bool isLink = S_ISLNK(targetInfo.st_mode);

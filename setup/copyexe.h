@@ -33,7 +33,8 @@ public:
     CCopyExe& operator=(const CCopyExe&) = delete;
 
     int start(const std::string& source, const std::string& target) override;
-    // The same for the file name inside the open folder; shownTarget names it in messages.
+    // The same for the file name inside the open folder (a descriptor the job duplicates);
+    // shownTarget names it in messages.
     int startIn(const std::string& source, int folder, const std::string& name,
                 const std::string& shownTarget);
     void setDestinationRoot(const std::string& root) override { m_root = root; }
@@ -92,6 +93,8 @@ private:
     std::string m_name;
     std::string m_temporaryName;
     std::string m_root;
+    // Why start could not open the target's folder, for startIn to report.
+    std::string m_folderRefusal;
     bool m_inKernel = true;
     std::int64_t m_copied = 0;
     Status m_status = Status::NotStarted;
