@@ -67,21 +67,24 @@ int CCopyDir::start(const std::string& sourcePattern, const std::string& targetF
     if (!S_ISDIR(info.st_mode)) {
         return refuse(sourceFolder, ENOTDIR);
     }
-    std::error_code error;
-    std::string failedFolder;
-    if (createFolderPath(targetFolder, error, failedFolder, m_modes) != 0) {
-        return refuse(failedFolder, error.value());
+    FolderFailure failure;
+    FolderHandle target = openFolderBelow(m_root, targetFolder, true, m_modes, failure);
+    if (!target) {
+        fail(failure);
+        m_status = Status::Done;
+        return 0;
     }
-    if (::stat(targetFolder.c_str(), &info) != 0) {
+    if (::fstat(target.get(), &info) != 0) {
         return refuse(targetFolder, errno);
     }
     m_targetDevice = info.st_dev;
     m_targetInode = info.st_ino;
+    std::error_code error;
     fs::directory_iterator entries(sourceFolder, error);
     if (error) {
         return refuse(sourceFolder, error.value());
     }
-    m_levels.push_back({std::move(entries), fs::path(targetFolder)});
+    m_levels.push_back({std::move(entries), fs::path(targetFolder), std::move(target)});
     m_status = Status::Copying;
     if (!skipUnmatched()) {
         m_status = Status::Done;
@@ -172,7 +175,8 @@ void CCopyDir::nextEntry() {
     } else if (!S_ISREG(info.st_mode)) {
         return; // devices, pipes and sockets have no place in an installation
     }
-    if (m_file.start(source.string(), target.string()) == 1) {
+    if (m_file.startIn(source.string(), level.folder.get(), source.filename().string(),
+                       target.string()) == 1) {
         m_fileRunning = true;
     } else {
         m_levels.clear();
@@ -187,11 +191,12 @@ void CCopyDir::enterFolder(const fs::path& source, const fs::path& target) {
         info.st_ino == m_targetInode) {
         return; // the target folder inside the source: copying it would never end
     }
-    if (const int error = makeFolder(target.string(), m_modes); error != 0) {
-        if (error != EEXIST || !folderExists(target.string())) {
-            fail(target, error == EEXIST ? ENOTDIR : error);
-            return;
-        }
+    FolderFailure failure;
+    FolderHandle folder = openSubfolder(m_levels.back().folder.get(), target.filename().string(),
+                                        true, m_modes, target.string(), failure);
+    if (!folder) {
+        fail(failure);
+        return;
     }
     std::error_code error;
     fs::directory_iterator entries(source, error);
@@ -199,7 +204,7 @@ void CCopyDir::enterFolder(const fs::path& source, const fs::path& target) {
         fail(source, error.value());
         return;
     }
-    m_levels.push_back({std::move(entries), target});
+    m_levels.push_back({std::move(entries), target, std::move(folder)});
 }
 
 void CCopyDir::cancel() {
@@ -217,6 +222,11 @@ void CCopyDir::fail(const fs::path& path, int error) {
     m_levels.clear();
     m_failure = {path.string(), reasonText(error)};
     m_status = Status::Failed;
+}
+
+void CCopyDir::fail(const FolderFailure& failure) {
+    fail(failure.path, failure.error);
+    m_failure.reason = failure.reason();
 }
 
 bool folderExists(const std::string& path) {

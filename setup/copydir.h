@@ -13,7 +13,9 @@
 namespace setup {
 
 // Copies every entry of a folder that matches a pattern into a target folder, creating the
-// target folder, copying subfolders recursively and overwriting without asking. The work is
+// target folder, copying subfolders recursively and overwriting without asking. Below the
+// destination root no link is followed: one standing in place of a folder or a file is
+// replaced by the folder or file. The work is
 // done in small steps (one entry, or one block of a file) so that the interpreter can spread a
 // large folder over its ticks and the user can cancel it. A link to a file is copied as the
 // file it points to; a link to a folder is not followed, so a loop of links on the medium
@@ -31,6 +33,8 @@ public:
     void cancel() override;
     CopyFailure failure() const override { return m_failure; }
 
+    void setDestinationRoot(const std::string& root) override { m_root = root; }
+
     void setFileModes(FileModes modes) {
         m_modes = modes;
         m_file.setFileModes(modes);
@@ -39,10 +43,12 @@ public:
 private:
     enum class Status { Done, Copying, Failed };
 
-    // One folder being walked and the folder its entries go to.
+    // One folder being walked and the folder its entries go to, held open so that no link
+    // put in its place meanwhile can redirect them.
     struct Level {
         std::filesystem::directory_iterator entries;
         std::filesystem::path target;
+        FolderHandle folder;
     };
 
     // Takes the next entry of the innermost folder that is being walked.
@@ -52,7 +58,9 @@ private:
     bool skipUnmatched();
     void enterFolder(const std::filesystem::path& source, const std::filesystem::path& target);
     void fail(const std::filesystem::path& path, int error);
+    void fail(const FolderFailure& failure);
 
+    std::string m_root;
     std::string m_wildcard;
     std::vector<Level> m_levels;
     CCopyExe m_file;

@@ -4,13 +4,19 @@
 #include "setup/messages.h"
 #include "setup/setup_texts.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace setup {
 
@@ -18,16 +24,158 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file that replacing path must replace: a link at path stands for the file it points to,
-// as writing through it always did, so the link stays a link.
-std::string replacedFile(const std::string& path) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(path, error))) {
-        return path;
+// Settings files larger than this are no settings file of ours; they are replaced as they are.
+constexpr std::size_t kMaxSettingsBytes = std::size_t{1} << 20;
+
+bool isSettingsFile(const std::string& name) {
+    if (name.size() < 4) {
+        return false;
     }
-    const fs::path resolved = fs::weakly_canonical(path, error);
-    return error ? path : resolved.string();
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return end == ".ini";
 }
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// One line of a settings file, its line end included.
+struct SettingsLine {
+    std::string text;
+    // Lower-case section name of a header line, or key of a key line; empty otherwise.
+    std::string section;
+    std::string key;
+};
+
+std::vector<SettingsLine> settingsLines(const std::string& text) {
+    std::vector<SettingsLine> lines;
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size() - 1) + 1;
+        SettingsLine line{text.substr(begin, end - begin), {}, {}};
+        const std::string_view content = trimmed(line.text);
+        if (content.size() >= 2 && content.front() == '[') {
+            const auto close = content.find(']');
+            if (close != std::string_view::npos) {
+                line.section = lowered(trimmed(content.substr(1, close - 1)));
+                if (line.section.empty()) {
+                    line.section = " "; // an empty name is still a header
+                }
+            }
+        } else if (!content.empty() && content.front() != ';' && content.front() != '#') {
+            const auto equals = content.find('=');
+            if (equals != std::string_view::npos && equals > 0) {
+                line.key = lowered(trimmed(content.substr(0, equals)));
+            }
+        }
+        lines.push_back(std::move(line));
+        begin = end;
+    }
+    return lines;
+}
+
+int openFolderOf(const std::string& target, const std::string& root, FolderFailure& failure) {
+    const fs::path path(target);
+    const std::string parent = path.has_parent_path() ? path.parent_path().string() : ".";
+    FolderHandle folder = openFolderBelow(root, parent, false, FileModes::User, failure);
+    if (!folder) {
+        return -1;
+    }
+    // The handle is a path handle when it is the root's; the job needs one it may write through.
+    const int fd = ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
+    return fd;
+}
+
+} // namespace
+
+std::string keepSettings(const std::string& fresh, const std::string& previous) {
+    std::vector<SettingsLine> out = settingsLines(fresh);
+    const std::string lineEnd =
+        fresh.find("\r\n") != std::string::npos || fresh.empty() ? "\r\n" : "\n";
+    std::string section;
+    std::string header;
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const SettingsLine& old : settingsLines(previous)) {
+        if (!old.section.empty()) {
+            section = old.section;
+            header = trimmed(old.text);
+            continue;
+        }
+        if (old.key.empty() || section.empty()) {
+            continue;
+        }
+        const auto entry = std::make_pair(section, old.key);
+        if (std::find(seen.begin(), seen.end(), entry) != seen.end()) {
+            continue; // the first of a name is the one every reader sees
+        }
+        seen.push_back(entry);
+        std::string setting(trimmed(old.text));
+        setting += lineEnd;
+
+        std::size_t found = out.size();
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (out[i].section == section) {
+                found = i;
+                break;
+            }
+        }
+        if (found == out.size()) {
+            if (!out.empty() && !out.back().text.ends_with('\n')) {
+                out.back().text += lineEnd;
+            }
+            out.push_back({header + lineEnd, section, {}});
+            out.push_back({setting, {}, old.key});
+            continue;
+        }
+        std::size_t last = found;
+        bool replaced = false;
+        for (std::size_t i = found + 1; i < out.size() && out[i].section.empty(); ++i) {
+            if (out[i].key == old.key) {
+                const std::string& text = out[i].text;
+                const std::string end = text.ends_with("\r\n") ? "\r\n"
+                                        : text.ends_with('\n') ? "\n"
+                                                               : "";
+                out[i].text = std::string(trimmed(old.text)) + end;
+                replaced = true;
+                break;
+            }
+            if (!trimmed(out[i].text).empty()) {
+                last = i;
+            }
+        }
+        if (!replaced) {
+            if (!out[last].text.ends_with('\n')) {
+                out[last].text += lineEnd;
+            }
+            out.insert(out.begin() + static_cast<std::ptrdiff_t>(last) + 1,
+                       SettingsLine{setting, {}, old.key});
+        }
+    }
+    std::string text;
+    for (const SettingsLine& line : out) {
+        text += line.text;
+    }
+    return text;
+}
+
+namespace {
 
 mode_t currentUmask() {
     const mode_t mask = umask(0);
@@ -63,12 +211,25 @@ CCopyExe::~CCopyExe() {
 }
 
 int CCopyExe::start(const std::string& source, const std::string& target) {
+    FolderFailure failure;
+    Descriptor folder;
+    folder.reset(openFolderOf(target, m_root, failure));
+    // Without a folder the start still looks at the source first, and then says why the
+    // folder could not be used.
+    m_folderRefusal = folder ? std::string() : failure.reason();
+    return startIn(source, folder.get(), fs::path(target).filename().string(), target);
+}
+
+int CCopyExe::startIn(const std::string& source, int folder, const std::string& name,
+                      const std::string& shownTarget) {
     m_source.close();
     m_temporary.close();
     removeTemporary();
+    m_folder.reset(folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0) : -1);
+    const int folderError = errno;
     m_sourcePath = source;
-    m_targetPath = target;
-    m_replacedPath.clear();
+    m_targetPath = shownTarget;
+    m_name = name;
     m_copied = 0;
     m_inKernel = true;
     m_status = Status::NotStarted;
@@ -89,19 +250,30 @@ int CCopyExe::start(const std::string& source, const std::string& target) {
         return 0;
     }
 
-    m_replacedPath = replacedFile(target);
     std::string refusal;
     struct stat targetInfo {};
-    if (::stat(m_replacedPath.c_str(), &targetInfo) == 0) {
-        if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
+    if (!m_folder) {
+        refusal =
+            folder < 0 && !m_folderRefusal.empty() ? m_folderRefusal : reasonText(folderError);
+    } else if (::fstatat(m_folder.get(), name.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) == 0) {
+        struct stat pointed {};
+        const bool isLink = S_ISLNK(targetInfo.st_mode);
+        // A link is replaced, not followed; only where it points to the source itself is the
+        // copy pointless, and that is what a link to the medium would mean.
+        const struct stat& compared =
+            isLink && ::fstatat(m_folder.get(), name.c_str(), &pointed, 0) == 0 ? pointed
+                                                                                : targetInfo;
+        if (compared.st_dev == sourceInfo.st_dev && compared.st_ino == sourceInfo.st_ino) {
             // The medium chosen as destination: replacing a file by itself gains nothing, and
             // the installation would be reported complete without having installed anything.
             refusal = GetString(8000, 11);
+        } else if (isLink) {
+            // replaced by the rename
         } else if (S_ISDIR(targetInfo.st_mode)) {
             refusal = reasonText(EISDIR);
         } else if (!S_ISREG(targetInfo.st_mode)) {
             refusal = GetString(8002, 11);
-        } else if (::access(m_replacedPath.c_str(), W_OK) != 0) {
+        } else if (::faccessat(m_folder.get(), name.c_str(), W_OK, AT_EACCESS) != 0) {
             // The rename would replace a file the user may not write (the folder decides), but
             // a write-protected file stays as it is.
             refusal = reasonText(errno);
@@ -110,13 +282,27 @@ int CCopyExe::start(const std::string& source, const std::string& target) {
         refusal = reasonText(errno);
     }
     if (refusal.empty()) {
-        std::string pattern = m_replacedPath + ".tmpXXXXXX";
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        // A fresh name that nobody can have put a link under: O_EXCL never follows one.
+        static unsigned counter = 0;
+        int fd = -1;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, ".tmp%06x",
+                          (static_cast<unsigned>(::getpid()) * 2654435761U + ++counter +
+                           static_cast<unsigned>(std::rand())) &
+                              0xFFFFFFU);
+            m_temporaryName = name + suffix;
+            fd = ::openat(m_folder.get(), m_temporaryName.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) {
+                break;
+            }
+        }
         if (fd < 0) {
+            m_temporaryName.clear();
             refusal = reasonText(errno);
         } else {
             m_temporary.reset(fd);
-            m_temporaryPath = pattern;
             if (::fchmod(fd, installedMode(sourceInfo.st_mode, m_modes)) != 0) {
                 refusal = reasonText(errno);
             }
@@ -192,17 +378,78 @@ void CCopyExe::stepThroughBuffer() {
 
 void CCopyExe::finish() {
     m_source.close();
+    if (isSettingsFile(m_name) && !keepOldSettings()) {
+        fail(Side::Target, reasonText(errno));
+        return;
+    }
     // Some file systems report a full disk only when the file is closed.
     if (!m_temporary.close()) {
         fail(Side::Target, reasonText(errno));
         return;
     }
-    if (::rename(m_temporaryPath.c_str(), m_replacedPath.c_str()) != 0) {
+    // The rename replaces whatever has the name, a link included, and follows nothing.
+    if (::renameat(m_folder.get(), m_temporaryName.c_str(), m_folder.get(), m_name.c_str()) != 0) {
         fail(Side::Target, reasonText(errno));
         return;
     }
-    m_temporaryPath.clear();
+    m_temporaryName.clear();
+    m_folder.close();
     m_status = Status::Done;
+}
+
+bool CCopyExe::keepOldSettings() {
+    // Only a file of the user's own is read: through a link, another user's file would end up
+    // readable by all in the installation.
+    Descriptor old;
+    old.reset(::openat(m_folder.get(), m_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!old || ::fstat(old.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::size_t>(info.st_size) > kMaxSettingsBytes) {
+        return true; // nothing to keep
+    }
+    const auto readAll = [](int fd, std::string& text) {
+        char block[8192];
+        for (;;) {
+            const ssize_t got = ::pread(fd, block, sizeof block, static_cast<off_t>(text.size()));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                return got == 0;
+            }
+            text.append(block, static_cast<std::size_t>(got));
+            if (text.size() > kMaxSettingsBytes) {
+                return true;
+            }
+        }
+    };
+    std::string previous;
+    std::string fresh;
+    if (!readAll(old.get(), previous) || previous.size() > kMaxSettingsBytes) {
+        return true;
+    }
+    if (!readAll(m_temporary.get(), fresh)) {
+        return false;
+    }
+    if (fresh.size() > kMaxSettingsBytes) {
+        return true;
+    }
+    const std::string merged = keepSettings(fresh, previous);
+    if (::ftruncate(m_temporary.get(), 0) != 0) {
+        return false;
+    }
+    for (std::size_t written = 0; written < merged.size();) {
+        const ssize_t put = ::pwrite(m_temporary.get(), merged.data() + written,
+                                     merged.size() - written, static_cast<off_t>(written));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        written += static_cast<std::size_t>(put);
+    }
+    return true;
 }
 
 void CCopyExe::cancel() {
@@ -229,10 +476,10 @@ void CCopyExe::fail(Side side, const std::string& reason) {
 }
 
 void CCopyExe::removeTemporary() {
-    if (!m_temporaryPath.empty()) {
-        ::unlink(m_temporaryPath.c_str());
-        m_temporaryPath.clear();
+    if (!m_temporaryName.empty() && m_folder) {
+        ::unlinkat(m_folder.get(), m_temporaryName.c_str(), 0);
     }
+    m_temporaryName.clear();
 }
 
 } // namespace setup

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "setup/dest_folder.h"
 #include "setup/execute.h"
 
 #include <cstddef>
@@ -12,7 +13,12 @@ namespace setup {
 // Copies one file a block per step. The bytes go into a temporary file beside the target, which
 // replaces the target only once it is complete: a cancelled or failed copy removes the temporary
 // file and leaves a file that was there before as it was, and a program that is running can be
-// replaced. The target's folder must exist.
+// replaced. The target's folder must exist. A link standing at the target is replaced by the new
+// file, never written through: whoever put it there chose where it points, not setup.
+//
+// A settings file (a name ending in ".ini") that is replaced keeps what the user set: the new
+// file is the medium's, with every key of the old one written back (see keepSettings), so a
+// re-install brings new keys without losing language, help system or zoom.
 class CCopyExe final : public CExecute {
 public:
     // A step moves at most this much: few system calls per megabyte, and still a small share of
@@ -27,6 +33,11 @@ public:
     CCopyExe& operator=(const CCopyExe&) = delete;
 
     int start(const std::string& source, const std::string& target) override;
+    // The same for the file name inside the open folder (a descriptor the job duplicates);
+    // shownTarget names it in messages.
+    int startIn(const std::string& source, int folder, const std::string& name,
+                const std::string& shownTarget);
+    void setDestinationRoot(const std::string& root) override { m_root = root; }
     void step() override;
     std::int64_t copiedBytes() const override { return m_copied; }
     bool isDone() const override { return m_status == Status::Done; }
@@ -69,20 +80,33 @@ private:
     // or 7007 for the side that failed.
     void fail(Side side, const std::string& reason);
     void removeTemporary();
+    // Writes the old settings file's keys into the finished copy; false with errno on failure.
+    bool keepOldSettings();
 
     Descriptor m_source;
+    Descriptor m_folder;
     Descriptor m_temporary;
     std::unique_ptr<char[]> m_block;
     std::string m_sourcePath;
     std::string m_targetPath;
-    // The file the rename replaces: the target, or the file a link at the target points to.
-    std::string m_replacedPath;
-    std::string m_temporaryPath;
+    // The target's and the temporary file's names inside m_folder.
+    std::string m_name;
+    std::string m_temporaryName;
+    std::string m_root;
+    // Why start could not open the target's folder, for startIn to report.
+    std::string m_folderRefusal;
     bool m_inKernel = true;
     std::int64_t m_copied = 0;
     Status m_status = Status::NotStarted;
     CopyFailure m_failure;
     FileModes m_modes = FileModes::User;
 };
+
+// The settings file fresh (the medium's) with every key of previous (the user's old file) set to
+// the user's value: a key of a section the fresh file has replaces its line there or is added
+// after the section's last line, a section the fresh file lacks is appended. Keys are matched
+// without regard to case, the first of a name wins; comments and lines before the first
+// section are not carried over. New lines take the fresh file's line ends.
+std::string keepSettings(const std::string& fresh, const std::string& previous);
 
 } // namespace setup

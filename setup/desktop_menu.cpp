@@ -5,11 +5,15 @@
 #include "setup/messages.h"
 #include "setup/setup_texts.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace setup {
@@ -87,36 +91,52 @@ std::string escapeXml(const std::string& text) {
     return out;
 }
 
-// Writes through a temporary file and a rename, so a reader never sees half a file.
+// Writes through a temporary file and a rename, so a reader never sees half a file. Neither the
+// temporary file nor the file's own name follows a link: a link standing at the name is
+// replaced, since the icon goes into the installation's folder, where setup made no links.
 bool writeFileAtomically(const fs::path& path, const std::string& content, FileModes modes) {
-    std::error_code error;
     if (createFolderPath(path.parent_path().string(), modes) != 0) {
         return false;
     }
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << content;
-        out.close();
-        if (!out) {
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    if (modes == FileModes::AllUsers) {
-        // Every user's menu reads it, whatever the umask of the one who installed.
-        fs::permissions(temporary, fs::perms(0644), fs::perm_options::replace, error);
-        if (error) {
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary, error);
+    const int folder = ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
         return false;
     }
-    return true;
+    const std::string name = path.filename().string();
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = name + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::openat(folder, temporary.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    bool written = fd >= 0;
+    for (std::size_t done = 0; written && done < content.size();) {
+        const ssize_t put = ::write(fd, content.data() + done, content.size() - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        written = put > 0;
+        done += written ? static_cast<std::size_t>(put) : 0;
+    }
+    // Every user's menu reads it, whatever the umask of the one who installed.
+    if (written && modes == FileModes::AllUsers) {
+        written = ::fchmod(fd, 0644) == 0;
+    }
+    if (fd >= 0) {
+        written = ::close(fd) == 0 && written;
+    }
+    if (written) {
+        written = ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0;
+    }
+    if (!written && fd >= 0) {
+        ::unlinkat(folder, temporary.c_str(), 0);
+    }
+    ::close(folder);
+    return written;
 }
 
 } // namespace
@@ -169,18 +189,30 @@ std::string DesktopMenu::execValue(const std::string& programPath) {
     return escapeValue(quoted);
 }
 
+std::string DesktopMenu::execKeys(const std::string& programPath) {
+    if (programPath.find('%') == std::string::npos) {
+        return "Exec=" + execValue(programPath) + "\n";
+    }
+    // GLib looks for the program of Exec as written, before it turns "%%" back into '%', so
+    // it finds none under a folder with '%' in its name and drops the entry. The folder goes
+    // into Path, which knows no field codes, and a shell every system has starts the program
+    // there by a name without '%'.
+    const fs::path program(programPath);
+    std::string name = "'";
+    for (char c : program.filename().string()) {
+        name += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    name += "'";
+    return "Path=" + escapeValue(program.parent_path().string()) + "\nExec=/bin/sh -c " +
+           execValue("exec ./" + name) + "\n";
+}
+
 std::string DesktopMenu::desktopEntry(const std::string& itemName, const std::string& command,
                                       const std::string& icon) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=" +
-           escapeValue(itemName) +
-           "\n"
-           "Exec=" +
-           execValue(command) +
-           "\n"
-           "Icon=" +
-           escapeValue(icon) +
+           escapeValue(itemName) + "\n" + execKeys(command) + "Icon=" + escapeValue(icon) +
            "\n"
            "Terminal=false\n"
            "Categories=Education;Science;\n";

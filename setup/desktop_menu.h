@@ -46,6 +46,9 @@ public:
     // Exec value of a program path: quoted as one argument by the Desktop Entry rules, then
     // escaped as a string value.
     static std::string execValue(const std::string& programPath);
+    // The lines that start the program: Exec with its path, or, for a path with '%' in it,
+    // Path with its folder and an Exec that starts it there.
+    static std::string execKeys(const std::string& programPath);
 
 private:
     bool m_open = false;

@@ -35,6 +35,10 @@ public:
     virtual void cancel() {}
     // What the last failed start or step failed on; empty while nothing failed.
     virtual CopyFailure failure() const { return {}; }
+    // The installation's folder: below it the job follows no link, since it did not make them
+    // (the links the folder's own path names are the user's choice). Empty: only the last
+    // part of a target is taken as it stands.
+    virtual void setDestinationRoot(const std::string& root) { (void)root; }
 };
 
 } // namespace setup

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "setup/script_interpreter.h"
 
+#include "setup/dest_folder.h"
 #include "setup/messages.h"
 #include "setup/setup_texts.h"
 
@@ -287,15 +288,33 @@ bool ScriptInterpreter::askDestPath() {
     }
     m_destPath = path;
 
+    // Every refusal comes before anything is made: a refused destination stays as it was.
+    FolderFailure failure;
     if (m_destPath.size() > kMaxPathBytes) {
         // Cutting it would install somewhere the user never named.
         showInfo(formatText(GetString(8001, 11), std::to_string(kMaxPathBytes)));
         m_state = InterpreterState::Abort;
+    } else if (!isCleanUtf8(m_destPath)) {
+        // Its folder would carry a name nobody chose: the dialog shows such bytes as U+FFFD.
+        showInfo(GetString(8103, 12));
+        m_state = InterpreterState::Abort;
+    } else if (liesInside(m_destPath, m_sourcePath)) {
+        // Copying the medium into itself would nest installations and could never end.
+        showInfo(formatText(GetString(8102, 12), m_destPath));
+        m_state = InterpreterState::Abort;
     } else if (folderExists(m_destPath)) {
-        m_state = askYesNo(formatText(GetString(6004, 9), m_destPath)) ? InterpreterState::NextLine
-                                                                       : InterpreterState::Abort;
-    } else if (createFolderPath(m_destPath, m_modes) != 0) {
-        showInfo(formatText(GetString(7008, 10), m_destPath));
+        if (!openDestinationFolder(m_destPath, false, m_modes, failure)) {
+            showInfo(failure.refusal.empty() ? formatText(GetString(7008, 10), m_destPath)
+                                             : failure.refusal);
+            m_state = InterpreterState::Abort;
+        } else {
+            m_state = askYesNo(formatText(GetString(6004, 9), m_destPath))
+                          ? InterpreterState::NextLine
+                          : InterpreterState::Abort;
+        }
+    } else if (!openDestinationFolder(m_destPath, true, m_modes, failure)) {
+        showInfo(failure.refusal.empty() ? formatText(GetString(7008, 10), m_destPath)
+                                         : failure.refusal);
         m_state = InterpreterState::Abort;
     } else {
         m_state = InterpreterState::NextLine;
@@ -309,6 +328,7 @@ void ScriptInterpreter::startCopy(CExecute& job, const std::string& source,
     const std::string composedTarget = fileSystemPath(m_destPath + "\\" + target);
     m_activeJob = &job;
     m_state = InterpreterState::Waiting;
+    job.setDestinationRoot(m_destPath);
     if (job.start(composedSource, composedTarget) == 1) {
         m_finishedBytes += m_currentBytes;
         m_currentBytes = 0;

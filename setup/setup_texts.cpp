@@ -274,6 +274,33 @@ constexpr TextField<100> kCopyReasons[15][kLanguageCount] = {
      "Demasiados niveles de enlaces simbólicos"},
 };
 
+// Where setup will not install, and why: a destination that others control while root installs,
+// one on the installation medium, one whose name the system cannot show.
+constexpr TextField<180> kDestinationRefusals[4][kLanguageCount] = {
+    // 8100
+    {"Als root installiert Setup nur in Ordner von root:\n\"%s\" gehört dem Benutzer %s",
+     "As root, setup installs only into folders of root:\n\"%s\" belongs to user %s",
+     "Como root, setup solo instala en carpetas de root:\n\"%s\" pertenece al usuario %s"},
+    // 8101
+    {"Als root installiert Setup nicht in Ordner, die jeder beschreiben darf:\n\"%s\" "
+     "(Eigentümer %s)",
+     "As root, setup does not install into folders that everybody may write:\n\"%s\" "
+     "(owner %s)",
+     "Como root, setup no instala en carpetas en las que todos pueden escribir:\n\"%s\" "
+     "(propietario %s)"},
+    // 8102
+    {"Das Ziel \"%s\" liegt auf dem Installationsmedium.\nBitte wählen Sie einen anderen Ordner.",
+     "The destination \"%s\" lies on the installation medium.\nPlease choose another folder.",
+     "El destino \"%s\" está en el medio de instalación.\nPor favor elija otra carpeta."},
+    // 8103
+    {"Der Zielpfad enthält Zeichen, die kein gültiges UTF-8 sind.\nBitte wählen Sie einen "
+     "anderen Ordner.",
+     "The destination path contains characters that are not valid UTF-8.\nPlease choose another "
+     "folder.",
+     "La ruta de destino contiene caracteres que no son UTF-8 válido.\nPor favor elija otra "
+     "carpeta."},
+};
+
 } // namespace
 
 void setTextLanguage(int language) {
@@ -315,6 +342,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 11:
         text = findTextRow(kCopyReasons, 8000, id, language);
+        break;
+    case 12:
+        text = findTextRow(kDestinationRefusals, 8100, id, language);
         break;
     default:
         break;

@@ -177,7 +177,9 @@ TEST_F(CopyExeJob, ReplacesAProgramThatIsRunning) {
     EXPECT_TRUE(sink.messages.empty());
 }
 
-TEST_F(CopyExeJob, WritesThroughALinkAtTheTarget) {
+// Whoever put the link there chose where it points: the new file takes the link's place, and
+// the file it pointed at stays as it was.
+TEST_F(CopyExeJob, ReplacesALinkAtTheTargetInsteadOfWritingThroughIt) {
     fs::create_directory(dir.file("real"));
     writeBytes(dir.file("real/file"), "older");
     fs::create_symlink(dir.file("real/file"), dir.file("link"));
@@ -185,8 +187,9 @@ TEST_F(CopyExeJob, WritesThroughALinkAtTheTarget) {
     ASSERT_EQ(job.start(dir.file("source"), dir.file("link")), 1);
     runJob(job);
     EXPECT_TRUE(job.isDone());
-    EXPECT_TRUE(fs::is_symlink(dir.file("link")));
-    EXPECT_EQ(readBytes(dir.file("real/file")), "newer");
+    EXPECT_FALSE(fs::is_symlink(dir.file("link")));
+    EXPECT_EQ(readBytes(dir.file("link")), "newer");
+    EXPECT_EQ(readBytes(dir.file("real/file")), "older");
     EXPECT_EQ(namesIn(dir.file("real")), std::set<std::string>{"file"});
 }
 

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace setup {
 namespace {
@@ -86,6 +88,14 @@ TEST(DesktopEntryEscaping, MergeFileEscapesXml) {
     EXPECT_EQ(merge.find("A&B"), std::string::npos);
 }
 
+TEST(DesktopEntryEscaping, APercentInThePathMovesTheFolderIntoPath) {
+    EXPECT_EQ(DesktopMenu::execKeys("/opt/My Apps/kelvra"), "Exec=\"/opt/My Apps/kelvra\"\n");
+    EXPECT_EQ(DesktopMenu::execKeys("/opt/100% \"sure\"/kelvra"),
+              "Path=/opt/100% \"sure\"\nExec=/bin/sh -c \"exec ./'kelvra'\"\n");
+    EXPECT_EQ(DesktopMenu::execKeys("/opt/100%/it's"),
+              "Path=/opt/100%\nExec=/bin/sh -c \"exec ./'it'\\\\\\\\''s'\"\n");
+}
+
 class DesktopMenuFiles : public ::testing::Test {
 protected:
     TempDir dir;
@@ -113,8 +123,7 @@ TEST_F(DesktopMenuFiles, WritesValidEntryDirectoryAndMergeFile) {
 
     const std::string text = readBytes(entry);
     EXPECT_NE(text.find("Name=Vantor Simulationsprogramm\n"), std::string::npos);
-    EXPECT_NE(text.find("Exec=" + DesktopMenu::execValue(destination + "/kelvra") + "\n"),
-              std::string::npos);
+    EXPECT_NE(text.find(DesktopMenu::execKeys(destination + "/kelvra")), std::string::npos);
     EXPECT_NE(text.find("Categories=Education;Science;\n"), std::string::npos);
     EXPECT_NE(readBytes(directory).find("Name=Kelvra\n"), std::string::npos);
     const std::string menuText = readBytes(merge);
@@ -205,6 +214,53 @@ TEST(DesktopMenuOpen, FallsBackToHome) {
     EXPECT_TRUE(menu.isOpen());
     EXPECT_EQ(menu.dataHome(), "/home/tester/.local/share");
     EXPECT_EQ(menu.configHome(), "/home/tester/.config");
+}
+
+// The desktop's own loader must take the entry and start the program, also from a folder whose
+// name has a '%', which the entry language writes as a field code's escape.
+TEST_F(DesktopMenuFiles, GLibStartsTheProgramFromEveryFolder) {
+#ifndef GIO_PROGRAM
+    GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+#else
+    const struct {
+        const char* name;
+        const char* folder;
+    } cases[] = {
+        {"plain", "Kelvra"},
+        {"percent", "100% sure"},
+        {"percent and quotes", "My \"Apps\" 50%/Kelvra $x"},
+    };
+    menu.open();
+    for (const auto& c : cases) {
+        const std::string destination = dir.file(c.folder);
+        const std::string marker = dir.file(std::string(c.name) + ".started");
+        fs::create_directories(destination);
+        // The program says that it ran.
+        writeBytes(destination + "/kelvra", "#!/bin/sh\necho started > '" + marker + "'\n");
+        fs::permissions(destination + "/kelvra", fs::perms(0755), fs::perm_options::replace);
+        ASSERT_EQ(menu.createGroup("Kelvra", "kelvra", "Vantor", destination), 1) << c.name;
+        const std::string entry = dir.file("data/applications/Kelvra-kelvra.desktop");
+        if (test::desktopValidatorAvailable()) {
+            EXPECT_EQ(test::desktopValidatorComplaints(entry), "") << c.name;
+        }
+        const std::string command = std::string(GIO_PROGRAM) + " launch '" + entry + "' 2>&1";
+        std::string output;
+        int status = -1;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+                output += buffer;
+            }
+            status = pclose(pipe);
+        }
+        EXPECT_EQ(status, 0) << c.name << ": " << output;
+        // gio returns once the program is spawned; it writes its marker a moment later.
+        for (int i = 0; i < 200 && !fs::exists(marker); ++i) {
+            ::usleep(50000);
+        }
+        EXPECT_EQ(readBytes(marker), "started\n") << c.name;
+    }
+#endif
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "setup/scripts.h"
 #include "setup/setup.h"
 
+#include "copy_helpers.h"
 #include "desktop_validate.h"
 #include "fake_frame.h"
 #include "scoped_env.h"
+#include "setup/messages.h"
 #include "setup/setup_texts.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
@@ -15,10 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <pwd.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace setup {
@@ -132,8 +138,7 @@ TEST_P(KelvraInstallation, InstallsFilesAndMenuEntry) {
     const std::string entry = dir.file("xdg data/applications/Kelvra-kelvra.desktop");
     const std::string text = readBytes(entry);
     EXPECT_NE(text.find(std::string("Name=") + c.item + "\n"), std::string::npos);
-    EXPECT_NE(text.find("Exec=" + DesktopMenu::execValue(destination + "/kelvra") + "\n"),
-              std::string::npos);
+    EXPECT_NE(text.find(DesktopMenu::execKeys(destination + "/kelvra")), std::string::npos);
     // Kelvra's own icon, beside the installed program, not a stock one.
     EXPECT_EQ(readBytes(destination + "/kelvra.svg"), kIcon);
     EXPECT_NE(text.find("\nIcon=" + destination + "/kelvra.svg\n"), std::string::npos) << text;
@@ -151,7 +156,7 @@ TEST_P(KelvraInstallation, InstallsFilesAndMenuEntry) {
 }
 
 // Choosing the medium itself (here through a link to it) as destination must not empty the
-// medium's files and then claim that setup finished.
+// medium's files and then claim that setup finished: it is refused before anything is copied.
 TEST_P(KelvraInstallation, TheMediumAsDestinationIsRefused) {
     StartupState state = locateInstaller((medium / "setup").string(), "/");
     ASSERT_TRUE(runStartup(state));
@@ -175,9 +180,7 @@ TEST_P(KelvraInstallation, TheMediumAsDestinationIsRefused) {
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), GetString(6003, 9));
     EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(GetParam().finished)), 0);
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
-        return text.ends_with(std::string("\n") + GetString(8000, 11));
-    }));
+    EXPECT_EQ(texts.front(), formatText(GetString(8102, 12), dir.file("medium link")));
     EXPECT_EQ(frame.quitCount, 0);
     for (const auto& [path, bytes] : before) {
         EXPECT_EQ(readBytes(path), bytes) << path;
@@ -256,9 +259,9 @@ TEST_P(KelvraInstallation, ForAllUsersWithExplicitModes) {
     }
     EXPECT_EQ(readBytes((destination / "kelvra").string()),
               readBytes((medium / "kelvra").string()));
-    EXPECT_NE(readBytes(entry.string())
-                  .find("Exec=" + DesktopMenu::execValue((destination / "kelvra").string()) + "\n"),
-              std::string::npos);
+    EXPECT_NE(
+        readBytes(entry.string()).find(DesktopMenu::execKeys((destination / "kelvra").string())),
+        std::string::npos);
     EXPECT_FALSE(fs::exists(dir.file("xdg data"))) << "nothing in the user's own menu";
     EXPECT_FALSE(fs::exists(dir.file("xdg config")));
     if (test::desktopValidatorAvailable()) {
@@ -287,6 +290,175 @@ TEST_P(KelvraInstallation, AMediumWithoutLessonsNamesTheMissingFolder) {
     })) << ::testing::PrintToString(texts);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(GetParam().finished)), 0);
     EXPECT_EQ(frame.quitCount, 0);
+}
+
+// Runs the Kelvra script of the medium with the answer for the path dialog; the texts shown.
+std::vector<std::string> install(const fs::path& medium, FakeFrame& frame, RecordingSink& sink,
+                                 const std::string& answer) {
+    sink.clear();
+    StartupState state = locateInstaller((medium / "setup").string(), "/");
+    if (!runStartup(state)) {
+        return {"no start"};
+    }
+    frame.pathAnswer = answer;
+    ScriptInterpreter interpreter(
+        frame, [&state](std::size_t n) { return GetScriptLine(state.product, state.language, n); },
+        state.installerFolder);
+    interpreter.begin();
+    test::runToIdle(interpreter);
+    return sink.texts();
+}
+
+std::map<std::string, std::string> contentsOf(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        contents[entry.path().string()] =
+            entry.is_regular_file() ? readBytes(entry.path().string()) : std::string("folder");
+    }
+    return contents;
+}
+
+// No folder of the medium, new or existing, may take an installation: it would nest inside the
+// medium, and the next installation from there would copy it again.
+TEST_P(KelvraInstallation, NoFolderOfTheMediumIsADestination) {
+    const auto before = contentsOf(medium);
+    for (const char* folder : {"Kelvra", "HTMLHelp", "HTMLHelp/de/new/deeper", "."}) {
+        const std::string destination = (medium / folder).lexically_normal().string();
+        const std::string shown = destination.ends_with('/')
+                                      ? destination.substr(0, destination.size() - 1)
+                                      : destination;
+        sink.answer = kelvra::MessageAnswer::Yes;
+        const auto texts = install(medium, frame, sink, destination);
+        EXPECT_EQ(texts, (std::vector<std::string>{formatText(GetString(8102, 12), shown),
+                                                   GetString(6003, 9)}))
+            << folder;
+        EXPECT_EQ(contentsOf(medium), before) << folder;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("xdg data/applications/Kelvra-kelvra.desktop")));
+}
+
+// A name the dialog could only show with U+FFFD in place of its bytes would install into a
+// folder nobody named.
+TEST_P(KelvraInstallation, ADestinationThatIsNoValidUtf8IsRefused) {
+    for (const std::string name : {"Kel\xFFvra", "Kel\xEF\xBF\xBDvra", "\xC3"}) {
+        const auto texts = install(medium, frame, sink, dir.file(name));
+        EXPECT_EQ(texts, (std::vector<std::string>{GetString(8103, 12), GetString(6003, 9)}));
+        EXPECT_FALSE(fs::exists(dir.file(name)));
+    }
+    EXPECT_EQ(test::namesIn(dir.path()), (std::set<std::string>{"medium"}));
+}
+
+// Links in the destination, put there by anyone, are replaced by the installation's files and
+// folders; nothing is written where they point.
+TEST_P(KelvraInstallation, PlantedLinksAreReplacedNotFollowed) {
+    const fs::path destination = dir.file(GetParam().destinationName);
+    fs::create_directories(destination);
+    fs::create_directories(dir.file("secret"));
+    writeBytes(dir.file("secret/settings"), "[Internals]\r\nPassword=1\r\n");
+    writeBytes(dir.file("secret/picture"), "mine");
+    fs::permissions(dir.file("secret/settings"), fs::perms(0600), fs::perm_options::replace);
+    fs::permissions(dir.file("secret"), fs::perms(0700), fs::perm_options::replace);
+    fs::create_symlink(dir.file("secret/settings"), destination / "KELVRA.INI");
+    fs::create_symlink(dir.file("secret/picture"), destination / "kelvra.svg");
+    fs::create_directory_symlink(dir.file("secret"), destination / "examples");
+    fs::create_directory_symlink("..", destination / "HTMLHelp");
+    const auto secret = contentsOf(dir.file("secret"));
+
+    sink.answer = kelvra::MessageAnswer::Yes;
+    const auto texts = install(medium, frame, sink, destination.string());
+    EXPECT_EQ(texts, (std::vector<std::string>{formatText(GetString(6004, 9), destination.string()),
+                                               GetParam().finished}));
+    for (const char* file : {"KELVRA.INI", "kelvra.svg", "examples", "HTMLHelp"}) {
+        EXPECT_FALSE(fs::is_symlink(destination / file)) << file;
+    }
+    EXPECT_EQ(readBytes((destination / "KELVRA.INI").string()),
+              readBytes((medium / "KELVRA.INI").string()));
+    EXPECT_EQ(readBytes((destination / "kelvra.svg").string()), kIcon);
+    EXPECT_TRUE(fs::is_regular_file(destination / kLessons[0]));
+    EXPECT_TRUE(fs::is_regular_file(destination / "HTMLHelp/de/index.htm"));
+    EXPECT_EQ(contentsOf(dir.file("secret")), secret);
+    EXPECT_EQ(fs::status(dir.file("secret/settings")).permissions() & fs::perms::mask,
+              fs::perms(0600));
+    // The link to ".." would have put the help folders beside the destination.
+    for (const char* name : {"de", "uk", "index.htm"}) {
+        EXPECT_FALSE(fs::exists(destination.parent_path() / name)) << name;
+    }
+}
+
+// Run as root, setup refuses a destination that another user controls, and names the folder
+// and its owner, before it copies anything.
+TEST_P(KelvraInstallation, RootRefusesTheFolderOfAnotherUser) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || nobody == nullptr) {
+        GTEST_SKIP() << "the owner checks apply to root";
+    }
+    const fs::path trainee = dir.path() / "trainee";
+    fs::create_directories(trainee);
+    writeBytes(dir.file("root only"), "secret");
+    fs::permissions(dir.file("root only"), fs::perms(0600), fs::perm_options::replace);
+    fs::create_symlink(dir.file("root only"), trainee / "KELVRA.INI");
+    ASSERT_EQ(::lchown(trainee.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::lchown((trainee / "KELVRA.INI").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    for (const fs::path& destination : {trainee, trainee / "Kelvra"}) {
+        sink.answer = kelvra::MessageAnswer::Yes;
+        const auto texts = install(medium, frame, sink, destination.string());
+        EXPECT_EQ(texts,
+                  (std::vector<std::string>{
+                      formatText(formatText(GetString(8100, 12), trainee.string()), "nobody"),
+                      GetString(6003, 9)}))
+            << destination;
+        EXPECT_EQ(test::namesIn(trainee), std::set<std::string>{"KELVRA.INI"});
+    }
+    EXPECT_EQ(readBytes(dir.file("root only")), "secret");
+    EXPECT_EQ(fs::status(dir.file("root only")).permissions() & fs::perms::mask, fs::perms(0600));
+    EXPECT_FALSE(fs::exists(dir.file("xdg data/applications/Kelvra-kelvra.desktop")));
+}
+
+// A re-install, finished or cancelled, brings the medium's settings file with the values the
+// user had set.
+TEST_P(KelvraInstallation, AReinstallKeepsTheUsersSettings) {
+    const std::string destination = dir.file(GetParam().destinationName);
+    const std::string settings = destination + "/KELVRA.INI";
+    ASSERT_EQ(install(medium, frame, sink, destination),
+              std::vector<std::string>{GetParam().finished});
+    writeBytes(settings, "[Internals]\r\nLanguage=2\r\nHelpSystem=1\r\nZoom=150\r\n");
+    writeBytes((medium / "KELVRA.INI").string(),
+               "[Internals]\r\nLanguage=1\r\nHelpSystem=0\r\nColours=1\r\n");
+    const std::string kept =
+        "[Internals]\r\nLanguage=2\r\nHelpSystem=1\r\nColours=1\r\nZoom=150\r\n";
+
+    sink.answer = kelvra::MessageAnswer::Yes;
+    EXPECT_EQ(install(medium, frame, sink, destination).back(), GetParam().finished);
+    EXPECT_EQ(readBytes(settings), kept);
+
+    // Cancelled while the program is copied, after the settings file.
+    StartupState state = locateInstaller((medium / "setup").string(), "/");
+    ASSERT_TRUE(runStartup(state));
+    frame.pathAnswer = destination;
+    ScriptInterpreter interpreter(
+        frame, [&state](std::size_t n) { return GetScriptLine(state.product, state.language, n); },
+        state.installerFolder);
+    interpreter.setCopyBudget(std::chrono::nanoseconds(0));
+    interpreter.begin();
+    const auto lineOfProgram = [&state] {
+        for (std::size_t n = 0;; ++n) {
+            if (std::string(GetScriptLine(state.product, state.language, n)) ==
+                "CopyFile|kelvra|kelvra") {
+                return n;
+            }
+        }
+    }();
+    writeBytes(settings, "[Internals]\r\nLanguage=0\r\nZoom=200\r\n");
+    while (!(interpreter.lineIndex() == lineOfProgram + 1 &&
+             interpreter.state() == InterpreterState::Copying) &&
+           interpreter.state() != InterpreterState::Idle) {
+        interpreter.tick();
+    }
+    ASSERT_EQ(interpreter.state(), InterpreterState::Copying);
+    interpreter.cancelInstallation();
+    EXPECT_EQ(readBytes(settings),
+              "[Internals]\r\nLanguage=0\r\nHelpSystem=0\r\nColours=1\r\nZoom=200\r\n");
 }
 
 const InstallCase kInstallCases[] = {

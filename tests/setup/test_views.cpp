@@ -410,10 +410,12 @@ private slots:
         qputenv("SETUP_SYSTEM_ROOT", QByteArray::fromStdString(dir.file("root")));
         const std::vector<std::string> script = {"SetCompleteCopySize|100", "AskDestPath",
                                                  "ShowCopyProgress", "HideCopyProgress", "exit"};
+        // The medium beside the destination: no folder of the medium may be one.
+        fs::create_directory(dir.file("medium"));
         setup::CMainFrame frame(
             3, 0,
             [&script](std::size_t n) { return n < script.size() ? script[n].c_str() : nullptr; },
-            dir.path().string());
+            dir.file("medium"));
         int quits = 0;
         frame.setQuitHandler([&quits] { ++quits; });
         const std::string destination = dir.file("dest");
