@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -37,6 +38,60 @@ void syncFolder(const std::string& path) {
 
 } // namespace
 
+bool ReplacingFile::open(const std::string& path) {
+    abandon();
+    // The file a link names is replaced, not the link.
+    std::error_code error;
+    const std::filesystem::path target =
+        std::filesystem::is_symlink(path, error) && std::filesystem::exists(path, error)
+            ? std::filesystem::canonical(path, error)
+            : std::filesystem::path(path);
+    m_path = error ? path : target.string();
+    // Beside the chosen file, so that the final rename stays on one file system. Created with
+    // O_EXCL and the usual 0666 less the umask, the mode any new file gets.
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        m_temporary = m_path + ".rec" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        return false;
+    }
+    m_file = ::fdopen(fd, "wb");
+    if (m_file == nullptr) {
+        ::close(fd);
+        std::remove(m_temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReplacingFile::commit() {
+    if (m_file == nullptr) {
+        return false;
+    }
+    const bool synced = std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (!synced || !closed || std::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        std::remove(m_temporary.c_str());
+        return false;
+    }
+    syncFolder(m_path);
+    return true;
+}
+
+void ReplacingFile::abandon() {
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+        std::remove(m_temporary.c_str());
+    }
+}
+
 CsvRecording::CsvRecording(Simulation& simulation) : m_simulation(simulation) {}
 
 CsvRecording::~CsvRecording() {
@@ -45,28 +100,11 @@ CsvRecording::~CsvRecording() {
 
 CsvRecording::Status CsvRecording::start(const std::string& path) {
     stop();
-    // Beside the chosen file, so that the final rename stays on one file system. Created with
-    // O_EXCL and the usual 0666 less the umask, the mode any new file gets.
-    std::string name;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        name = path + ".rec" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
+    if (!m_output.open(path)) {
         return Status::CannotCreate;
     }
-    m_file = ::fdopen(fd, "wb");
-    if (m_file == nullptr) {
-        ::close(fd);
-        std::remove(name.c_str());
-        return Status::CannotCreate;
-    }
+    m_file = m_output.stream();
     m_path = path;
-    m_temporary = name;
     m_rows = CsvRowWriter();
     m_buffer = CsvHeader();
     m_buffer += '\n';
@@ -101,11 +139,8 @@ void CsvRecording::abandon() {
         m_simulation.removeInstantObserver(m_observer);
         m_observer = 0;
     }
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-        std::remove(m_temporary.c_str());
-    }
+    m_output.abandon();
+    m_file = nullptr;
 }
 
 CsvRecording::Status CsvRecording::stop() {
@@ -114,15 +149,8 @@ CsvRecording::Status CsvRecording::stop() {
     }
     m_simulation.removeInstantObserver(m_observer);
     m_observer = 0;
-    const bool synced = std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0;
-    const bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
-    if (!synced || !closed || std::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
-        std::remove(m_temporary.c_str());
-        return Status::CannotFinish;
-    }
-    syncFolder(m_path);
-    return Status::Ok;
+    return m_output.commit() ? Status::Ok : Status::CannotFinish;
 }
 
 std::string CsvRecording::failureText(Status status, const std::string& path) {

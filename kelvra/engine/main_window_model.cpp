@@ -147,7 +147,9 @@ void MainWindowModel::removeUnit() {
 bool MainWindowModel::open(const std::string& path) {
     // Every set below reads this one copy of the file.
     const ParameterFileReader file(path, ParameterFile::Configuration);
-    if (!file.readable(this)) {
+    // A file that cannot be read would read as one without any key: a box for every key, and
+    // some units reset to defaults while others keep their values. One box says why instead.
+    if (!file.readableWhole(this)) {
         return false;
     }
     const int oldCount = Globals().trafoCount();
@@ -182,7 +184,7 @@ bool MainWindowModel::open(const std::string& path) {
     if (m_loadPanel != nullptr) {
         m_loadPanel->command(CMD_REINIT);
     }
-    return file.loaded();
+    return true;
 }
 
 int MainWindowModel::save(const std::string& path,

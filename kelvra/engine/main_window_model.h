@@ -77,8 +77,9 @@ public:
     void timer(int id) override; // the simulation tick
     int command(int code) override;
 
-    // False when the file could not be read (absent, unreadable or too large), after the boxes
-    // that say so; what it read is kept either way.
+    // False, after the one box that says why, when the file could not be read (absent, not a
+    // regular file, unreadable or too large): then nothing has changed. A file that was read
+    // but lacks keys or holds faulty values gives their boxes and keeps what it read.
     bool open(const std::string& path);
     // extra, if given, adds its keys to the same writing (an exercise's section), so that the
     // file is replaced once with all of them or not at all. 0, or 1 when the file could not be

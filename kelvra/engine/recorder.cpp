@@ -179,6 +179,7 @@ void Recorder::log(EventKernel::Ms at, RecorderEvent::Kind kind, int unit, doubl
     event.b = b;
     m_events.push_back(std::move(event));
     if (m_events.size() > m_maxEvents) {
+        m_droppedUntil = m_events.front().at;
         m_events.pop_front();
         ++m_dropped;
     }
@@ -277,6 +278,7 @@ void Recorder::resetCounters() {
     m_counters = {};
     m_events.clear();
     m_dropped = 0;
+    m_droppedUntil = 0;
 }
 
 void Recorder::clearSamples() {
@@ -298,6 +300,14 @@ std::string Recorder::eventsCsv() const {
         out += '\n';
     }
     out += "\nt_ms,event,unit,a,b,text\n";
+    if (m_dropped > 0) {
+        appendInteger(out, m_droppedUntil);
+        out += ",dropped,,";
+        appendNumber(out, static_cast<double>(m_dropped));
+        out += ",";
+        appendNumber(out, 0.0);
+        out += ",\n";
+    }
     for (const RecorderEvent& e : m_events) {
         appendInteger(out, e.at);
         out += ',';

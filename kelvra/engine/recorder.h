@@ -118,6 +118,10 @@ public:
     // entry events()[i] is the (loggedTotal() - events().size() + i)-th.
     std::size_t loggedTotal() const { return m_dropped + m_events.size(); }
     std::size_t maxEvents() const { return m_maxEvents; }
+    // How many of the oldest entries were dropped to keep the cap, since the last reset, and
+    // the time of the newest of them.
+    std::size_t dropped() const { return m_dropped; }
+    EventKernel::Ms droppedUntil() const { return m_droppedUntil; }
     const UnitCounters& counters(int unit) const {
         return m_counters[static_cast<std::size_t>(unit)];
     }
@@ -127,7 +131,8 @@ public:
     void resetCounters();
     void clearSamples();
 
-    // The counters per unit, then the event log, as CSV.
+    // The counters per unit, then the event log, as CSV. When entries were dropped, the log
+    // starts with a row "dropped" that says how many (a) and until when (t_ms).
     std::string eventsCsv() const;
 
 private:
@@ -157,6 +162,7 @@ private:
     std::deque<RecorderEvent> m_events;
     std::size_t m_maxEvents;
     std::size_t m_dropped = 0; // entries dropped from the front since the last reset
+    EventKernel::Ms m_droppedUntil = 0;
     std::array<UnitCounters, 10> m_counters{};
     Seen m_seen;
 };

@@ -5,6 +5,8 @@
 #include "kelvra/params/strings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -51,6 +53,41 @@ bool ParameterFileReader::readable(MessageOwner owner) const {
     ShowWarning(owner, FormatText(GetString(file() == ParameterFile::Settings ? 8001 : 8000, 13),
                                   {path()}));
     return false;
+}
+
+bool ParameterFileReader::readableWhole(MessageOwner owner) const {
+    if (!readable(owner)) {
+        return false;
+    }
+    if (loaded()) {
+        return true;
+    }
+    ShowWarning(owner,
+                FormatText(GetString(8000, 19), {path(), UnreadableReason(document().error())}));
+    return false;
+}
+
+std::string UnreadableReason(int error) {
+    switch (error) {
+    case ENOENT:
+        return GetString(8001, 19);
+    case EACCES:
+    case EPERM:
+        return GetString(8002, 19);
+    case EISDIR:
+        return GetString(8003, 19);
+    case ENODEV:
+    case ENXIO:
+        return GetString(8004, 19);
+    case ENOTDIR:
+        return GetString(8005, 19);
+    case EIO:
+        return GetString(8006, 19);
+    case ELOOP:
+        return GetString(8007, 19);
+    default:
+        return std::strerror(error);
+    }
 }
 
 ParameterFileWriter::ParameterFileWriter(const std::string& path, ParameterFile file)

@@ -67,7 +67,15 @@ public:
     // Whether the file was there and could be read whole (an absent or unreadable file reads
     // as one without any key).
     bool loaded() const { return document().status() == ProfileDocument::LoadStatus::Loaded; }
+    // False, after one message (owned by owner) with the path and the system's reason in the
+    // current language, when the file is not there or cannot be read whole: then nothing must
+    // be taken from it. A file that is too large says so as readable() does.
+    bool readableWhole(MessageOwner owner) const;
 };
+
+// Why a file could not be read, for a system error number as ProfileDocument::error() gives it,
+// in the current language (the words of the C library for the rare ones).
+std::string UnreadableReason(int error);
 
 class ParameterFileWriter final : public ParameterFileSession {
 public:

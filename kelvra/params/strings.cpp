@@ -799,6 +799,35 @@ constexpr Field<60> kInsightTexts[41][kLanguageCount] = {
     {"Nächster Schritt in %.1f s", "Next step in %.1f s", "Próximo paso en %.1f s"},
 };
 
+// Opening a configuration that cannot be read at all: one message with the path and the reason,
+// and the reasons the system gives most often, in the user's language.
+constexpr Field<160> kUnreadableFileTexts[8][kLanguageCount] = {
+    // 8000
+    {"Die Konfigurationsdatei \"%s\" kann nicht gelesen werden: %s.\nEs wurde nichts "
+     "geändert.",
+     "The configuration file \"%s\" cannot be read: %s.\nNothing has been changed.",
+     "No se puede leer el fichero de configuración \"%s\": %s.\nNo se ha cambiado nada."},
+    // 8001
+    {"Datei oder Ordner nicht gefunden", "no such file or folder",
+     "no existe el fichero o la carpeta"},
+    // 8002
+    {"Zugriff verweigert", "permission denied", "permiso denegado"},
+    // 8003
+    {"das ist ein Ordner", "it is a folder", "es una carpeta"},
+    // 8004
+    {"das ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket",
+     "it is not a regular file but a device, a pipe or a socket",
+     "no es un fichero normal sino un dispositivo, una tubería o un socket"},
+    // 8005
+    {"ein Teil des Pfades ist kein Ordner", "a part of the path is not a folder",
+     "una parte de la ruta no es una carpeta"},
+    // 8006
+    {"Ein-/Ausgabefehler", "input/output error", "error de entrada/salida"},
+    // 8007
+    {"zu viele Ebenen symbolischer Verknüpfungen", "too many levels of symbolic links",
+     "demasiados niveles de enlaces simbólicos"},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -869,6 +898,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 15:
         text = findTextRow(kInsightTexts, 8000, id, language);
+        break;
+    case 19:
+        text = findTextRow(kUnreadableFileTexts, 8000, id, language);
         break;
     default:
         break;

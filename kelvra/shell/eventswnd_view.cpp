@@ -9,6 +9,7 @@
 #include "kelvra/shell/recorderview_common_view.h"
 #include "platform/qt/message_sink_view.h"
 
+#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,12 +17,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <climits>
+#include <array>
 #include <deque>
+#include <vector>
 
 namespace kelvra {
 
@@ -59,6 +62,104 @@ QTableWidgetItem* item(const QString& text, Qt::Alignment align = Qt::AlignLeft)
 
 } // namespace
 
+// The lines of the log: for each, the position of its entry in the recorder's log (counted as
+// Recorder::loggedTotal counts), and the texts made from the entry when the view asks for them.
+// About 100 000 lines at the log's cap cost some hundred kilobytes this way; a widget item per
+// cell cost about a kilobyte per line.
+class EventLogModel final : public QAbstractTableModel {
+public:
+    EventLogModel(const Recorder& recorder, QObject* parent)
+        : QAbstractTableModel(parent), m_recorder(recorder) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_positions.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 3;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const RecorderEvent* event = entry(index);
+        if (event == nullptr) {
+            return {};
+        }
+        if (role == Qt::TextAlignmentRole) {
+            const Qt::Alignment align = index.column() == 0   ? Qt::AlignRight
+                                        : index.column() == 1 ? Qt::AlignHCenter
+                                                              : Qt::AlignLeft;
+            return QVariant::fromValue(align | Qt::AlignVCenter);
+        }
+        if (role != Qt::DisplayRole) {
+            return {};
+        }
+        switch (index.column()) {
+        case 0:
+            return SimulatedTime(event->at, true);
+        case 1:
+            return UnitLetter(event->unit);
+        default:
+            return EventsWnd::describe(*event);
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= static_cast<int>(m_headers.size())) {
+            return {};
+        }
+        return m_headers[static_cast<std::size_t>(section)];
+    }
+
+    void setHeaders(std::array<QString, 3> headers) {
+        m_headers = std::move(headers);
+        emit headerDataChanged(Qt::Horizontal, 0, 2);
+    }
+    void clear() {
+        beginResetModel();
+        m_positions.clear();
+        endResetModel();
+    }
+    void append(const std::vector<std::size_t>& positions) {
+        if (positions.empty()) {
+            return;
+        }
+        const int first = rowCount();
+        beginInsertRows({}, first, first + static_cast<int>(positions.size()) - 1);
+        m_positions.insert(m_positions.end(), positions.begin(), positions.end());
+        endInsertRows();
+    }
+    // Drops the lines whose entries the recorder no longer keeps.
+    void dropBefore(std::size_t firstKept) {
+        std::size_t stale = 0;
+        while (stale < m_positions.size() && m_positions[stale] < firstKept) {
+            ++stale;
+        }
+        if (stale == 0) {
+            return;
+        }
+        beginRemoveRows({}, 0, static_cast<int>(stale) - 1);
+        m_positions.erase(m_positions.begin(),
+                          m_positions.begin() + static_cast<std::ptrdiff_t>(stale));
+        endRemoveRows();
+    }
+
+private:
+    const RecorderEvent* entry(const QModelIndex& index) const {
+        if (!index.isValid() || index.row() >= rowCount()) {
+            return nullptr;
+        }
+        const std::deque<RecorderEvent>& events = m_recorder.events();
+        const std::size_t firstKept = m_recorder.loggedTotal() - events.size();
+        const std::size_t position = m_positions[static_cast<std::size_t>(index.row())];
+        if (position < firstKept || position - firstKept >= events.size()) {
+            return nullptr;
+        }
+        return &events[position - firstKept];
+    }
+
+    const Recorder& m_recorder;
+    std::deque<std::size_t> m_positions;
+    std::array<QString, 3> m_headers;
+};
+
 EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
     : QWidget(parent, Qt::Window), m_recorder(recorder), m_simulation(simulation) {
     setFont(LayoutFont());
@@ -84,10 +185,14 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     filters->addWidget(m_csv);
     filters->addWidget(m_help);
 
-    m_log = new QTableWidget(0, 3, this);
+    m_logModel = new EventLogModel(m_recorder, this);
+    m_log = new QTableView(this);
+    m_log->setModel(m_logModel);
+    m_log->setWordWrap(false);
     m_log->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_log->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_log->verticalHeader()->hide();
+    m_log->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_log->verticalHeader()->setDefaultSectionSize(dluY(9));
     m_log->horizontalHeader()->setStretchLastSection(true);
     m_log->setColumnWidth(0, dluX(40));
@@ -179,8 +284,9 @@ void EventsWnd::relabel() {
         }
         m_kindFilter->setCurrentIndex(chosen);
     }
-    m_log->setHorizontalHeaderLabels(
+    m_logModel->setHeaders(
         {RecorderText(kTextTime), RecorderText(kTextUnit), RecorderText(kTextEvent)});
+    m_log->viewport()->update(); // the lines are in the new language when next painted
     m_counters->setHorizontalHeaderLabels(
         {RecorderText(kTextUnit), RecorderText(kTextRaises), RecorderText(kTextLowers),
          RecorderText(kTextTapOperations), RecorderText(kTextOutsideBand)});
@@ -252,7 +358,7 @@ bool EventsWnd::passes(const RecorderEvent& event) const {
 }
 
 void EventsWnd::refill() {
-    m_log->setRowCount(0);
+    m_logModel->clear();
     m_seen = 0;
     appendNew();
 }
@@ -261,32 +367,23 @@ void EventsWnd::appendNew() {
     const std::deque<RecorderEvent>& events = m_recorder.events();
     const std::size_t total = m_recorder.loggedTotal();
     if (total < m_seen) { // the log was cleared
-        m_log->setRowCount(0);
+        m_logModel->clear();
         m_seen = 0;
     }
-    // Entries the recorder dropped for age before this window saw them are gone.
+    // Entries the recorder dropped for age are gone, from the table as well.
     const std::size_t firstKept = total - events.size();
+    m_logModel->dropBefore(firstKept);
     m_seen = std::max(m_seen, firstKept);
     QScrollBar* bar = m_log->verticalScrollBar();
     const bool following = bar->value() == bar->maximum();
+    std::vector<std::size_t> passing;
     for (; m_seen < total; ++m_seen) {
-        const RecorderEvent& event = events[m_seen - firstKept];
-        if (!passes(event)) {
-            continue;
+        if (passes(events[m_seen - firstKept])) {
+            passing.push_back(m_seen);
         }
-        const int row = m_log->rowCount();
-        m_log->insertRow(row);
-        m_log->setItem(row, 0, item(SimulatedTime(event.at, true), Qt::AlignRight));
-        m_log->setItem(row, 1, item(UnitLetter(event.unit), Qt::AlignHCenter));
-        m_log->setItem(row, 2, item(describe(event)));
     }
-    // The table keeps no more lines than the recorder keeps entries. Removing the oldest lines
-    // shifts all others, so they go in batches of an eighth rather than one per new entry.
-    const int most = static_cast<int>(std::min<std::size_t>(m_recorder.maxEvents(), INT_MAX / 2));
-    if (m_log->rowCount() > most + most / 8) {
-        m_log->model()->removeRows(0, m_log->rowCount() - most);
-    }
-    if (following) {
+    m_logModel->append(passing);
+    if (following && !passing.empty()) {
         m_log->scrollToBottom(); // the newest stays in sight unless the user looks back
     }
 }

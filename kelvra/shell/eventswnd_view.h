@@ -9,10 +9,12 @@
 
 class QComboBox;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 
 namespace kelvra {
 
+class EventLogModel;
 class Recorder;
 struct RecorderEvent;
 class Simulation;
@@ -32,7 +34,9 @@ public:
 
     void relabel();
 
-    QTableWidget* log() { return m_log; }
+    // The log's lines are formatted when shown, from the recorder's entries: the window holds
+    // one number per line, not a widget item per cell.
+    QTableView* log() { return m_log; }
     QTableWidget* counters() { return m_counters; }
     QComboBox* unitFilter() { return m_unitFilter; }
     QComboBox* kindFilter() { return m_kindFilter; }
@@ -61,7 +65,8 @@ private:
     Recorder& m_recorder;
     Simulation& m_simulation;
     int m_observerId = 0;
-    QTableWidget* m_log = nullptr;
+    EventLogModel* m_logModel = nullptr;
+    QTableView* m_log = nullptr;
     QTableWidget* m_counters = nullptr;
     QComboBox* m_unitFilter = nullptr;
     QComboBox* m_kindFilter = nullptr;

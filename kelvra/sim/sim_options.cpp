@@ -17,7 +17,6 @@
 #include <limits>
 #include <span>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace kelvra::sim {
 
@@ -274,8 +273,10 @@ Options (an option's value may follow as the next argument or after '=': --units
   --lang de|en|es    language of the messages (default en)
   --at TIME:ACTION   carry out ACTION at TIME seconds; repeatable, actions of one instant run
                      in the order given
-  --csv FILE         write the CSV to FILE instead of standard output
+  --csv FILE         write the CSV to FILE instead of standard output (replaced only when
+                     the run is complete)
   --events FILE      write the counters per unit and the event log as CSV to FILE at the end
+                     (the log keeps the newest 100000 entries and says when it dropped any)
   --strict           exit with status 3 when the run showed any message box; the run still
                      goes to its end and writes everything
   --strings          print every text of the string tables (group, id, language, text)
@@ -301,8 +302,9 @@ Exit status:
   0  the run completed and every file was written
   1  a file could not be written: the CSV, the events file or a save= (the run still
      completes and writes what it can)
-  2  usage error: a bad option or value, a --config file that cannot be read, or a --csv
-     file that cannot be created; nothing was run
+  2  usage error: a bad option or value, a --config file that cannot be read, a --csv
+     file that cannot be created, or an output (--csv, --events) that is the file of
+     --config, open=, save= or the other output; nothing was run
   3  with --strict: the run showed at least one message box (1 takes precedence)
 
 Example:
@@ -318,31 +320,31 @@ std::string VersionText() {
 }
 
 bool CheckConfigReadable(const std::string& path, std::string& error) {
-    const auto refuse = [&](const std::string& why) {
-        error = "--config: cannot read '" + path + "': " + why;
-        return false;
-    };
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return refuse(std::strerror(errno));
+    // Read as the run will read it: only a regular file, opened without waiting, so that a pipe
+    // neither blocks the program nor a device feeds it endless bytes.
+    ProfileDocument file;
+    if (file.load(path, kMaxParameterFileBytes) == ProfileDocument::LoadStatus::Loaded) {
+        return true;
     }
-    if (S_ISDIR(info.st_mode)) {
-        return refuse("it is a folder");
+    std::string why;
+    switch (file.error()) {
+    case EISDIR:
+        why = "it is a folder";
+        break;
+    case ENODEV:
+    case ENXIO:
+        why = "it is not a regular file";
+        break;
+    case EFBIG:
+        why = "larger than any configuration file (" + std::to_string(kMaxParameterFileBytes) +
+              " bytes)";
+        break;
+    default:
+        why = std::strerror(file.error());
+        break;
     }
-    if (S_ISREG(info.st_mode) &&
-        static_cast<std::uintmax_t>(info.st_size) > kMaxParameterFileBytes) {
-        return refuse("larger than any configuration file (" +
-                      std::to_string(kMaxParameterFileBytes) + " bytes)");
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return refuse(std::strerror(errno));
-    }
-    char byte = 0;
-    const bool failed = std::fread(&byte, 1, 1, file) == 0 && std::ferror(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    return failed ? refuse(std::strerror(readError)) : true;
+    error = "--config: cannot read '" + path + "': " + why;
+    return false;
 }
 
 bool ParseAction(const std::string& text, Action& action, std::string& why) {

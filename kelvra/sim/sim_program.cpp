@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "kelvra/sim/sim_program.h"
 
+#include "kelvra/engine/csv_recording.h"
+#include "kelvra/engine/recorder.h"
 #include "kelvra/params/string_catalogue.h"
 #include "kelvra/sim/sim_options.h"
 #include "kelvra/sim/sim_runner.h"
 #include "platform/core/message_sink.h"
 #include "platform/core/profile_file.h"
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace kelvra::sim {
 
@@ -61,6 +66,134 @@ std::string seconds(std::int64_t ms) {
     return text;
 }
 
+// Which file a path names: its device and inode when it exists, else the absolute path it would
+// be made at (links and dots of its folders resolved).
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;
+
+    bool operator==(const FileIdentity& other) const {
+        return exists == other.exists &&
+               (exists ? device == other.device && inode == other.inode : path == other.path);
+    }
+};
+
+FileIdentity identify(const std::string& path) {
+    FileIdentity identity;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        identity.exists = true;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+        return identity;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+    identity.path = (error ? absolute : resolved).lexically_normal().string();
+    return identity;
+}
+
+// A file the run reads or writes, as the command line named it.
+struct NamedFile {
+    std::string name; // as a message names it: "--csv 'run.csv'", "--at 5:open=plant.cfg"
+    FileIdentity identity;
+};
+
+// An output that is an input, or another output, would destroy what it replaces: the
+// configuration the run reads, or the other output. Save= may write a file that is opened
+// before or after it (that is what it is for), but not one the run's outputs replace at the end.
+// Returns the complaint, or an empty text.
+std::string sameFileConflict(const Options& options) {
+    std::vector<NamedFile> inputs;
+    std::vector<NamedFile> outputs;
+    std::vector<NamedFile> saves;
+    const auto add = [](std::vector<NamedFile>& list, std::string name, const std::string& path) {
+        list.push_back({std::move(name), identify(path)});
+    };
+    const auto option = [](const char* name, const std::string& path) {
+        return std::string(name) + " '" + path + "'";
+    };
+    if (options.config) {
+        add(inputs, option("--config", *options.config), *options.config);
+    }
+    for (const Action& action : options.actions) {
+        if (action.kind == Action::Kind::Open || action.kind == Action::Kind::Save) {
+            const bool open = action.kind == Action::Kind::Open;
+            add(open ? inputs : saves,
+                "--at " + seconds(action.timeMs) + (open ? ":open=" : ":save=") + action.first,
+                action.first);
+        }
+    }
+    if (options.csv) {
+        add(outputs, option("--csv", *options.csv), *options.csv);
+    }
+    if (options.events) {
+        add(outputs, option("--events", *options.events), *options.events);
+    }
+    const auto conflict = [](const NamedFile& output, const NamedFile& other) {
+        return "kelvra-sim: " + output.name + " and " + other.name +
+               " are the same file; nothing was run\n";
+    };
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (const auto* list : {&inputs, &saves}) {
+            for (const NamedFile& other : *list) {
+                if (outputs[i].identity == other.identity) {
+                    return conflict(outputs[i], other);
+                }
+            }
+        }
+        for (std::size_t k = i + 1; k < outputs.size(); ++k) {
+            if (outputs[i].identity == outputs[k].identity) {
+                return conflict(outputs[i], outputs[k]);
+            }
+        }
+    }
+    return {};
+}
+
+// The CSV goes to a file under a temporary name that replaces the chosen one at the end, so
+// that a run cut short, or one whose CSV cannot be written, leaves the file as it was. A pipe or
+// a device is written straight on: it has no contents to lose and cannot be replaced.
+class CsvOutput {
+public:
+    // False when the CSV cannot be created.
+    bool open(const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            m_stream = std::fopen(path.c_str(), "wb");
+        } else if (m_file.open(path)) {
+            m_stream = m_file.stream();
+        }
+        if (m_stream == nullptr) {
+            return false;
+        }
+        m_buffer.resize(1 << 16);
+        std::setvbuf(m_stream, m_buffer.data(), _IOFBF, m_buffer.size());
+        return true;
+    }
+    std::FILE* stream() const { return m_stream; }
+    // False when a byte was lost: the file is then left as it was.
+    bool finish() {
+        const bool written = std::fflush(m_stream) == 0 && std::ferror(m_stream) == 0;
+        if (m_file.stream() == nullptr) {
+            return std::fclose(m_stream) == 0 && written;
+        }
+        if (!written) {
+            m_file.abandon();
+            return false;
+        }
+        return m_file.commit();
+    }
+
+private:
+    std::vector<char> m_buffer; // outlives the stream that uses it
+    ReplacingFile m_file;
+    std::FILE* m_stream = nullptr;
+};
+
 } // namespace
 
 int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -84,16 +217,18 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         print(err, "kelvra-sim: " + error + "\n");
         return Exit::Usage;
     }
+    if (const std::string conflict = sameFileConflict(options); !conflict.empty()) {
+        print(err, conflict);
+        return Exit::Usage;
+    }
     std::FILE* csv = out;
-    std::vector<char> buffer;
+    CsvOutput csvFile;
     if (options.csv) {
-        csv = std::fopen(options.csv->c_str(), "wb");
-        if (csv == nullptr) {
+        if (!csvFile.open(*options.csv)) {
             print(err, "kelvra-sim: --csv: cannot open '" + *options.csv + "' for writing\n");
             return Exit::Usage;
         }
-        buffer.resize(1 << 16);
-        std::setvbuf(csv, buffer.data(), _IOFBF, buffer.size());
+        csv = csvFile.stream();
     }
 
     CountingSink sink(err);
@@ -106,10 +241,8 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
 
     // Whatever failed, everything else is still written: a failure costs only its own file.
     bool writeFailed = false;
-    bool csvFailed = std::fflush(csv) != 0 || std::ferror(csv) != 0;
-    if (csv != out && std::fclose(csv) != 0) {
-        csvFailed = true;
-    }
+    const bool csvFailed =
+        options.csv ? !csvFile.finish() : std::fflush(csv) != 0 || std::ferror(csv) != 0;
     if (csvFailed) {
         print(err, "kelvra-sim: error writing the CSV output\n");
         writeFailed = true;
@@ -117,6 +250,11 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (options.events && !writeFileAtomically(*options.events, events)) {
         print(err, "kelvra-sim: --events: cannot write '" + *options.events + "'\n");
         writeFailed = true;
+    } else if (report.droppedEvents > 0) {
+        print(err, "kelvra-sim: --events: the log keeps the newest " +
+                       std::to_string(Recorder::kDefaultMaxEvents) + " entries; the " +
+                       std::to_string(report.droppedEvents) +
+                       " older ones were dropped (the counters count them all)\n");
     }
     for (const Action& save : report.failedSaves) {
         print(err, "kelvra-sim: --at " + seconds(save.timeMs) + ":save=" + save.first +

@@ -43,7 +43,10 @@ void typeIntoPanel(NetPanel& panel, const std::string& first, const std::string&
 // section with its timeline started.
 void openConfiguration(const std::string& path, Simulation& simulation, Recorder* recorder,
                        TimelinePlayer* timeline) {
-    if (simulation.mainWindow().open(path) && recorder != nullptr) {
+    if (!simulation.mainWindow().open(path)) {
+        return; // its box said why, and nothing changed: an exercise's section is not read either
+    }
+    if (recorder != nullptr) {
         recorder->note(RecorderEvent::Kind::Opened, path);
     }
     OpenExercise(path, simulation, timeline);
@@ -207,6 +210,7 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     std::fflush(out);
     if (recorder) {
         *eventsCsv = recorder->eventsCsv();
+        report.droppedEvents = recorder->dropped();
     }
     return report;
 }

@@ -22,6 +22,7 @@ void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation);
 // What a run leaves to be reported after it.
 struct RunReport {
     std::vector<Action> failedSaves; // save= actions whose file could not be written
+    std::size_t droppedEvents = 0;   // oldest entries the event log dropped to keep its cap
 };
 
 // Runs the simulation of the options on the virtual clock, writing rows to out. With

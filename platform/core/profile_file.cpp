@@ -299,7 +299,11 @@ ReadStatus readWholeFile(const std::string& path, std::string& bytes, struct sta
     if (fd.get() < 0) {
         return errno == ENOENT ? ReadStatus::Absent : ReadStatus::Failed;
     }
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd.get(), &info) != 0) {
+        return ReadStatus::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
         return ReadStatus::Failed;
     }
     if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
@@ -701,6 +705,7 @@ ProfileDocument::LoadStatus ProfileDocument::load(const std::string& path, std::
     m_chunks.clear();
     m_sectionIndex.clear();
     m_status = LoadStatus::Unreadable;
+    m_error = ENOENT;
     try {
         m_chunks.push_back(Chunk{});
         if (path.empty()) {
@@ -708,12 +713,16 @@ ProfileDocument::LoadStatus ProfileDocument::load(const std::string& path, std::
         }
         const std::optional<std::string> target = resolveTarget(path);
         if (!target) {
+            // A link loop, or a part of the path that is no folder: the system names it.
+            m_error = ::access(path.c_str(), R_OK) != 0 ? errno : EIO;
             return m_status;
         }
         m_target = *target;
         m_resolved = true;
         struct stat info {};
-        switch (readWholeFile(m_target, m_original, info, maxBytes)) {
+        const ReadStatus read = readWholeFile(m_target, m_original, info, maxBytes);
+        m_error = read == ReadStatus::Ok ? 0 : read == ReadStatus::TooLarge ? EFBIG : errno;
+        switch (read) {
         case ReadStatus::Ok:
             m_existed = true;
             m_mode = static_cast<unsigned>(info.st_mode & 07777);
@@ -749,6 +758,7 @@ ProfileDocument::LoadStatus ProfileDocument::load(const std::string& path, std::
         m_chunks.assign(1, Chunk{});
         m_sectionIndex.clear();
         m_status = LoadStatus::Unreadable;
+        m_error = ENOMEM;
     }
     return m_status;
 }

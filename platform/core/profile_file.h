@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -53,6 +54,10 @@ public:
     LoadStatus load(const std::string& path,
                     std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
     LoadStatus status() const { return m_status; }
+    // Why the last load read nothing: 0 after one that read the file, else the system's error
+    // number, with EISDIR for a folder, ENODEV for any other file that is not a regular one (a
+    // pipe, a device, a socket) and EFBIG for a file above maxBytes.
+    int error() const { return m_error; }
 
     std::string getString(const std::string& section, const std::string& key,
                           const std::string& defaultValue, std::size_t maxChars = 119) const;
@@ -81,6 +86,7 @@ private:
 
     std::string m_target; // the file the path names, links resolved
     LoadStatus m_status = LoadStatus::Absent;
+    int m_error = ENOENT;
     bool m_resolved = false;
     bool m_existed = false;
     unsigned m_mode = 0;

@@ -361,6 +361,50 @@ TEST_F(RecorderTest, LogKeepsTheNewestEntriesAndTheCountersCountOn) {
     EXPECT_EQ(capped.loggedTotal(), 0u);
 }
 
+// Rows of the event log of an events CSV (after its header).
+std::vector<std::string> logRows(const std::string& csv) {
+    const std::string header = "t_ms,event,unit,a,b,text\n";
+    std::vector<std::string> rows;
+    std::size_t at = csv.find(header);
+    if (at == std::string::npos) {
+        return rows;
+    }
+    for (at += header.size(); at < csv.size();) {
+        const std::size_t end = csv.find('\n', at);
+        rows.push_back(csv.substr(at, end - at));
+        at = end + 1;
+    }
+    return rows;
+}
+
+// A capped log says so in its file: a first row "dropped" with how many entries were dropped
+// and the time of the newest of them, then the entries kept. A log that dropped nothing has none.
+TEST_F(RecorderTest, TheEventsFileSaysHowManyEntriesWereDropped) {
+    Simulation s(1);
+    Recorder full(s);
+    Recorder capped(s, Recorder::kDefaultCapacity, 4);
+    s.runUntil(10000);
+    setLoad(s, "300", "-150");
+    s.runUntil(200000);
+    const std::vector<std::string> all = logRows(full.eventsCsv());
+    const std::vector<std::string> kept = logRows(capped.eventsCsv());
+    ASSERT_GT(all.size(), 8u);
+    for (const std::string& row : all) {
+        EXPECT_EQ(row.find(",dropped,"), std::string::npos) << row;
+    }
+    ASSERT_EQ(kept.size(), 5u);
+    const std::size_t dropped = all.size() - 4;
+    EXPECT_EQ(capped.dropped(), dropped);
+    const std::string newestDropped = all[dropped - 1].substr(0, all[dropped - 1].find(','));
+    EXPECT_EQ(kept[0],
+              newestDropped + ",dropped,," + std::to_string(dropped) + ".000000,0.000000,");
+    EXPECT_TRUE(std::equal(kept.begin() + 1, kept.end(), all.end() - 4));
+
+    capped.resetCounters();
+    EXPECT_EQ(capped.dropped(), 0u);
+    EXPECT_TRUE(logRows(capped.eventsCsv()).empty());
+}
+
 // A file that cannot be read changes nothing, so it is not logged as opened.
 TEST_F(RecorderTest, OpenReportsWhetherTheFileWasRead) {
     Simulation s(2);

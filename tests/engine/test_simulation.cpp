@@ -19,6 +19,9 @@
 #include <filesystem>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelvra {
 namespace {
@@ -507,6 +510,78 @@ TEST_F(OpenSaveTest, OpenRefusesAFileLargerThanAnyConfiguration) {
     s.mainWindow().open(path);
     EXPECT_EQ(s.mainWindow().unitCount(), 5);
     EXPECT_TRUE(sink.messages.empty());
+}
+
+// A file that cannot be read at all is no file without keys: one box says why, with the path
+// and the system's reason in the current language, and every unit stays as it was. Tests run as
+// root, where permission bits do not stop reading, so the refused permission is tried in a child
+// that gave its privileges up.
+TEST_F(OpenSaveTest, OpenOfAFileThatCannotBeReadChangesNothing) {
+    const std::string plant = dir.file("plant.cfg");
+    test::writeBytes(plant, savedConfiguration(5, 95));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.cfg").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder.cfg"));
+    const struct Case {
+        const char* name;
+        std::string path;
+        int language;
+        const char* reason;
+    } cases[] = {
+        {"vanished", dir.file("gone.cfg"), 1, "no such file or folder"},
+        {"in a vanished folder", dir.file("gone/plant.cfg"), 1, "no such file or folder"},
+        {"a folder", dir.file("folder.cfg"), 1, "it is a folder"},
+        {"a pipe", dir.file("pipe.cfg"), 1,
+         "it is not a regular file but a device, a pipe or a socket"},
+        {"a device", "/dev/zero", 1, "it is not a regular file but a device, a pipe or a socket"},
+        {"a file as folder", plant + "/plant.cfg", 1, "a part of the path is not a folder"},
+        {"vanished, in German", dir.file("gone.cfg"), 0, "Datei oder Ordner nicht gefunden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageIndex = c.language;
+        Simulation s(3);
+        reg(s, 1).SetVar(kVarRegSollwert, 104);
+        s.mainWindow().trafoWindow(2)->trafo().SetVar(kVarRi, 0.75);
+        sink.clear();
+        EXPECT_FALSE(s.mainWindow().open(c.path));
+        ASSERT_EQ(sink.messages.size(), 1u) << sink.messages[1].text;
+        EXPECT_EQ(sink.messages[0].owner, &s.mainWindow());
+        const std::string text = sink.messages[0].text;
+        EXPECT_NE(text.find("\"" + c.path + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(s.mainWindow().unitCount(), 3);
+        double value = 0;
+        reg(s, 1).GetVar(kVarRegSollwert, value);
+        EXPECT_EQ(value, 104);
+        s.mainWindow().trafoWindow(2)->trafo().GetVar(kVarRi, value);
+        EXPECT_EQ(value, 0.75);
+        ResetGlobalSettings();
+    }
+    LanguageIndex = 1;
+
+    // Without read permission, as a user who may not read the file.
+    ::chmod(plant.c_str(), 0200);
+    ::chmod(dir.path().c_str(), 0755);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int verdict = 10;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            test::RecordingSink own;
+            Simulation s(3);
+            const bool read = s.mainWindow().open(plant);
+            const bool one = own.messages.size() == 1 &&
+                             own.messages[0].text.find("permission denied") != std::string::npos;
+            verdict = !read && one && s.mainWindow().unitCount() == 3 ? 0 : 1;
+        }
+        ::_exit(verdict);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10) {
+        GTEST_SKIP() << "no other user to become";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A CR inside a name is accepted on reading (only line breaks end a line); the name must not

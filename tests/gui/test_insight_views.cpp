@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +52,11 @@ using kelvra::test::menuAction;
 using kelvra::test::runWithLoadStep;
 
 namespace {
+
+// The text of a cell of the events window's log.
+QString logText(QTableView* log, int row, int column) {
+    return log->model()->index(row, column).data().toString();
+}
 
 QByteArray contentsOf(const QString& path) {
     QFile file(path);
@@ -328,13 +334,11 @@ private slots:
         EventsWnd events(recorder, sim);
         runWithLoadStep(sim, 400000);
         QVERIFY(recorder.loggedTotal() > 20);
-        QVERIFY(events.log()->rowCount() <= 8 + 8 / 8);
-        QVERIFY(events.log()->rowCount() >= 8);
-        const int last = events.log()->rowCount() - 1;
-        QCOMPARE(events.log()->item(last, 2)->text(),
-                 EventsWnd::describe(recorder.events().back()));
-        QCOMPARE(events.log()->item(last, 0)->text(),
-                 SimulatedTime(recorder.events().back().at, true));
+        QVERIFY(events.log()->model()->rowCount() <= 8 + 8 / 8);
+        QVERIFY(events.log()->model()->rowCount() >= 8);
+        const int last = events.log()->model()->rowCount() - 1;
+        QCOMPARE(logText(events.log(), last, 2), EventsWnd::describe(recorder.events().back()));
+        QCOMPARE(logText(events.log(), last, 0), SimulatedTime(recorder.events().back().at, true));
     }
 
     // The voltage scale spans the samples shown and no others: the dip after the load step sets

@@ -25,14 +25,28 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+
+#include <malloc.h>
 
 using namespace kelvra;
 using kelvra::test::menuAction;
 using kelvra::test::runWithLoadStep;
 
 namespace {
+
+// The text of a cell of the events window's log.
+QString logText(QTableView* log, int row, int column) {
+    return log->model()->index(row, column).data().toString();
+}
+
+// Bytes the program's heap holds in use, mapped blocks included.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 // Paints a widget whether or not its window is on a screen.
 void paintNow(QWidget* w) {
@@ -200,11 +214,11 @@ private slots:
         runWithLoadStep(sim, 180000);
         const Recorder& recorder = wnd.recorder();
         QVERIFY(!recorder.events().empty());
-        QCOMPARE(events->log()->rowCount(), static_cast<int>(recorder.events().size()));
+        QCOMPARE(events->log()->model()->rowCount(), static_cast<int>(recorder.events().size()));
         const RecorderEvent& last = recorder.events().back();
-        const int row = events->log()->rowCount() - 1;
-        QCOMPARE(events->log()->item(row, 2)->text(), EventsWnd::describe(last));
-        QCOMPARE(events->log()->item(0, 0)->text().count(QLatin1Char(':')), 2);
+        const int row = events->log()->model()->rowCount() - 1;
+        QCOMPARE(logText(events->log(), row, 2), EventsWnd::describe(last));
+        QCOMPARE(logText(events->log(), 0, 0).count(QLatin1Char(':')), 2);
 
         // Filtered to unit B's tap moves, only those remain.
         events->unitFilter()->setCurrentIndex(2);
@@ -214,9 +228,9 @@ private slots:
             expected += e.unit == 1 && e.kind == RecorderEvent::Kind::Tap ? 1 : 0;
         }
         QVERIFY(expected > 0);
-        QCOMPARE(events->log()->rowCount(), expected);
+        QCOMPARE(events->log()->model()->rowCount(), expected);
         for (int r = 0; r < expected; ++r) {
-            QCOMPARE(events->log()->item(r, 1)->text(), QStringLiteral("B"));
+            QCOMPARE(logText(events->log(), r, 1), QStringLiteral("B"));
         }
 
         // The counters per unit match the recorder's.
@@ -227,9 +241,44 @@ private slots:
         QCOMPARE(events->counters()->item(1, 1)->text(), QString::number(b.raises));
 
         events->resetButton()->click();
-        QCOMPARE(events->log()->rowCount(), 0);
+        QCOMPARE(events->log()->model()->rowCount(), 0);
         QCOMPARE(recorder.counters(1).tapOperations, 0L);
         QCOMPARE(events->counters()->item(1, 3)->text(), QStringLiteral("0"));
+    }
+
+    // A log at its cap is shown whole in a window that stays small: the lines are made from
+    // the recorder's entries when painted, not kept as widget items (about 1 kB a line).
+    void eventsWindowHoldsAFullLogInLittleMemory() {
+        Simulation sim(1);
+        Recorder recorder(sim);
+        for (std::size_t i = 0; i < recorder.maxEvents() + 10; ++i) {
+            recorder.note(i % 2 == 0 ? RecorderEvent::Kind::Opened : RecorderEvent::Kind::Saved,
+                          "plant.cfg");
+        }
+        QCOMPARE(recorder.dropped(), std::size_t{10});
+        const std::size_t before = heapInUse();
+        EventsWnd events(recorder, sim);
+        paintNow(&events);
+        const std::size_t grown = heapInUse() - before;
+        qInfo("events window over %zu entries: %.1f MB", recorder.events().size(),
+              static_cast<double>(grown) / (1 << 20));
+        QCOMPARE(events.log()->model()->rowCount(), static_cast<int>(recorder.maxEvents()));
+        QVERIFY2(grown < (30u << 20), qPrintable(QString::number(grown)));
+        const int last = events.log()->model()->rowCount() - 1;
+        QCOMPARE(logText(events.log(), last, 2), EventsWnd::describe(recorder.events().back()));
+
+        // New entries push the oldest lines out, as the recorder drops their entries.
+        recorder.note(RecorderEvent::Kind::Opened, "other.cfg");
+        sim.runUntil(sim.kernel().now() + 800);
+        QCOMPARE(events.log()->model()->rowCount(), static_cast<int>(recorder.maxEvents()));
+        const std::deque<RecorderEvent>& kept = recorder.events();
+        for (int back = 0; back < 3; ++back) {
+            QCOMPARE(logText(events.log(), last - back, 2),
+                     EventsWnd::describe(kept[kept.size() - 1 - static_cast<std::size_t>(back)]));
+        }
+        QVERIFY(logText(events.log(), last - 1, 2).contains(QStringLiteral("other.cfg")) ||
+                logText(events.log(), last, 2).contains(QStringLiteral("other.cfg")));
+        QCOMPARE(logText(events.log(), 0, 2), EventsWnd::describe(recorder.events().front()));
     }
 
     void filesOpenedAndSavedAreLogged() {

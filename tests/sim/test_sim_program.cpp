@@ -11,11 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelvra {
 namespace {
@@ -124,6 +131,16 @@ TEST(SimProgram_InProcess, ExitStatusesAndWhatIsSaid) {
          2,
          "",
          "--config: cannot read '@DIR@': it is a folder"},
+        {"configuration that is a pipe",
+         {"--config", "@DIR@/pipe.cfg"},
+         2,
+         "",
+         "--config: cannot read '@DIR@/pipe.cfg': it is not a regular file\n"},
+        {"configuration that is a device",
+         {"--config", "/dev/zero"},
+         2,
+         "",
+         "--config: cannot read '/dev/zero': it is not a regular file\n"},
         {"configuration too large",
          {"--config", "@DIR@/large.cfg"},
          2,
@@ -200,6 +217,7 @@ TEST(SimProgram_InProcess, ExitStatusesAndWhatIsSaid) {
         test::TempDir dir;
         const std::string folder = dir.path().string();
         test::writeBytes(dir.file("large.cfg"), tooLarge);
+        ASSERT_EQ(::mkfifo(dir.file("pipe.cfg").c_str(), 0600), 0);
         ASSERT_EQ(run({"--units", "2", "--seconds", "0", "--at", "0:save=" + dir.file("plant.cfg")})
                       .status,
                   0);
@@ -214,6 +232,163 @@ TEST(SimProgram_InProcess, ExitStatusesAndWhatIsSaid) {
         }
         EXPECT_FALSE(std::filesystem::exists(dir.file("never.csv")));
     }
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An output that is an input, or another output, is refused before anything runs: nothing is
+// written, and the line names both. Spelt differently, through a link or not yet made, a file
+// is still the same file. A save= may write what is opened (that is what it is for).
+TEST(SimProgram_InProcess, AnOutputNeverReplacesAnInput) {
+    const struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* err; // empty: the run is allowed
+    } cases[] = {
+        {"CSV onto the configuration",
+         {"--config", "@DIR@/plant.cfg", "--csv", "@DIR@/plant.cfg"},
+         "kelvra-sim: --csv '@DIR@/plant.cfg' and --config '@DIR@/plant.cfg' are the same file; "
+         "nothing was run\n"},
+        {"CSV onto a file opened later",
+         {"--at", "0.5:open=@DIR@/plant.cfg", "--csv", "@DIR@/./plant.cfg"},
+         "--csv '@DIR@/./plant.cfg' and --at 0.5:open=@DIR@/plant.cfg are the same file"},
+        {"CSV onto the configuration through a link",
+         {"--config", "@DIR@/plant.cfg", "--csv", "@DIR@/link.cfg"},
+         "--csv '@DIR@/link.cfg' and --config '@DIR@/plant.cfg' are the same file"},
+        {"events onto the configuration",
+         {"--config", "@DIR@/plant.cfg", "--events", "@DIR@/sub/../plant.cfg"},
+         "--events '@DIR@/sub/../plant.cfg' and --config '@DIR@/plant.cfg' are the same file"},
+        {"CSV and events in one new file",
+         {"--csv", "@DIR@/run.csv", "--events", "@DIR@/sub/../run.csv"},
+         "--csv '@DIR@/run.csv' and --events '@DIR@/sub/../run.csv' are the same file"},
+        {"events onto a saved configuration",
+         {"--at", "0:save=@DIR@/new.cfg", "--events", "@DIR@/new.cfg"},
+         "--events '@DIR@/new.cfg' and --at 0:save=@DIR@/new.cfg are the same file"},
+        {"saving the configuration that was opened",
+         {"--config", "@DIR@/plant.cfg", "--at", "0.5:save=@DIR@/plant.cfg"},
+         ""},
+        {"opening what was saved",
+         {"--at", "0.5:save=@DIR@/new.cfg", "--at", "0.8:open=@DIR@/new.cfg", "--csv",
+          "@DIR@/run.csv", "--events", "@DIR@/events.csv"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string folder = dir.path().string();
+        std::filesystem::create_directory(dir.file("sub"));
+        ASSERT_EQ(run({"--units", "2", "--seconds", "0", "--at", "0:save=" + dir.file("plant.cfg")})
+                      .status,
+                  0);
+        std::filesystem::create_symlink("plant.cfg", dir.file("link.cfg"));
+        const std::string configuration = test::readBytes(dir.file("plant.cfg"));
+        std::vector<std::string> args = inDir(c.args, folder);
+        args.insert(args.end(), {"--seconds", "1"});
+        const Outcome outcome = run(args);
+        const std::string err = inDir({c.err}, folder)[0];
+        if (err.empty()) {
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            continue;
+        }
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find(err), std::string::npos) << outcome.err;
+        EXPECT_EQ(test::readBytes(dir.file("plant.cfg")), configuration);
+        EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"link.cfg", "plant.cfg", "sub"}));
+    }
+}
+
+// The CSV file goes in place whole at the end: until then the file holds what it held before,
+// whether the run is killed or its CSV cannot be written, and no temporary file stays behind a
+// run that ends. A link is written through.
+TEST(SimProgram_InProcess, TheCsvFileIsReplacedOnlyWhenComplete) {
+    test::TempDir dir;
+    const std::string csv = dir.file("run.csv");
+    const std::string before = "an earlier run\n";
+    const auto runChild = [&](const std::vector<std::string>& args, rlim_t fileLimit) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileLimit, fileLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::FILE* quiet = std::fopen("/dev/null", "wb");
+            ::_exit(sim::RunProgram(args, quiet, quiet));
+        }
+        return child;
+    };
+
+    // A CSV too large for the disk: the run says so, the file keeps its bytes.
+    test::writeBytes(csv, before);
+    int status = 0;
+    ::waitpid(runChild({"--units", "10", "--seconds", "600", "--csv", csv}, 100000), &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(test::readBytes(csv), before);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"run.csv"});
+
+    // Killed in the middle of a long run: the file keeps its bytes.
+    const pid_t child =
+        runChild({"--units", "10", "--seconds", "1e7", "--csv", csv}, RLIM_INFINITY);
+    for (int waited = 0; waited < 200 && filesIn(dir.path()).size() < 2; ++waited) {
+        ::usleep(10000);
+    }
+    ::usleep(100000);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(test::readBytes(csv), before);
+
+    // A run that ends replaces it, through a link, and leaves the folder tidy.
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directory(dir.path());
+    test::writeBytes(csv, before);
+    std::filesystem::create_symlink("run.csv", dir.file("link.csv"));
+    const Outcome outcome = run({"--units", "1", "--seconds", "2", "--csv", dir.file("link.csv")});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(test::readBytes(csv), run({"--units", "1", "--seconds", "2"}).out);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.csv")));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"link.csv", "run.csv"}));
+}
+
+// An event log that reached its cap says so on standard error and in its file; the CSV and the
+// messages of the run stay as they are.
+TEST(SimProgram_InProcess, ACappedEventLogSaysSo) {
+    test::TempDir dir;
+    std::vector<std::string> args = {"--units", "1", "--seconds", "150"};
+    // One load change per millisecond: one entry each, more than the log keeps.
+    const int changes = 100010;
+    for (int k = 1; k <= changes; ++k) {
+        args.push_back("--at");
+        args.push_back(std::to_string(k / 1000) + "." + std::to_string(1000 + k % 1000).substr(1) +
+                       (k % 2 == 0 ? ":load=100,-50" : ":load=200,-50"));
+    }
+    std::vector<std::string> withEvents = args;
+    withEvents.insert(withEvents.end(), {"--events", dir.file("events.csv")});
+    const Outcome plain = run(args);
+    const Outcome watched = run(withEvents);
+    ASSERT_EQ(watched.status, 0) << watched.err;
+    EXPECT_EQ(watched.out, plain.out);
+    const std::string line = "kelvra-sim: --events: the log keeps the newest 100000 entries; the ";
+    ASSERT_EQ(watched.err.substr(0, plain.err.size()), plain.err);
+    const std::string said = watched.err.substr(plain.err.size());
+    EXPECT_EQ(said.rfind(line, 0), 0u) << said;
+    EXPECT_NE(said.find(" older ones were dropped (the counters count them all)\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(lineCount(said), 1u);
+    const std::string events = test::readBytes(dir.file("events.csv"));
+    const std::string header = "t_ms,event,unit,a,b,text\n";
+    const std::size_t log = events.find(header) + header.size();
+    ASSERT_GT(log, header.size());
+    const std::string first = events.substr(log, events.find('\n', log) - log);
+    EXPECT_NE(first.find(",dropped,,"), std::string::npos) << first;
 }
 
 // A failure costs only its own file: the run goes to its end and the other files are written.
