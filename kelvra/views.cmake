@@ -24,6 +24,7 @@ add_library(kelvra_views STATIC
     shell/aboutdlg_view.cpp
     shell/application_view.cpp
     shell/instance_lock_view.cpp
+    shell/termination_signals_view.cpp
     controls/bitbuttondlg_view.cpp
     shell/displaymodedlg_view.cpp
     shell/globaldlg_view.cpp
