@@ -24,6 +24,7 @@ add_library(kelvra_views STATIC
     shell/aboutdlg_view.cpp
     shell/application_view.cpp
     shell/instance_lock_view.cpp
+    shell/termination_signals_view.cpp
     controls/bitbuttondlg_view.cpp
     shell/displaymodedlg_view.cpp
     shell/globaldlg_view.cpp
@@ -167,8 +168,13 @@ kelvra_gui_test(NAME kelvra_help_pages SOURCES tests/gui/test_help_pages.cpp NO_
                 LIBRARIES kelvra_help_page_check ENVIRONMENT KELVRA_HELP_ROOT=${KELVRA_HELP_SOURCE})
 
 # The Qt layer both programs share: the dialog-unit rule and the message boxes.
+# Its boxes on a screen of 1280 x 1000 and, again, on one of 640 x 480.
 kelvra_gui_test(NAME platform_qt_tests SOURCES tests/platform/test_platform_qt.cpp NO_VIEWS
-                LIBRARIES platform_qt)
+                LIBRARIES platform_qt ENVIRONMENT
+                QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/platform/screen_1280x1000.json)
+add_test(NAME platform_qt_tests_small_screen COMMAND platform_qt_tests)
+set_tests_properties(platform_qt_tests_small_screen PROPERTIES LABELS gui ENVIRONMENT
+    QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/platform/screen_640x480.json)
 
 # The program folder's copy of the help folders, subfolders included, and its refreshing.
 add_test(NAME kelvra_program_help_copy

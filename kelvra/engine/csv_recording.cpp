@@ -12,6 +12,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,10 @@ bool ReplacingFile::open(const std::string& path) {
     if (fd < 0) {
         return false;
     }
+    // Held while the file is open: a Kelvra looking for recordings left behind by one that
+    // ended leaves a locked file alone, wherever its writer runs. A file system without locks
+    // only loses that check.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     m_file = ::fdopen(fd, "wb");
     if (m_file == nullptr) {
         ::close(fd);

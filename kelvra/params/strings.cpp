@@ -828,6 +828,25 @@ constexpr Field<160> kUnreadableFileTexts[8][kLanguageCount] = {
      "demasiados niveles de enlaces simbólicos"},
 };
 
+// Recordings left behind by a Kelvra that ended while recording.
+constexpr Field<260> kLeftoverRecordingTexts[3][kLanguageCount] = {
+    // 8000
+    {"Eine Aufzeichnung nach \"%s\" wurde abgebrochen, als Kelvra unerwartet endete.\nSoll "
+     "das Aufgezeichnete als \"%s\" erhalten bleiben? Bei Nein wird es gelöscht.",
+     "A recording to \"%s\" was cut off when Kelvra ended unexpectedly.\nKeep what it recorded "
+     "as \"%s\"? No deletes it.",
+     "Una grabación en \"%s\" se interrumpió al terminar Kelvra de forma inesperada.\n¿Conservar "
+     "lo grabado como \"%s\"? No lo borra."},
+    // 8001
+    {"Das Aufgezeichnete ließ sich nicht als \"%s\" speichern; es bleibt in \"%s\".",
+     "What was recorded could not be saved as \"%s\"; it stays in \"%s\".",
+     "Lo grabado no se pudo guardar como \"%s\"; queda en \"%s\"."},
+    // 8002
+    {"Die zurückgebliebene Datei \"%s\" ließ sich nicht löschen.",
+     "The file \"%s\" that was left behind could not be deleted.",
+     "No se pudo borrar el fichero \"%s\" que quedó atrás."},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -901,6 +920,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 19:
         text = findTextRow(kUnreadableFileTexts, 8000, id, language);
+        break;
+    case 20:
+        text = findTextRow(kLeftoverRecordingTexts, 8000, id, language);
         break;
     default:
         break;

@@ -16,12 +16,14 @@
 #include "kelvra/shell/instance_lock_view.h"
 #include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/mainwnd_view.h"
+#include "kelvra/shell/termination_signals_view.h"
 #include "kelvra/supervisor/supervisorwnd_view.h"
 #include "platform/qt/message_sink_view.h"
 #include "platform/qt/qt_translation_view.h"
 
 #include <QApplication>
 #include <QLockFile>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -135,11 +137,29 @@ int RunKelvra(int argc, char** argv) {
         }
     } sinkReset;
 
+    // A logout, a shutdown or `kill` ends Kelvra as File > Exit does; before the main window
+    // exists there is nothing to finish.
+    QPointer<MainWnd> mainWindow;
+    const TerminationSignals ending(
+        [&mainWindow](int) {
+            if (!mainWindow.isNull()) {
+                mainWindow->close();
+            } else {
+                QCoreApplication::quit();
+            }
+        },
+        nullptr);
+
     QString screenshot;
     const QStringList args = QCoreApplication::arguments();
     const qsizetype option = args.indexOf(QStringLiteral("--screenshot"));
     if (option >= 0 && option + 1 < args.size()) {
         screenshot = args.at(option + 1);
+    }
+    QString record;
+    const qsizetype recordOption = args.indexOf(QStringLiteral("--record"));
+    if (recordOption >= 0 && recordOption + 1 < args.size()) {
+        record = args.at(recordOption + 1);
     }
     const bool reportFirstFrame = args.contains(QStringLiteral("--report-first-frame"));
     // A rendering or measuring run is not the user's Kelvra: it neither waits for a running one
@@ -175,6 +195,7 @@ int RunKelvra(int argc, char** argv) {
     int result = 0;
     {
         MainWnd window(*simulation, driver.get());
+        mainWindow = &window;
         if (reportFirstFrame) {
             QCoreApplication::instance()->installEventFilter(new FirstFrameReporter(&window));
         }
@@ -182,6 +203,10 @@ int RunKelvra(int argc, char** argv) {
         window.placeSupervisor();
         window.supervisorWnd()->show();
         driver->start();
+        if (!record.isEmpty()) {
+            // Once the windows are up, so that a question or a failure has its owner on screen.
+            QTimer::singleShot(0, &window, [&window, &record] { window.startRecordingTo(record); });
+        }
         if (!screenshot.isEmpty()) {
             // A few ticks, so that the displays show the running network.
             QTimer::singleShot(2500, &window, [&window, &screenshot] {

@@ -22,6 +22,8 @@ void printHelp(std::ostream& out, const ProgramLocations* here) {
            "      --screenshot FILE   render the main window and the supervisor into the PNG\n"
            "                          file FILE after a few seconds of simulation, then exit;\n"
            "                          writes no settings and does not wait for a running Kelvra\n"
+           "      --record FILE       start recording the session into the CSV file FILE, as\n"
+           "                          Simulation > Start recording... does\n"
            "      --report-first-frame\n"
            "                          print the milliseconds from the process's start to the\n"
            "                          first painted frame, then exit\n"
@@ -57,7 +59,7 @@ std::optional<int> AnswerInfoOption(int argc, const char* const* argv, std::ostr
         if (arg == "--") {
             break;
         }
-        if (arg == "--screenshot") {
+        if (arg == "--screenshot" || arg == "--record") {
             ++i; // its file name, whatever it looks like
         } else if (arg == "--help" || arg == "-h") {
             printHelp(out, here);

@@ -10,6 +10,7 @@
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/mainwnd_view.h"
+#include "kelvra/shell/recording_leftovers.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -20,6 +21,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <filesystem>
 #include <iterator>
 
 namespace kelvra {
@@ -284,16 +286,46 @@ void MainWnd::startRecording() {
     const QString path =
         ChooseExportFile(this, ExportKind::Csv, QStringLiteral("kelvra.csv"), m_chooseFile);
     if (!path.isEmpty()) {
-        const CsvRecording::Status status = m_recording->start(path.toStdString());
-        if (status != CsvRecording::Status::Ok) {
-            ShowWarning(&m_simulation.mainWindow(),
-                        CsvRecording::failureText(status, path.toStdString()));
-        } else {
-            // An exercise saved later holds what the user did from here on.
-            restartActionRecording();
-        }
+        startRecordingTo(path);
     }
     refreshTimeStatus();
+}
+
+void MainWnd::startRecordingTo(const QString& path) {
+    settleAbandonedRecordings(path.toStdString());
+    const CsvRecording::Status status = m_recording->start(path.toStdString());
+    if (status != CsvRecording::Status::Ok) {
+        ShowWarning(&m_simulation.mainWindow(),
+                    CsvRecording::failureText(status, path.toStdString()));
+    } else {
+        // An exercise saved later holds what the user did from here on.
+        restartActionRecording();
+    }
+    refreshTimeStatus();
+}
+
+void MainWnd::settleAbandonedRecordings(const std::string& path) {
+    // What they hold was recorded and may be all there is of a session: the user decides.
+    const MessageOwner owner = &m_simulation.mainWindow();
+    for (const std::string& temporary :
+         FindAbandonedRecordings(path, CurrentLockContext(), ProbeProcess)) {
+        std::string proposed;
+        std::error_code error;
+        for (int number = 1; proposed.empty() || std::filesystem::exists(proposed, error);
+             ++number) {
+            proposed = InterruptedRecordingName(path, number);
+        }
+        const Message question{WindowTitle, FormatText(GetString(8000, 20), {path, proposed}),
+                               MessageIcon::Question, MessageButtons::YesNo, owner};
+        if (showMessage(question) == MessageAnswer::Yes) {
+            std::string kept;
+            if (KeepAbandonedRecording(temporary, path, kept) == LeftoverResult::Failed) {
+                ShowWarning(owner, FormatText(GetString(8001, 20), {proposed, temporary}));
+            }
+        } else if (RemoveAbandonedRecording(temporary) == LeftoverResult::Failed) {
+            ShowWarning(owner, FormatText(GetString(8002, 20), {temporary}));
+        }
+    }
 }
 
 void MainWnd::stopRecording() {

@@ -58,6 +58,10 @@ public:
     void setModalRunner(ModalRunner runner) { m_runModal = std::move(runner); }
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
+    // Starts recording into path, as Start recording... does once the file is chosen; first
+    // asks what to do with what recordings to that name left behind when a Kelvra ended.
+    void startRecordingTo(const QString& path);
+
     // The View menu's zoom entries: the three levels, then one level up and one down.
     static constexpr int kZoom100 = 1150;
     static constexpr int kZoom150 = 1151;
@@ -136,6 +140,7 @@ private:
     void showSimulatedTime();
     void fitTimeLabel();
     void startRecording();
+    void settleAbandonedRecordings(const std::string& path);
     void stopRecording();
     void reportRecordingFailure(int status);
     void showTrend();

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+class QFont;
+class QSize;
+
 #include <functional>
 #include <memory>
 
@@ -25,6 +28,16 @@ struct MessageBoxStyle {
     // leave the main window usable.
     bool activeWindowFirst = false;
 };
+
+// A message's text as a box shows it within a screen's available area: a word (a path, mostly)
+// too wide for one line of the box keeps its beginning and end around an ellipsis, and a text
+// that would still run off the screen keeps its first and last lines. Whatever is shortened, the
+// box's details hold in full.
+struct FittedMessageText {
+    QString text;
+    bool shortened = false;
+};
+FittedMessageText FitMessageText(const QString& text, const QFont& font, const QSize& available);
 
 // Shows the core's messages as QMessageBox, modal to the windows of the box's parent. Core
 // objects name their window by their own address; views register which widget stands for which

@@ -8,6 +8,7 @@
 #include "kelvra/engine/main_window_model.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/application_view.h"
 #include "kelvra/shell/kernel_driver_view.h"
@@ -27,7 +28,29 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <filesystem>
+
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace kelvra;
+
+Q_DECLARE_METATYPE(kelvra::MessageAnswer)
+
+namespace {
+
+// A process id that is certainly no running Kelvra: a child that has ended and been reaped.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
 
 class TimeControlTest : public QObject {
     Q_OBJECT
@@ -189,6 +212,55 @@ private slots:
         const std::string csv = test::readBytes(path.toStdString());
         QVERIFY(csv.starts_with(CsvHeader() + "\n800,2,"));
         QCOMPARE(std::count(csv.begin(), csv.end(), '\n'), 1 + 5);
+    }
+
+    // A recording cut off by a Kelvra that was killed left its temporary file beside the chosen
+    // one. The next recording to that name asks: Yes keeps its complete rows under a name of
+    // their own, No deletes it. A file still locked by its writer is left alone, unasked.
+    void recordingLeftBehindIsSettled_data() {
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("kept") << MessageAnswer::Yes << false;
+        QTest::newRow("deleted") << MessageAnswer::No << false;
+        QTest::newRow("still being written") << MessageAnswer::Yes << true;
+    }
+    void recordingLeftBehindIsSettled() {
+        QFETCH(MessageAnswer, answer);
+        QFETCH(bool, locked);
+        test::TempDir dir;
+        const std::string path = dir.file("lesson.csv");
+        const std::string kept = dir.file("lesson-interrupted.csv");
+        const std::string left = path + ".rec" + std::to_string(endedProcess()) + "-0";
+        const std::string rows = CsvHeader() + "\n800,2,1\n";
+        test::writeBytes(left, rows + "1600,2");
+        const int writer = locked ? ::open(left.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (locked) {
+            QCOMPARE(::flock(writer, LOCK_EX), 0);
+        }
+        Simulation sim(2);
+        MainWnd wnd(sim, nullptr);
+        wnd.setFileChooser([&](QFileDialog&) { return QString::fromStdString(path); });
+        test::RecordingSink sink;
+        sink.answer = answer;
+        wnd.command(MenuCmd::StartRecording);
+        if (locked) {
+            QVERIFY(sink.messages.empty());
+            QCOMPARE(test::readBytes(left), rows + "1600,2");
+            ::close(writer);
+        } else {
+            QCOMPARE(sink.messages.size(), std::size_t{1});
+            QCOMPARE(sink.messages[0].buttons, MessageButtons::YesNo);
+            QCOMPARE(sink.messages[0].text, FormatText(GetString(8000, 20), {path, kept}));
+            QVERIFY(!std::filesystem::exists(left));
+            QCOMPARE(std::filesystem::exists(kept), answer == MessageAnswer::Yes);
+            if (answer == MessageAnswer::Yes) {
+                QCOMPARE(test::readBytes(kept), rows);
+            }
+        }
+        QVERIFY(wnd.recording().active());
+        sim.runUntil(1600);
+        wnd.command(MenuCmd::StopRecording);
+        QVERIFY(test::readBytes(path).starts_with(CsvHeader() + "\n800,2,"));
     }
 
     void recordingFailureIsToldInTheLanguage() {

@@ -6,7 +6,9 @@
 #include "tests/support/qtest_main.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -35,6 +37,22 @@ QString germanLabel(QMessageBox::StandardButton button) {
 
 Message question(MessageOwner owner) {
     return {"Caption", "Text", MessageIcon::Question, MessageButtons::YesNo, owner};
+}
+
+// A path of `bytes` bytes below /home/trainee, its folders named by `folder`, ending in rec.csv.
+std::string longPath(std::size_t bytes, const std::string& folder) {
+    std::string path = "/home/trainee/";
+    const std::string end = "rec.csv";
+    while (path.size() + folder.size() + 1 + end.size() <= bytes) {
+        path += folder + "/";
+    }
+    path.append(bytes - path.size() - end.size(), 'x');
+    return path + end;
+}
+
+// Whether the whole of a widget lies within the area, in screen coordinates.
+bool inside(const QRect& area, const QWidget& widget) {
+    return area.contains(QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()));
 }
 
 } // namespace
@@ -183,6 +201,93 @@ private slots:
         fallback.reset();
         QCOMPARE(sink.widgetFor(&core), nullptr);
         QCOMPARE(sink.makeBox(question(&core))->parentWidget(), nullptr);
+    }
+
+    // Whatever the text, the box and its buttons stay on the screen, details opened or not. A
+    // path too wide for a line keeps both its ends; the details hold the text in full. The
+    // program runs once on a 1280 x 1000 screen and once on a 640 x 480 one.
+    void boxFitsTheScreen_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<MessageButtons>("buttons");
+        QTest::addColumn<bool>("shortened");
+        QTest::addColumn<QStringList>("kept");
+        const QString path = QString::fromStdString(longPath(4000, "Aufzeichnungen"));
+        const QString spaced = QString::fromStdString(longPath(4000, "Meine Dateien"));
+        QStringList lines;
+        for (int i = 1; i <= 200; ++i) {
+            lines << QStringLiteral("line %1").arg(i);
+        }
+        QTest::newRow("short text")
+            << QStringLiteral("The recording could not be saved as \"/tmp/rec.csv\".")
+            << MessageButtons::Ok << false << QStringList{QStringLiteral("/tmp/rec.csv")};
+        QTest::newRow("4000-byte path")
+            << QStringLiteral("The recording could not be saved as \"%1\";\nthe file was left "
+                              "unchanged.")
+                   .arg(path)
+            << MessageButtons::Ok << true
+            << QStringList{QStringLiteral("\"/home/trainee/"), QStringLiteral("rec.csv\";"),
+                           QStringLiteral("the file was left unchanged.")};
+        QTest::newRow("4000-byte path with blanks, question")
+            << QStringLiteral("The file \"%1\" exists.\nReplace it?").arg(spaced)
+            << MessageButtons::YesNo << true
+            << QStringList{QStringLiteral("The file \"/home/trainee/"),
+                           QStringLiteral("rec.csv\" exists.\nReplace it?")};
+        QTest::newRow("200 lines")
+            << lines.join(QLatin1Char('\n')) << MessageButtons::OkCancel << true
+            << QStringList{QStringLiteral("line 1\n"), QStringLiteral("\nline 200")};
+    }
+    void boxFitsTheScreen() {
+        QFETCH(QString, text);
+        QFETCH(MessageButtons, buttons);
+        QFETCH(bool, shortened);
+        QFETCH(QStringList, kept);
+        QWidget owner;
+        owner.setGeometry(QRect(QPoint(40, 40), QSize(300, 200)));
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QtMessageSink sink;
+        const int core = 0;
+        sink.registerOwner(&core, &owner);
+        const std::unique_ptr<QMessageBox> box =
+            sink.makeBox({"Caption", text.toStdString(), MessageIcon::Exclamation, buttons, &core});
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QRect available = box->screen()->availableGeometry();
+        QAbstractButton* details = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole) {
+                details = button;
+            }
+        }
+        for (const bool opened : {false, true}) {
+            if (opened) {
+                if (details == nullptr) {
+                    break;
+                }
+                details->click();
+                QCoreApplication::processEvents();
+            }
+            const QString state =
+                opened ? QStringLiteral("details open") : QStringLiteral("closed");
+            QVERIFY2(available.contains(box->frameGeometry()),
+                     qPrintable(QStringLiteral("%1: box %2 x %3 at %4, %5 on %6 x %7")
+                                    .arg(state)
+                                    .arg(box->frameGeometry().width())
+                                    .arg(box->frameGeometry().height())
+                                    .arg(box->frameGeometry().x())
+                                    .arg(box->frameGeometry().y())
+                                    .arg(available.width())
+                                    .arg(available.height())));
+            for (QAbstractButton* button : box->buttons()) {
+                QVERIFY2(inside(available, *button), qPrintable(state + ": " + button->text()));
+            }
+        }
+        for (const QString& part : kept) {
+            QVERIFY2(box->text().contains(part), qPrintable(part));
+        }
+        QCOMPARE(box->detailedText(), shortened ? text : QString());
+        QCOMPARE(box->text() == text, !shortened);
+        QCOMPARE(details != nullptr, shortened);
     }
 
     // A box closed without a button answers No to a question, so that nothing is done that the

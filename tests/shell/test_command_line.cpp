@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         InfoCase{"FirstOneWins", {"--version", "--help"}, 0, versionLine()},
         InfoCase{"AfterQtsOptions", {"-platform", "offscreen", "--help"}, 0, "Usage:"},
         InfoCase{"ScreenshotFileNamedLikeAnOption", {"--screenshot", "--help"}, -1, ""},
+        InfoCase{"RecordingFileNamedLikeAnOption", {"--record", "--version"}, -1, ""},
         InfoCase{"AfterTheEndOfOptions", {"--", "--version"}, -1, ""},
         InfoCase{"OtherOptions", {"--report-first-frame"}, -1, ""}),
     [](const ::testing::TestParamInfo<InfoCase>& info) { return std::string(info.param.name); });
@@ -61,8 +62,8 @@ TEST(InfoOptionTest, HelpNamesEveryOptionOfTheProgram) {
     const char* argv[] = {"kelvra", "--help"};
     std::ostringstream out;
     ASSERT_EQ(AnswerInfoOption(2, argv, out), 0);
-    for (const char* option : {"--help", "--version", "--screenshot FILE", "--report-first-frame",
-                               "-platform", "KELVRA.INI", "kelvra-sim"}) {
+    for (const char* option : {"--help", "--version", "--screenshot FILE", "--record FILE",
+                               "--report-first-frame", "-platform", "KELVRA.INI", "kelvra-sim"}) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
 }
