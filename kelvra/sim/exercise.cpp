@@ -144,6 +144,12 @@ std::string escapeValue(const std::string& text, Escapes kind) {
     return out;
 }
 
+// Whether a value written without escapes reads back as it was: valid UTF-8, no blank or quote
+// at either end that the reader would strip, nothing beyond Windows-1252, no control character.
+bool storedAsIs(const std::string& value) {
+    return characterCount(value).has_value() && value == escapeValue(value, Escapes::Title);
+}
+
 // "\u{HEX}" at text[i] (which holds the backslash): the code point and the escape's length, or
 // kNoCodePoint when none starts there.
 char32_t codePointEscapeAt(const std::string& text, std::size_t i, std::size_t& length) {
@@ -358,12 +364,9 @@ std::string ExerciseStoreProblem(const Exercise& exercise) {
     if (*textChars > kMaxExerciseTextChars) {
         return tooMany(8001, *textChars, kMaxExerciseTextChars);
     }
-    // The values the panels held, written as typed: what the reader takes for a number, of no
-    // more characters than an action.
+    // The values the panels held, written as typed: what the reader takes for a number.
     const auto isStorableNumber = [](const std::string& value) {
-        return value.size() <= kMaxTimelineLineChars && isNumberText(value) &&
-               value == std::string(value.c_str()) &&
-               value.find_first_of(" \t\"'") == std::string::npos;
+        return value.size() <= kMaxTimelineLineChars && isNumberText(value) && storedAsIs(value);
     };
     constexpr std::array<const char*, 4> kNetworkKeys{"Iw", "Ib", "R", "X"};
     for (std::size_t pair = 0; pair < 2; ++pair) {
@@ -386,9 +389,7 @@ std::string ExerciseStoreProblem(const Exercise& exercise) {
         const std::string number = std::to_string(i + 1);
         switch (CheckTimelineLine(line)) {
         case TimelineProblem::None:
-            // Written as it is, so it must be what the reader gives back: no blank or quote at
-            // either end, nothing beyond Windows-1252, no control character.
-            if (line == escapeValue(line, Escapes::Title)) {
+            if (storedAsIs(line)) {
                 break;
             }
             return unfit(entryText(actionKey(i), line));

@@ -515,7 +515,7 @@ const KeptCase kKeptCases[] = {
     {"TitleAtItsLimit", [](sim::Exercise& e) { e.title = repeated("Ω", 400); }},
     {"TextAtItsLimit", [](sim::Exercise& e) { e.text = repeated("φ\n", 5000); }},
     {"TextBeyondTheOldLimit", [](sim::Exercise& e) { e.text = repeated("abcd", 1001); }},
-    {"TitleBeyondTheOldLimit", [](sim::Exercise& e) { e.title = repeated("x", 400); }},
+    {"TitleOfFourHundredPlainCharacters", [](sim::Exercise& e) { e.title = repeated("x", 400); }},
     {"AThousandActions", [](sim::Exercise& e) { e.timeline = timelineOf(1000); }},
     {"TimelineAtItsLimit", [](sim::Exercise& e) { e.timeline = timelineOf(2000); }},
 };
