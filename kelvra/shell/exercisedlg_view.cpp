@@ -96,7 +96,8 @@ bool ExerciseDlg::store() {
                 text = FormatText(GetString(8008, 17), {line});
             } else if (problem == sim::TimelineProblem::TooLong) {
                 text = FormatText(GetString(8003, 23),
-                                  {std::to_string(i + 1), std::to_string(lines[i].trimmed().toUcs4().size()),
+                                  {std::to_string(i + 1),
+                                   std::to_string(lines[i].trimmed().toUcs4().size()),
                                    std::to_string(sim::kMaxTimelineLineChars)});
             } else {
                 text = FormatText(GetString(8007, 17), {std::to_string(i + 1), line});

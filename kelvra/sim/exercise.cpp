@@ -15,9 +15,9 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <limits>
 
 namespace kelvra::sim {
@@ -214,9 +214,11 @@ std::string entryText(const std::string& key, const std::string& value) {
     return key + "=" + shown;
 }
 
+// The number parser passes over what follows a number, control characters included; the
+// file could not hold those as they are, so the reader does not take them either.
 bool isNumberText(const std::string& text) {
     double value = 0.0;
-    return text.find(' ') == std::string::npos && ParseNumber(text, value) == 0;
+    return text.find(' ') == std::string::npos && ParseNumber(text, value) == 0 && storedAsIs(text);
 }
 
 // Profile values come back trimmed; a missing key answers with a text no value can have.
@@ -240,7 +242,9 @@ TimelineProblem CheckTimelineLine(const std::string& text, Action* parsed) {
     }
     Action action;
     std::string why;
-    if (!ParseAction(text, action, why)) {
+    // Written as it is, a line must read back so; the action parser alone would take a line
+    // with a control character after its last number.
+    if (!storedAsIs(text) || !ParseAction(text, action, why)) {
         return TimelineProblem::NotAnAction;
     }
     if (action.kind == Action::Kind::Open || action.kind == Action::Kind::Save) {
@@ -296,10 +300,10 @@ ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
         bool whole = true;
         for (std::size_t k = 2 * pair; k < 2 * pair + 2; ++k) {
             if (network[k] == kMissing || !isNumberText(network[k])) {
-                result.skipped.push_back(
-                    network[k] == kMissing
-                        ? std::string(kNetworkKeys[k]) + "=" + GetString(8015, 17)
-                        : entryText(kNetworkKeys[k], network[k]));
+                result.skipped.push_back(network[k] == kMissing
+                                             ? std::string(kNetworkKeys[k]) + "=" +
+                                                   GetString(8015, 17)
+                                             : entryText(kNetworkKeys[k], network[k]));
                 whole = false;
             }
         }
@@ -366,7 +370,7 @@ std::string ExerciseStoreProblem(const Exercise& exercise) {
     }
     // The values the panels held, written as typed: what the reader takes for a number.
     const auto isStorableNumber = [](const std::string& value) {
-        return value.size() <= kMaxTimelineLineChars && isNumberText(value) && storedAsIs(value);
+        return value.size() <= kMaxTimelineLineChars && isNumberText(value);
     };
     constexpr std::array<const char*, 4> kNetworkKeys{"Iw", "Ib", "R", "X"};
     for (std::size_t pair = 0; pair < 2; ++pair) {
@@ -389,10 +393,7 @@ std::string ExerciseStoreProblem(const Exercise& exercise) {
         const std::string number = std::to_string(i + 1);
         switch (CheckTimelineLine(line)) {
         case TimelineProblem::None:
-            if (storedAsIs(line)) {
-                break;
-            }
-            return unfit(entryText(actionKey(i), line));
+            break;
         case TimelineProblem::NotAnAction:
             return FormatText(GetString(8007, 17), {number, line});
         case TimelineProblem::FileAction:
@@ -508,7 +509,8 @@ void TimelinePlayer::timer(int id) {
         return;
     }
     EventKernel& kernel = m_simulation.kernel();
-    while (running() && m_start + m_actions[m_next].timeMs <= kernel.now()) {
+    // Measured from the start, so that an action at the end of the clock does not overflow.
+    while (running() && m_actions[m_next].timeMs <= kernel.now() - m_start) {
         const Action action = m_actions[m_next++];
         PerformAction(action, m_simulation, m_recorder);
         kernel.drainPosted();

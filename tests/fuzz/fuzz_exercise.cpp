@@ -35,10 +35,12 @@ struct Fixture {
         installQuietSink();
         simulation.mainWindow().save(baseline);
         require(std::filesystem::exists(baseline), "the defaults could not be saved");
-        network.load = std::make_pair(sim::ShortestNumberText(simulation.loadPanel().model().value(1)),
-                                      sim::ShortestNumberText(simulation.loadPanel().model().value(2)));
-        network.line = std::make_pair(sim::ShortestNumberText(simulation.linePanel().model().value(1)),
-                                      sim::ShortestNumberText(simulation.linePanel().model().value(2)));
+        network.load =
+            std::make_pair(sim::ShortestNumberText(simulation.loadPanel().model().value(1)),
+                           sim::ShortestNumberText(simulation.loadPanel().model().value(2)));
+        network.line =
+            std::make_pair(sim::ShortestNumberText(simulation.linePanel().model().value(1)),
+                           sim::ShortestNumberText(simulation.linePanel().model().value(2)));
     }
 
     Simulation simulation;
@@ -124,9 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto later = static_cast<std::size_t>(
         std::count_if(read.actions.begin(), read.actions.end(),
                       [](const sim::Action& a) { return a.timeMs > kPlayedMs; }));
-    require(fixture.player.remaining() == later,
-            "the player left " + std::to_string(fixture.player.remaining()) + " actions, not " +
-                std::to_string(later));
+    require(fixture.player.remaining() == later, "the player left " +
+                                                     std::to_string(fixture.player.remaining()) +
+                                                     " actions, not " + std::to_string(later));
     fixture.player.stop();
     require(!fixture.player.running(), "the player runs on after stop");
     return 0;

@@ -366,10 +366,29 @@ TEST(ExerciseFile, TimelineLinesAreCheckedWithTheActionParser) {
         {"-1:add", sim::TimelineProblem::NotAnAction},
         {"5:open=lesson.cfg", sim::TimelineProblem::FileAction},
         {"5:save=x.cfg", sim::TimelineProblem::FileAction},
+        // The number parser stops at the control character; the file could not hold it.
+        {"0.5:load=300,-150\r;", sim::TimelineProblem::NotAnAction},
+        {"0.5:load=300,-150\x01", sim::TimelineProblem::NotAnAction},
+        {" 3:add", sim::TimelineProblem::NotAnAction},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sim::CheckTimelineLine(c.line), c.problem) << c.line;
     }
+}
+
+// An action at the end of the clock waits there, also behind one that falls due now.
+TEST(TimelinePlayer, AnActionAtTheEndOfTheClockNeverFallsDue) {
+    test::RecordingSink sink;
+    Simulation simulation(1);
+    simulation.runUntil(5000);
+    sim::TimelinePlayer player(simulation);
+    std::vector<sim::Action> actions(2);
+    ASSERT_EQ(sim::CheckTimelineLine("1:add", &actions[0]), sim::TimelineProblem::None);
+    ASSERT_EQ(sim::CheckTimelineLine("1e300:add", &actions[1]), sim::TimelineProblem::None);
+    player.start(actions);
+    simulation.runUntil(8000);
+    EXPECT_EQ(simulation.mainWindow().unitCount(), 2);
+    EXPECT_EQ(player.remaining(), 1U);
 }
 
 // --- Recording a timeline ------------------------------------------------------------------
@@ -504,8 +523,12 @@ const KeptCase kKeptCases[] = {
      }},
     {"ControlCharacters",
      [](sim::Exercise& e) {
-         e.title = std::string("a\tb\x01" "c\rd\ne\0f", 11);
-         e.text = std::string("a\tb\x01" "c\rd\r\ne\0f\x7f", 13);
+         e.title = std::string("a\tb\x01"
+                               "c\rd\ne\0f",
+                               11);
+         e.text = std::string("a\tb\x01"
+                              "c\rd\r\ne\0f\x7f",
+                              13);
      }},
     {"EveryWindows1252Character",
      [](sim::Exercise& e) {
@@ -555,7 +578,7 @@ TEST(ExerciseFile, WritesTheEscapesItDocuments) {
     Simulation simulation(1);
     sim::Exercise written;
     written.title = "φ and \\u{41}, ä";
-    written.text = " Ω\n\\u{41} 🙂\"";  // U+1F642
+    written.text = " Ω\n\\u{41} 🙂\""; // U+1F642
     const std::string path = dir.file("escapes.cfg");
     ASSERT_EQ(saveExercise(simulation, path, written), 0);
     const std::string bytes = slurp(path);
@@ -606,9 +629,9 @@ TEST(ExerciseFile, ReadingSkipsWhatIsBeyondALimitInsteadOfCuttingIt) {
     test::RecordingSink sink;
     const std::string path = dir.file("long.cfg");
     const std::string longAction = "10:load=300," + repeated("0", 400);
-    appendText(path, "[Exercise]\r\nTitle=" + repeated("t", 401) + "\r\nText=" +
-                         repeated("\\u{3A9}", 10001) + "\r\nActions=2\r\nAction1=" + longAction +
-                         "\r\nAction2=12:add\r\n");
+    appendText(path, "[Exercise]\r\nTitle=" + repeated("t", 401) +
+                         "\r\nText=" + repeated("\\u{3A9}", 10001) +
+                         "\r\nActions=2\r\nAction1=" + longAction + "\r\nAction2=12:add\r\n");
     const sim::ExerciseRead read = sim::ReadExercise(path, nullptr);
     EXPECT_EQ(read.exercise.title, "");
     EXPECT_EQ(read.exercise.text, "");
@@ -636,19 +659,17 @@ struct RefusedCase {
 const RefusedCase kRefusedCases[] = {
     {"TitleTooLong", [](sim::Exercise& e) { e.title = repeated("Ω", 401); }, {"401", "400"}},
     {"TextTooLong", [](sim::Exercise& e) { e.text = repeated("a", 10001); }, {"10001", "10000"}},
-    {"TooManyActions",
-     [](sim::Exercise& e) { e.timeline = timelineOf(2001); },
-     {"2001", "2000"}},
+    {"TooManyActions", [](sim::Exercise& e) { e.timeline = timelineOf(2001); }, {"2001", "2000"}},
     {"ActionTooLong",
-     [](sim::Exercise& e) { e.timeline = {"1:add", "10:load=300," + repeated("0", 389)}; },
+     [](sim::Exercise& e) {
+         e.timeline = {"1:add", "10:load=300," + repeated("0", 389)};
+     },
      {"Line 2", "401", "400"}},
     {"NotAnAction", [](sim::Exercise& e) { e.timeline = {"5:jump"}; }, {"5:jump"}},
     {"FileAction", [](sim::Exercise& e) { e.timeline = {"5:open=x.cfg"}; }, {"5:open=x.cfg"}},
     {"TitleNotUtf8", [](sim::Exercise& e) { e.title = "bad \xFF"; }, {"Title=bad ?"}},
     {"TextNotUtf8", [](sim::Exercise& e) { e.text = "\xC3"; }, {"Text=?"}},
-    {"LoadNoNumber",
-     [](sim::Exercise& e) { e.load = std::make_pair("300", "viel"); },
-     {"Ib=viel"}},
+    {"LoadNoNumber", [](sim::Exercise& e) { e.load = std::make_pair("300", "viel"); }, {"Ib=viel"}},
     {"LineWithBlanks", [](sim::Exercise& e) { e.line = std::make_pair(" 1", "2"); }, {"R= 1"}},
 };
 
