@@ -92,6 +92,8 @@ public:
     // replaced together with the sets' keys; a write the file format cannot hold makes the
     // commit fail.
     void writeString(const std::string& section, const std::string& key, const std::string& value);
+    // Makes the commit fail, for a caller that found what it was to write unfit for the file.
+    using ParameterFileSession::refuse;
 };
 
 } // namespace kelvra

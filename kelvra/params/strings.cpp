@@ -847,6 +847,31 @@ constexpr Field<260> kLeftoverRecordingTexts[3][kLanguageCount] = {
      "No se pudo borrar el fichero \"%s\" que quedó atrás."},
 };
 
+// What an exercise file cannot keep: the limits that saving enforces and that reading holds to.
+constexpr Field<200> kExerciseLimitTexts[5][kLanguageCount] = {
+    // 8000
+    {"Der Titel hat %s Zeichen; eine Übungsdatei fasst höchstens %s.",
+     "The title has %s characters; an exercise file keeps at most %s.",
+     "El título tiene %s caracteres; un fichero de ejercicio guarda como máximo %s."},
+    // 8001
+    {"Der Text für die Teilnehmer hat %s Zeichen; eine Übungsdatei fasst höchstens %s.",
+     "The text for the trainee has %s characters; an exercise file keeps at most %s.",
+     "El texto para el alumno tiene %s caracteres; un fichero de ejercicio guarda como máximo "
+     "%s."},
+    // 8002
+    {"Der Ablauf hat %s Aktionen; eine Übungsdatei fasst höchstens %s.",
+     "The timeline has %s actions; an exercise file keeps at most %s.",
+     "La secuencia tiene %s acciones; un fichero de ejercicio guarda como máximo %s."},
+    // 8003
+    {"Zeile %s des Ablaufs hat %s Zeichen; eine Aktion darf höchstens %s haben.",
+     "Line %s of the timeline has %s characters; an action may have at most %s.",
+     "La línea %s de la secuencia tiene %s caracteres; una acción puede tener como máximo %s."},
+    // 8004
+    {"Der Eintrag %s lässt sich nicht unverändert in einer Übungsdatei speichern.",
+     "The entry %s cannot be stored in an exercise file as it is.",
+     "La entrada %s no se puede guardar tal cual en un fichero de ejercicio."},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -923,6 +948,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 20:
         text = findTextRow(kLeftoverRecordingTexts, 8000, id, language);
+        break;
+    case 23:
+        text = findTextRow(kExerciseLimitTexts, 8000, id, language);
         break;
     default:
         break;

@@ -91,19 +91,35 @@ bool ExerciseDlg::store() {
         }
         const sim::TimelineProblem problem = sim::CheckTimelineLine(line);
         if (problem != sim::TimelineProblem::None) {
-            const std::string text =
-                problem == sim::TimelineProblem::FileAction
-                    ? FormatText(GetString(8008, 17), {line})
-                    : FormatText(GetString(8007, 17), {std::to_string(i + 1), line});
+            std::string text;
+            if (problem == sim::TimelineProblem::FileAction) {
+                text = FormatText(GetString(8008, 17), {line});
+            } else if (problem == sim::TimelineProblem::TooLong) {
+                text = FormatText(GetString(8003, 23),
+                                  {std::to_string(i + 1),
+                                   std::to_string(lines[i].trimmed().toUcs4().size()),
+                                   std::to_string(sim::kMaxTimelineLineChars)});
+            } else {
+                text = FormatText(GetString(8007, 17), {std::to_string(i + 1), line});
+            }
             ShowWarning(this, text);
             m_timeline->setFocus();
             return false;
         }
         timeline.push_back(line);
     }
-    m_exercise.title = m_title->text().simplified().toStdString();
-    m_exercise.text = m_text->toPlainText().toStdString();
-    m_exercise.timeline = std::move(timeline);
+    sim::Exercise exercise = m_exercise;
+    exercise.title = m_title->text().simplified().toStdString();
+    exercise.text = m_text->toPlainText().toStdString();
+    exercise.timeline = std::move(timeline);
+    // What the file cannot keep as it is is refused here, before a file is chosen, so that
+    // nothing is saved that would open differently.
+    const std::string problem = sim::ExerciseStoreProblem(exercise);
+    if (!problem.empty()) {
+        ShowWarning(this, problem);
+        return false;
+    }
+    m_exercise = std::move(exercise);
     return true;
 }
 

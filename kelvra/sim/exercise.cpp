@@ -13,8 +13,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 
 namespace kelvra::sim {
@@ -23,51 +26,208 @@ namespace {
 
 constexpr EventKernel::Ms kClockEnd = std::numeric_limits<EventKernel::Ms>::max();
 
-// No lesson needs more; a larger count is a damaged file, not a longer lesson.
-constexpr int kMaxActions = 999;
-// The text may fill a dialog; the other values are short.
-constexpr std::size_t kMaxTextChars = 4000;
-constexpr std::size_t kMaxValueChars = 400;
+// Title and text each live on the one line of a profile value, on disk in Windows-1252. The
+// text has always written "\\" for a backslash and "\n" for a line break; both get "\u{HEX}"
+// (1 to 6 hex digits) for a character that would not come back as it was: one that
+// Windows-1252 lacks, a control character, and a blank or quote at an end that the reader
+// strips. A backslash that starts no escape stays a backslash, as in the files of before; the
+// title therefore writes its own backslash as "\u{5C}" where a "u{" follows it.
+enum class Escapes { Title, Text };
 
-// The text keeps its line breaks on the one line a profile value has: "\n" stands for a break
-// and "\\" for a backslash.
-std::string escapeText(const std::string& text) {
+constexpr char32_t kNoCodePoint = 0xFFFFFFFF;
+
+// The code point of the well-formed UTF-8 sequence at text[i] and its length, or kNoCodePoint.
+char32_t codePointAt(const std::string& text, std::size_t i, std::size_t& length) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1Fu;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0Fu;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07u;
+        minimum = 0x10000;
+    } else {
+        return kNoCodePoint;
+    }
+    if (i + length > text.size()) {
+        return kNoCodePoint;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0u) != 0x80u) {
+            return kNoCodePoint;
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3Fu);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return kNoCodePoint;
+    }
+    return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Characters of a valid UTF-8 text, or nothing when it is not valid.
+std::optional<std::size_t> characterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0, length = 0; i < text.size(); i += length, ++count) {
+        if (codePointAt(text, i, length) == kNoCodePoint) {
+            return std::nullopt;
+        }
+    }
+    return count;
+}
+
+bool inWindows1252(const std::string& character) {
+    return windows1252ToUtf8(utf8ToWindows1252(character)) == character;
+}
+
+bool isBlank(char32_t cp) {
+    return cp == ' ' || cp == '\t';
+}
+
+// The text as it is written into the file; text must be valid UTF-8.
+std::string escapeValue(const std::string& text, Escapes kind) {
     std::string out;
-    for (const char c : text) {
-        if (c == '\\') {
+    for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+        const char32_t cp = codePointAt(text, i, length);
+        const std::string character = text.substr(i, length);
+        const bool first = i == 0;
+        const bool last = i + length == text.size();
+        if (kind == Escapes::Text && cp == '\\') {
             out += "\\\\";
-        } else if (c == '\n') {
+            continue;
+        }
+        if (kind == Escapes::Text && cp == '\n') {
             out += "\\n";
-        } else if (c != '\r') {
-            out += c;
+            continue;
         }
-    }
-    return out;
-}
-
-std::string unescapeText(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '\\')) {
-            out += text[i + 1] == 'n' ? '\n' : '\\';
-            ++i;
+        const bool escape =
+            (cp < 0x20 && cp != '\t') || !inWindows1252(character) ||
+            ((first || last) && isBlank(cp)) ||
+            (first && (cp == '"' || cp == '\'') && text.size() >= 2 && text.back() == text[0]) ||
+            (kind == Escapes::Title && cp == '\\' && text.compare(i + 1, 2, "u{") == 0);
+        if (escape) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "\\u{%X}", static_cast<unsigned>(cp));
+            out += hex;
         } else {
-            out += text[i];
+            out += character;
         }
     }
     return out;
 }
 
+// Whether a value written without escapes reads back as it was: valid UTF-8, no blank or quote
+// at either end that the reader would strip, nothing beyond Windows-1252, no control character.
+bool storedAsIs(const std::string& value) {
+    return characterCount(value).has_value() && value == escapeValue(value, Escapes::Title);
+}
+
+// "\u{HEX}" at text[i] (which holds the backslash): the code point and the escape's length, or
+// kNoCodePoint when none starts there.
+char32_t codePointEscapeAt(const std::string& text, std::size_t i, std::size_t& length) {
+    if (text.compare(i, 3, "\\u{") != 0) {
+        return kNoCodePoint;
+    }
+    char32_t cp = 0;
+    std::size_t k = i + 3;
+    for (; k < text.size() && k - (i + 3) < 7 && std::isxdigit(static_cast<unsigned char>(text[k]));
+         ++k) {
+        const char c = text[k];
+        const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+        cp = cp * 16 + static_cast<char32_t>(digit);
+    }
+    const std::size_t digits = k - (i + 3);
+    if (digits == 0 || digits > 6 || k >= text.size() || text[k] != '}' || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return kNoCodePoint;
+    }
+    length = k + 1 - i;
+    return cp;
+}
+
+std::string unescapeValue(const std::string& text, Escapes kind) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '\\') {
+            out += text[i++];
+            continue;
+        }
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        std::size_t length = 0;
+        if (kind == Escapes::Text && (next == 'n' || next == '\\')) {
+            out += next == 'n' ? '\n' : '\\';
+            i += 2;
+        } else if (const char32_t cp = codePointEscapeAt(text, i, length); cp != kNoCodePoint) {
+            appendUtf8(out, cp);
+            i += length;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+// An entry as a message names it: a long value by its beginning only.
+std::string entryText(const std::string& key, const std::string& value) {
+    constexpr std::size_t kShown = 60;
+    std::string shown;
+    std::size_t count = 0;
+    for (std::size_t i = 0, length = 0; i < value.size(); i += length, ++count) {
+        if (count == kShown) {
+            return key + "=" + shown + "…";
+        }
+        if (codePointAt(value, i, length) == kNoCodePoint) {
+            length = 1;
+            shown += '?';
+        } else {
+            shown += value.substr(i, length);
+        }
+    }
+    return key + "=" + shown;
+}
+
+// The number parser passes over what follows a number, control characters included; the
+// file could not hold those as they are, so the reader does not take them either.
 bool isNumberText(const std::string& text) {
     double value = 0.0;
-    return text.find(' ') == std::string::npos && ParseNumber(text, value) == 0;
+    return text.find(' ') == std::string::npos && ParseNumber(text, value) == 0 && storedAsIs(text);
 }
 
 // Profile values come back trimmed; a missing key answers with a text no value can have.
 constexpr const char* kMissing = "\n";
 
-std::string read(const ProfileDocument& file, const char* key, std::size_t maxChars) {
-    return file.getString(kExerciseSection, key, kMissing, maxChars);
+// Read whole, never cut: a value beyond its limit is skipped and named instead. Buffer
+// semantics keep one character for the terminator.
+std::string read(const ProfileDocument& file, const char* key) {
+    return file.getString(kExerciseSection, key, kMissing, kMaxParameterFileBytes + 1);
 }
 
 std::string actionKey(std::size_t i) {
@@ -77,9 +237,14 @@ std::string actionKey(std::size_t i) {
 } // namespace
 
 TimelineProblem CheckTimelineLine(const std::string& text, Action* parsed) {
+    if (characterCount(text).value_or(text.size()) > kMaxTimelineLineChars) {
+        return TimelineProblem::TooLong;
+    }
     Action action;
     std::string why;
-    if (!ParseAction(text, action, why)) {
+    // Written as it is, a line must read back so; the action parser alone would take a line
+    // with a control character after its last number.
+    if (!storedAsIs(text) || !ParseAction(text, action, why)) {
         return TimelineProblem::NotAnAction;
     }
     if (action.kind == Action::Kind::Open || action.kind == Action::Kind::Save) {
@@ -97,12 +262,11 @@ ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
     if (file.load(path, kMaxParameterFileBytes) != ProfileDocument::LoadStatus::Loaded) {
         return result;
     }
-    const std::string count = read(file, "Actions", kMaxValueChars);
-    const std::string title = read(file, "Title", kMaxValueChars);
-    const std::string text = read(file, "Text", kMaxTextChars);
-    const std::array<std::string, 4> network{
-        read(file, "Iw", kMaxValueChars), read(file, "Ib", kMaxValueChars),
-        read(file, "R", kMaxValueChars), read(file, "X", kMaxValueChars)};
+    const std::string count = read(file, "Actions");
+    const std::string title = read(file, "Title");
+    const std::string text = read(file, "Text");
+    const std::array<std::string, 4> network{read(file, "Iw"), read(file, "Ib"), read(file, "R"),
+                                             read(file, "X")};
     const bool anyNetwork = std::any_of(network.begin(), network.end(),
                                         [](const std::string& v) { return v != kMissing; });
     result.present = count != kMissing || title != kMissing || text != kMissing || anyNetwork;
@@ -110,8 +274,20 @@ ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
         return result;
     }
     Exercise& exercise = result.exercise;
-    exercise.title = title != kMissing ? title : std::string();
-    exercise.text = text != kMissing ? unescapeText(text) : std::string();
+    const auto readText = [&result](const char* key, const std::string& stored, Escapes kind,
+                                    std::size_t limit) {
+        if (stored == kMissing) {
+            return std::string();
+        }
+        std::string value = unescapeValue(stored, kind);
+        if (characterCount(value).value_or(limit + 1) > limit) {
+            result.skipped.push_back(entryText(key, stored));
+            return std::string();
+        }
+        return value;
+    };
+    exercise.title = readText("Title", title, Escapes::Title, kMaxExerciseTitleChars);
+    exercise.text = readText("Text", text, Escapes::Text, kMaxExerciseTextChars);
 
     // A pair is restored only whole: half a load is not the load the trainer saved.
     constexpr std::array<const char*, 4> kNetworkKeys{"Iw", "Ib", "R", "X"};
@@ -124,9 +300,10 @@ ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
         bool whole = true;
         for (std::size_t k = 2 * pair; k < 2 * pair + 2; ++k) {
             if (network[k] == kMissing || !isNumberText(network[k])) {
-                const std::string shown =
-                    network[k] == kMissing ? std::string(GetString(8015, 17)) : network[k];
-                result.skipped.push_back(std::string(kNetworkKeys[k]) + "=" + shown);
+                result.skipped.push_back(network[k] == kMissing
+                                             ? std::string(kNetworkKeys[k]) + "=" +
+                                                   GetString(8015, 17)
+                                             : entryText(kNetworkKeys[k], network[k]));
                 whole = false;
             }
         }
@@ -139,18 +316,18 @@ ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
         int actions = -1;
         const auto parsed = std::from_chars(count.data(), count.data() + count.size(), actions);
         if (parsed.ec != std::errc() || parsed.ptr != count.data() + count.size() || actions < 0 ||
-            actions > kMaxActions) {
-            result.skipped.push_back("Actions=" + count);
+            static_cast<std::size_t>(actions) > kMaxTimelineActions) {
+            result.skipped.push_back(entryText("Actions", count));
             actions = 0;
         }
         for (std::size_t i = 0; i < static_cast<std::size_t>(actions); ++i) {
             const std::string key = actionKey(i);
-            const std::string line = read(file, key.c_str(), kMaxValueChars);
+            const std::string line = read(file, key.c_str());
             Action action;
             if (line == kMissing) {
                 result.skipped.push_back(key + "=" + GetString(8015, 17));
             } else if (CheckTimelineLine(line, &action) != TimelineProblem::None) {
-                result.skipped.push_back(key + "=" + line);
+                result.skipped.push_back(entryText(key, line));
             } else {
                 exercise.timeline.push_back(line);
                 result.actions.push_back(action);
@@ -170,9 +347,73 @@ ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
     return result;
 }
 
-void WriteExercise(ParameterFileWriter& file, const Exercise& exercise) {
-    file.writeString(kExerciseSection, "Title", exercise.title);
-    file.writeString(kExerciseSection, "Text", escapeText(exercise.text));
+std::string ExerciseStoreProblem(const Exercise& exercise) {
+    const auto tooMany = [](std::uint32_t id, std::size_t count, std::size_t limit) {
+        return FormatText(GetString(id, 23), {std::to_string(count), std::to_string(limit)});
+    };
+    const auto unfit = [](const std::string& entry) {
+        return FormatText(GetString(8004, 23), {entry});
+    };
+    const std::optional<std::size_t> titleChars = characterCount(exercise.title);
+    if (!titleChars) {
+        return unfit(entryText("Title", exercise.title));
+    }
+    if (*titleChars > kMaxExerciseTitleChars) {
+        return tooMany(8000, *titleChars, kMaxExerciseTitleChars);
+    }
+    const std::optional<std::size_t> textChars = characterCount(exercise.text);
+    if (!textChars) {
+        return unfit(entryText("Text", exercise.text));
+    }
+    if (*textChars > kMaxExerciseTextChars) {
+        return tooMany(8001, *textChars, kMaxExerciseTextChars);
+    }
+    // The values the panels held, written as typed: what the reader takes for a number.
+    const auto isStorableNumber = [](const std::string& value) {
+        return value.size() <= kMaxTimelineLineChars && isNumberText(value);
+    };
+    constexpr std::array<const char*, 4> kNetworkKeys{"Iw", "Ib", "R", "X"};
+    for (std::size_t pair = 0; pair < 2; ++pair) {
+        const auto& values = pair == 0 ? exercise.load : exercise.line;
+        if (!values) {
+            continue;
+        }
+        if (!isStorableNumber(values->first)) {
+            return unfit(entryText(kNetworkKeys[2 * pair], values->first));
+        }
+        if (!isStorableNumber(values->second)) {
+            return unfit(entryText(kNetworkKeys[2 * pair + 1], values->second));
+        }
+    }
+    if (exercise.timeline.size() > kMaxTimelineActions) {
+        return tooMany(8002, exercise.timeline.size(), kMaxTimelineActions);
+    }
+    for (std::size_t i = 0; i < exercise.timeline.size(); ++i) {
+        const std::string& line = exercise.timeline[i];
+        const std::string number = std::to_string(i + 1);
+        switch (CheckTimelineLine(line)) {
+        case TimelineProblem::None:
+            break;
+        case TimelineProblem::NotAnAction:
+            return FormatText(GetString(8007, 17), {number, line});
+        case TimelineProblem::FileAction:
+            return FormatText(GetString(8008, 17), {line});
+        case TimelineProblem::TooLong:
+            return FormatText(GetString(8003, 23),
+                              {number, std::to_string(characterCount(line).value_or(line.size())),
+                               std::to_string(kMaxTimelineLineChars)});
+        }
+    }
+    return {};
+}
+
+bool WriteExercise(ParameterFileWriter& file, const Exercise& exercise) {
+    if (!ExerciseStoreProblem(exercise).empty()) {
+        file.refuse();
+        return false;
+    }
+    file.writeString(kExerciseSection, "Title", escapeValue(exercise.title, Escapes::Title));
+    file.writeString(kExerciseSection, "Text", escapeValue(exercise.text, Escapes::Text));
     if (exercise.load) {
         file.writeString(kExerciseSection, "Iw", exercise.load->first);
         file.writeString(kExerciseSection, "Ib", exercise.load->second);
@@ -187,6 +428,7 @@ void WriteExercise(ParameterFileWriter& file, const Exercise& exercise) {
     for (std::size_t i = 0; i < exercise.timeline.size(); ++i) {
         file.writeString(kExerciseSection, actionKey(i), exercise.timeline[i]);
     }
+    return true;
 }
 
 void ApplyExerciseNetwork(const Exercise& exercise, Simulation& simulation) {
@@ -267,7 +509,8 @@ void TimelinePlayer::timer(int id) {
         return;
     }
     EventKernel& kernel = m_simulation.kernel();
-    while (running() && m_start + m_actions[m_next].timeMs <= kernel.now()) {
+    // Measured from the start, so that an action at the end of the clock does not overflow.
+    while (running() && m_actions[m_next].timeMs <= kernel.now() - m_start) {
         const Action action = m_actions[m_next++];
         PerformAction(action, m_simulation, m_recorder);
         kernel.drainPosted();

@@ -35,6 +35,15 @@ struct Exercise {
     std::vector<std::string> timeline;
 };
 
+// What an exercise file keeps, counted in characters (Unicode code points) as the dialog holds
+// them. Saving refuses anything beyond, with a message; reading skips and names it rather than
+// cutting it short. Together they keep the largest section (about 0.9 MB, escapes included) below
+// the size up to which a configuration file is read at all.
+inline constexpr std::size_t kMaxExerciseTitleChars = 400;
+inline constexpr std::size_t kMaxExerciseTextChars = 10000;
+inline constexpr std::size_t kMaxTimelineActions = 2000;
+inline constexpr std::size_t kMaxTimelineLineChars = 400;
+
 // An exercise as read from a file: the entries that could be read, and the timeline parsed.
 struct ExerciseRead {
     bool present = false; // the file has the section
@@ -43,10 +52,10 @@ struct ExerciseRead {
     std::vector<std::string> skipped; // "key=value" of every entry that could not be read
 };
 
-// Why a timeline line cannot be part of an exercise: empty when it can. A timeline may not
+// Why a timeline line cannot be part of an exercise: None when it can. A timeline may not
 // open or save files: an exercise that opened itself at once would never end, and one that
-// wrote files would overwrite the trainee's.
-enum class TimelineProblem { None, NotAnAction, FileAction };
+// wrote files would overwrite the trainee's. A line above kMaxTimelineLineChars is TooLong.
+enum class TimelineProblem { None, NotAnAction, FileAction, TooLong };
 TimelineProblem CheckTimelineLine(const std::string& text, Action* parsed = nullptr);
 
 // Reads the section of the configuration file at path. A file without it (or one that cannot
@@ -54,8 +63,18 @@ TimelineProblem CheckTimelineLine(const std::string& text, Action* parsed = null
 // named in one message, owned by owner, in the current language; the others are kept.
 ExerciseRead ReadExercise(const std::string& path, MessageOwner owner);
 
-// Writes the section's keys into a configuration file being written.
-void WriteExercise(ParameterFileWriter& file, const Exercise& exercise);
+// Why the exercise cannot be saved as it is, in the current language, or an empty text when it
+// can: a title, text or timeline beyond the limits above, a timeline line that CheckTimelineLine
+// refuses, a load or line that is no number, a text that is not UTF-8. Whatever passes reads
+// back exactly as it was.
+std::string ExerciseStoreProblem(const Exercise& exercise);
+
+// Writes the section's keys into a configuration file being written. Title and text are kept
+// on their one line each with escapes (see docs/DESIGN.md, "Exercise files"): in the text "\\"
+// and "\n" as ever; in both "\u{HEX}" for a character that Windows-1252 lacks, a control
+// character, and a blank or quote at an end that the profile reader would strip. An exercise
+// that ExerciseStoreProblem refuses is not written, and the file's commit fails.
+bool WriteExercise(ParameterFileWriter& file, const Exercise& exercise);
 
 // Restores the load and line of an exercise on a running simulation, as if they were typed
 // into the panels.

@@ -111,6 +111,41 @@ private slots:
         QCOMPARE(dialog.exercise().timeline, std::vector<std::string>{"5:add"});
     }
 
+    // What the file could not keep as it is keeps the dialog open with a message that says
+    // why; within the limits, every character is kept.
+    void whatTheFileCannotKeepKeepsTheDialogOpen_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("timeline");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("title")
+            << QString(401, QChar(0x3A9)) << "5:add"
+            << "The title has 401 characters; an exercise file keeps at most 400.";
+        QTest::newRow("line") << "Lesson"
+                              << "5:add\n\n   10:load=300," + QString(389, '0') + "  "
+                              << "Line 3 of the timeline has 401 characters; an action may have "
+                                 "at most 400.";
+    }
+    void whatTheFileCannotKeepKeepsTheDialogOpen() {
+        QFETCH(QString, title);
+        QFETCH(QString, timeline);
+        QFETCH(QString, said);
+        test::RecordingSink sink;
+        QWidget owner;
+        ExerciseDlg dialog(sim::Exercise{}, &owner);
+        dialog.titleField()->setText(title);
+        dialog.timelineField()->setPlainText(timeline);
+        dialog.open();
+        dialog.button(1);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(sink.messages.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(sink.messages[0].text), said);
+        dialog.titleField()->setText(QString::fromUtf8("φ und Ω"));
+        dialog.timelineField()->setPlainText("5:add");
+        dialog.button(1);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.exercise().title, std::string("φ und Ω"));
+    }
+
     // Opening restores load and line, shows the text, and starts the timeline on request.
     void openingShowsTheTextAndStartsTheTimeline_data() {
         QTest::addColumn<int>("answer");

@@ -4,6 +4,7 @@
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/parameter_file.h"
+#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/sim/exercise.h"
 #include "kelvra/sim/sim_runner.h"
@@ -365,10 +366,29 @@ TEST(ExerciseFile, TimelineLinesAreCheckedWithTheActionParser) {
         {"-1:add", sim::TimelineProblem::NotAnAction},
         {"5:open=lesson.cfg", sim::TimelineProblem::FileAction},
         {"5:save=x.cfg", sim::TimelineProblem::FileAction},
+        // The number parser stops at the control character; the file could not hold it.
+        {"0.5:load=300,-150\r;", sim::TimelineProblem::NotAnAction},
+        {"0.5:load=300,-150\x01", sim::TimelineProblem::NotAnAction},
+        {" 3:add", sim::TimelineProblem::NotAnAction},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sim::CheckTimelineLine(c.line), c.problem) << c.line;
     }
+}
+
+// An action at the end of the clock waits there, also behind one that falls due now.
+TEST(TimelinePlayer, AnActionAtTheEndOfTheClockNeverFallsDue) {
+    test::RecordingSink sink;
+    Simulation simulation(1);
+    simulation.runUntil(5000);
+    sim::TimelinePlayer player(simulation);
+    std::vector<sim::Action> actions(2);
+    ASSERT_EQ(sim::CheckTimelineLine("1:add", &actions[0]), sim::TimelineProblem::None);
+    ASSERT_EQ(sim::CheckTimelineLine("1e300:add", &actions[1]), sim::TimelineProblem::None);
+    player.start(actions);
+    simulation.runUntil(8000);
+    EXPECT_EQ(simulation.mainWindow().unitCount(), 2);
+    EXPECT_EQ(player.remaining(), 1U);
 }
 
 // --- Recording a timeline ------------------------------------------------------------------
@@ -439,6 +459,261 @@ TEST(ActionTimeline, LeavesOutWhatTheRegulatorsDoByThemselves) {
     // The regulators raised their taps many times meanwhile; only the step was the user's.
     EXPECT_GT(simulation.mainWindow().trafoWindow(0)->trafo().tapPosition(), 2);
     EXPECT_EQ(timeline.lines(), std::vector<std::string>{"2:load=300,-150"});
+}
+
+// --- What the dialog accepts, the file keeps -----------------------------------------------
+
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+std::vector<std::string> timelineOf(std::size_t actions) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < actions; ++i) {
+        lines.push_back(std::to_string(i) + ".5:load=" + std::to_string(i % 400) + ",-20");
+    }
+    return lines;
+}
+
+int saveExercise(Simulation& simulation, const std::string& path, const sim::Exercise& exercise) {
+    return simulation.mainWindow().save(
+        path, [&](ParameterFileWriter& file) { sim::WriteExercise(file, exercise); });
+}
+
+struct KeptCase {
+    const char* name;
+    std::function<void(sim::Exercise&)> change;
+};
+
+const KeptCase kKeptCases[] = {
+    {"GreekAndOhm",
+     [](sim::Exercise& e) {
+         e.title = "φ und Ω";
+         e.text = "cos φ = 0.8\nR in Ω, X in Ω";
+     }},
+    {"BeyondTheBasicPlane", [](sim::Exercise& e) { e.title = "Lesson 🙂 𝑈"; }},
+    {"BlanksAtBothEnds",
+     [](sim::Exercise& e) {
+         e.title = " spaced ";
+         e.text = "  indented\n\tand trailing  \t";
+     }},
+    {"QuotesAroundTheWhole",
+     [](sim::Exercise& e) {
+         e.title = "\"Quoted\"";
+         e.text = "'single'";
+     }},
+    {"OnlyAQuote",
+     [](sim::Exercise& e) {
+         e.title = "\"";
+         e.text = "''";
+     }},
+    {"TheEscapesTypedLiterally",
+     [](sim::Exercise& e) {
+         e.title = "\\u{41} \\\\u{42} \\n \\";
+         e.text = "\\u{41} \\\\u{42} \\n \\u{zz}\\";
+     }},
+    {"BackslashesOfAPath",
+     [](sim::Exercise& e) {
+         e.title = "C:\\temp\\new";
+         e.text = "C:\\temp\\new\\";
+     }},
+    {"ControlCharacters",
+     [](sim::Exercise& e) {
+         e.title = std::string("a\tb\x01"
+                               "c\rd\ne\0f",
+                               11);
+         e.text = std::string("a\tb\x01"
+                              "c\rd\r\ne\0f\x7f",
+                              13);
+     }},
+    {"EveryWindows1252Character",
+     [](sim::Exercise& e) {
+         e.title = "€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ ¡¤ÿ";
+         e.text = "Ä Ö Ü ß é ñ ¿ ¡ ° ± µ × ÷ \u0081\u008D\u008F\u0090\u009D";
+     }},
+    {"TitleAtItsLimit", [](sim::Exercise& e) { e.title = repeated("Ω", 400); }},
+    {"TextAtItsLimit", [](sim::Exercise& e) { e.text = repeated("φ\n", 5000); }},
+    {"TextBeyondTheOldLimit", [](sim::Exercise& e) { e.text = repeated("abcd", 1001); }},
+    {"TitleOfFourHundredPlainCharacters", [](sim::Exercise& e) { e.title = repeated("x", 400); }},
+    {"AThousandActions", [](sim::Exercise& e) { e.timeline = timelineOf(1000); }},
+    {"TimelineAtItsLimit", [](sim::Exercise& e) { e.timeline = timelineOf(2000); }},
+};
+
+class ExerciseKept : public ::testing::TestWithParam<KeptCase> {};
+
+// Saved, then opened: the same title, text and timeline, without a word.
+TEST_P(ExerciseKept, ReadsBackAsItWasSaved) {
+    test::TempDir dir;
+    test::RecordingSink sink;
+    Simulation simulation(1);
+    sim::Exercise written;
+    written.title = "Title";
+    written.text = "Text";
+    written.load = std::make_pair("250.5", "-75");
+    written.timeline = {"10:add"};
+    GetParam().change(written);
+    const std::string path = dir.file("kept.cfg");
+    ASSERT_EQ(saveExercise(simulation, path, written), 0);
+    const sim::ExerciseRead read = sim::ReadExercise(path, nullptr);
+    EXPECT_TRUE(sink.messages.empty()) << sink.messages.front().text;
+    EXPECT_TRUE(read.skipped.empty());
+    EXPECT_EQ(read.exercise.title, written.title);
+    EXPECT_EQ(read.exercise.text, written.text);
+    EXPECT_EQ(read.exercise.load, written.load);
+    EXPECT_EQ(read.exercise.timeline, written.timeline);
+    EXPECT_EQ(read.actions.size(), written.timeline.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExerciseKept, ::testing::ValuesIn(kKeptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On disk the file stays Windows-1252 and readable: only what it cannot hold is escaped.
+TEST(ExerciseFile, WritesTheEscapesItDocuments) {
+    test::TempDir dir;
+    test::RecordingSink sink;
+    Simulation simulation(1);
+    sim::Exercise written;
+    written.title = "φ and \\u{41}, ä";
+    written.text = " Ω\n\\u{41} 🙂\""; // U+1F642
+    const std::string path = dir.file("escapes.cfg");
+    ASSERT_EQ(saveExercise(simulation, path, written), 0);
+    const std::string bytes = slurp(path);
+    EXPECT_NE(bytes.find("Title=\\u{3C6} and \\u{5C}u{41}, \xE4\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("Text=\\u{20}\\u{3A9}\\n\\\\u{41} \\u{1F642}\"\r\n"), std::string::npos)
+        << bytes;
+}
+
+// A backslash in the files of before keeps its meaning; only "\u{HEX}" is new.
+TEST(ExerciseFile, HandWrittenBackslashesKeepTheirMeaning) {
+    const struct {
+        const char* name;
+        const char* stored;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"path", "C:\\temp\\x", "C:\\temp\\x", "C:\\temp\\x"},
+        {"break and backslash", "a\\\\b\\nc", "a\\\\b\\nc", "a\\b\nc"},
+        {"escape", "\\u{3C6}=\\u{3a9}", "φ=Ω", "φ=Ω"},
+        {"escaped backslash before u", "\\\\u{41}", "\\A", "\\u{41}"},
+        {"no digits", "\\u{}", "\\u{}", "\\u{}"},
+        {"no hex", "\\u{G1}", "\\u{G1}", "\\u{G1}"},
+        {"beyond Unicode", "\\u{110000}", "\\u{110000}", "\\u{110000}"},
+        {"surrogate", "\\u{D800}", "\\u{D800}", "\\u{D800}"},
+        {"seven digits", "\\u{0000041}", "\\u{0000041}", "\\u{0000041}"},
+        {"not closed", "\\u{41", "\\u{41", "\\u{41"},
+        {"at the end", "end\\", "end\\", "end\\"},
+        {"capital U", "\\U{41}", "\\U{41}", "\\U{41}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        test::RecordingSink sink;
+        const std::string path = dir.file("hand.cfg");
+        appendText(path, std::string("[Exercise]\r\nTitle=") + c.stored + "\r\nText=" + c.stored +
+                             "\r\n");
+        const sim::ExerciseRead read = sim::ReadExercise(path, nullptr);
+        EXPECT_EQ(read.exercise.title, c.title);
+        EXPECT_EQ(read.exercise.text, c.text);
+        EXPECT_TRUE(sink.messages.empty());
+    }
+}
+
+// What is beyond a limit in a file written by hand is named and skipped, never cut short; up
+// to the limit it is read whole.
+TEST(ExerciseFile, ReadingSkipsWhatIsBeyondALimitInsteadOfCuttingIt) {
+    test::TempDir dir;
+    test::RecordingSink sink;
+    const std::string path = dir.file("long.cfg");
+    const std::string longAction = "10:load=300," + repeated("0", 400);
+    appendText(path, "[Exercise]\r\nTitle=" + repeated("t", 401) +
+                         "\r\nText=" + repeated("\\u{3A9}", 10001) +
+                         "\r\nActions=2\r\nAction1=" + longAction + "\r\nAction2=12:add\r\n");
+    const sim::ExerciseRead read = sim::ReadExercise(path, nullptr);
+    EXPECT_EQ(read.exercise.title, "");
+    EXPECT_EQ(read.exercise.text, "");
+    EXPECT_EQ(read.exercise.timeline, std::vector<std::string>{"12:add"});
+    ASSERT_EQ(read.skipped.size(), 3U);
+    EXPECT_EQ(read.skipped[0], "Title=" + repeated("t", 60) + "…");
+    EXPECT_EQ(read.skipped[1].rfind("Text=\\u{3A9}", 0), 0U) << read.skipped[1];
+    EXPECT_EQ(read.skipped[2].rfind("Action1=10:load=300,000", 0), 0U) << read.skipped[2];
+    ASSERT_EQ(sink.messages.size(), 1U);
+
+    appendText(dir.file("many.cfg"), "[Exercise]\r\nActions=2000\r\n");
+    for (std::size_t i = 0; i < 2000; ++i) {
+        appendText(dir.file("many.cfg"),
+                   "Action" + std::to_string(i + 1) + "=" + std::to_string(i) + ":add\r\n");
+    }
+    EXPECT_EQ(sim::ReadExercise(dir.file("many.cfg"), nullptr).actions.size(), 2000U);
+}
+
+struct RefusedCase {
+    const char* name;
+    std::function<void(sim::Exercise&)> change;
+    std::vector<std::string> named; // what the message must say
+};
+
+const RefusedCase kRefusedCases[] = {
+    {"TitleTooLong", [](sim::Exercise& e) { e.title = repeated("Ω", 401); }, {"401", "400"}},
+    {"TextTooLong", [](sim::Exercise& e) { e.text = repeated("a", 10001); }, {"10001", "10000"}},
+    {"TooManyActions", [](sim::Exercise& e) { e.timeline = timelineOf(2001); }, {"2001", "2000"}},
+    {"ActionTooLong",
+     [](sim::Exercise& e) {
+         e.timeline = {"1:add", "10:load=300," + repeated("0", 389)};
+     },
+     {"Line 2", "401", "400"}},
+    {"NotAnAction", [](sim::Exercise& e) { e.timeline = {"5:jump"}; }, {"5:jump"}},
+    {"FileAction", [](sim::Exercise& e) { e.timeline = {"5:open=x.cfg"}; }, {"5:open=x.cfg"}},
+    {"TitleNotUtf8", [](sim::Exercise& e) { e.title = "bad \xFF"; }, {"Title=bad ?"}},
+    {"TextNotUtf8", [](sim::Exercise& e) { e.text = "\xC3"; }, {"Text=?"}},
+    {"LoadNoNumber", [](sim::Exercise& e) { e.load = std::make_pair("300", "viel"); }, {"Ib=viel"}},
+    {"LineWithBlanks", [](sim::Exercise& e) { e.line = std::make_pair(" 1", "2"); }, {"R= 1"}},
+};
+
+class ExerciseRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+// Saving refuses, with a message that says why, what would not open as it was; the file that
+// was there stays as it was.
+TEST_P(ExerciseRefused, ThenSavingLeavesTheFileAsItWas) {
+    const RefusedCase& c = GetParam();
+    LanguageIndex = 1;
+    sim::Exercise exercise;
+    exercise.title = "Title";
+    exercise.timeline = {"10:add"};
+    ASSERT_EQ(sim::ExerciseStoreProblem(exercise), "");
+    c.change(exercise);
+    const std::string problem = sim::ExerciseStoreProblem(exercise);
+    for (const std::string& part : c.named) {
+        EXPECT_NE(problem.find(part), std::string::npos) << problem;
+    }
+
+    test::TempDir dir;
+    test::RecordingSink sink;
+    Simulation simulation(1);
+    const std::string path = dir.file("refused.cfg");
+    appendText(path, "[Exercise]\r\nTitle=before\r\n");
+    EXPECT_EQ(saveExercise(simulation, path, exercise), 1);
+    EXPECT_EQ(slurp(path), "[Exercise]\r\nTitle=before\r\n");
+    EXPECT_EQ(sink.messages.size(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExerciseRefused, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExerciseFile, LimitMessagesInEveryLanguage) {
+    sim::Exercise exercise;
+    exercise.title = repeated("x", 401);
+    for (int language = 0; language < 3; ++language) {
+        SCOPED_TRACE(language);
+        LanguageIndex = language;
+        const std::string problem = sim::ExerciseStoreProblem(exercise);
+        EXPECT_EQ(problem, FormatText(GetString(8000, 23), {"401", "400"}));
+        EXPECT_EQ(problem.find("** Error **"), std::string::npos);
+    }
+    LanguageIndex = 1;
 }
 
 } // namespace
