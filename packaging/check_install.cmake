@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: MIT
-# Installs the build into a scratch prefix with `cmake --install` and checks what arrives: the
-# layout, the desktop entry and the AppStream data by their validators, the manual pages, and
-# the installed kelvra-sim against the build's. Called by the test kelvra_install with
-#   -DBUILD_DIR -DSOURCE_DIR -DWORK -DBUILD_SIM -DGUI=ON|OFF -DAPP_ID -DVERSION
+# Installs the build into a scratch prefix with `cmake --install --strip`, as the package does,
+# and checks what arrives: the layout, the desktop entry and the AppStream data by their
+# validators, the manual pages, the copyright file and the changelog, the stripped programs,
+# and the installed kelvra-sim against the build's. Called by the test kelvra_install with
+#   -DBUILD_DIR -DSOURCE_DIR -DWORK -DBUILD_SIM -DGUI=ON|OFF -DAPP_ID -DVERSION -DRELEASE_DATE
 #   -DBINDIR -DDATADIR -DMANDIR -DMAN_COMPRESSED=0|1 [-DGZIP=<program>, when compressed]
 #   [-DDESKTOP_FILE_VALIDATE=<program>] [-DAPPSTREAMCLI=<program>] [-DGROFF=<program>]
+#   [-DREADELF=<program>] [-DDPKG_PARSECHANGELOG=<program>]
 cmake_minimum_required(VERSION 3.22)
-foreach(required IN ITEMS BUILD_DIR SOURCE_DIR WORK BUILD_SIM GUI APP_ID VERSION BINDIR DATADIR
-                          MANDIR MAN_COMPRESSED)
+foreach(required IN ITEMS BUILD_DIR SOURCE_DIR WORK BUILD_SIM GUI APP_ID VERSION RELEASE_DATE
+                          BINDIR DATADIR MANDIR MAN_COMPRESSED)
     if(NOT DEFINED ${required} OR "${${required}}" STREQUAL "")
         message(FATAL_ERROR "check_install: ${required} is not set")
     endif()
@@ -20,7 +22,7 @@ endmacro()
 
 file(REMOVE_RECURSE "${WORK}")
 set(prefix "${WORK}/prefix with space")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}"
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}" --strip
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed (${result}):\n${output}${error}")
@@ -34,8 +36,9 @@ endif()
 
 # --- the layout -------------------------------------------------------------------------------
 
+set(doc "${prefix}/${DATADIR}/doc/kelvra")
 set(wanted "${BINDIR}/kelvra-sim" "${MANDIR}/man1/kelvra-sim.1${man_suffix}"
-           "${DATADIR}/doc/kelvra/LICENSE")
+           "${DATADIR}/doc/kelvra/copyright" "${DATADIR}/doc/kelvra/changelog${man_suffix}")
 if(GUI)
     list(APPEND wanted
         "${BINDIR}/kelvra"
@@ -200,6 +203,106 @@ if(GROFF AND (NOT MAN_COMPRESSED OR GZIP))
                         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
         if(NOT result EQUAL 0 OR NOT "${output}${error}" STREQUAL "")
             fail("groff finds faults in ${page}: ${output}${error}")
+        endif()
+    endforeach()
+endif()
+
+# --- share/doc/kelvra ---------------------------------------------------------------------------
+
+# The licence once, in the copyright file; its text is LICENSE's, line for line.
+if(EXISTS "${doc}/LICENSE")
+    fail("share/doc/kelvra holds LICENSE beside the copyright file")
+endif()
+if(EXISTS "${doc}/copyright")
+    file(READ "${doc}/copyright" copyright)
+    file(READ "${SOURCE_DIR}/LICENSE" license)
+    string(REGEX MATCH "\nCopyright \\(c\\) ([^\n]+)" line "${license}")
+    set(holder "${CMAKE_MATCH_1}")
+    string(FIND "${license}" "Permission " text_at)
+    string(SUBSTRING "${license}" ${text_at} -1 license_text)
+    string(STRIP "${license_text}" license_text)
+    if(NOT copyright MATCHES
+           "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+        fail("the copyright file does not begin with the machine-readable format's line")
+    endif()
+    string(FIND "${copyright}" "\nFiles: *\nCopyright: ${holder}\nLicense: Expat\n" files_at)
+    string(FIND "${copyright}" "\n\nLicense: Expat\n" text_at)
+    if(files_at EQUAL -1 OR text_at EQUAL -1)
+        fail("the copyright file lacks the paragraph of all files (${holder}, Expat) "
+             "or the licence's text")
+    else()
+        math(EXPR text_at "${text_at} + 17")
+        string(SUBSTRING "${copyright}" ${text_at} -1 copyright_text)
+        string(REGEX REPLACE "\n \\.\n" "\n\n" copyright_text "${copyright_text}")
+        string(REGEX REPLACE "(^|\n) " "\\1" copyright_text "${copyright_text}")
+        string(STRIP "${copyright_text}" copyright_text)
+        if(NOT copyright_text STREQUAL license_text)
+            fail("the copyright file's licence is not the text of LICENSE:\n${copyright_text}")
+        endif()
+    endif()
+endif()
+
+# The changelog in Debian's format, its newest entry this version on the day of its release;
+# compressed without a name or a time, so every build gives the same bytes.
+set(changelog "${doc}/changelog${man_suffix}")
+if(EXISTS "${changelog}" AND (NOT MAN_COMPRESSED OR GZIP))
+    if(MAN_COMPRESSED)
+        file(READ "${changelog}" header LIMIT 10 HEX)
+        # The magic, deflate, no flags (no name), no time, and the best compression.
+        if(NOT header MATCHES "^1f8b08000000000002")
+            fail("changelog.gz is not gzip -9n output: its header is ${header}")
+        endif()
+        execute_process(COMMAND "${GZIP}" -dc "${changelog}" OUTPUT_FILE "${WORK}/changelog"
+                        RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            fail("changelog.gz cannot be uncompressed")
+        endif()
+        set(changelog "${WORK}/changelog")
+    endif()
+    string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" date "${RELEASE_DATE}")
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    math(EXPR month "${CMAKE_MATCH_2} - 1")
+    list(GET months ${month} month)
+    math(EXPR day "${CMAKE_MATCH_3}")
+    set(year "${CMAKE_MATCH_1}")
+    file(STRINGS "${changelog}" trailers REGEX "^ -- ")
+    set(trailer "")
+    if(trailers)
+        list(GET trailers 0 trailer)
+    endif()
+    file(READ "${changelog}" text)
+    string(REGEX MATCH "^[^\n]*" first "${text}")
+    string(REPLACE "." "\\." version_pattern "${VERSION}")
+    if(NOT first MATCHES "^kelvra \\(${version_pattern}\\) [a-z-]+; urgency=[a-z]+$")
+        fail("the changelog's newest entry is '${first}', not that of ${VERSION}")
+    endif()
+    if(NOT trailer MATCHES ", 0?${day} ${month} ${year} [0-9:]+ [+-][0-9]+$")
+        fail("the changelog's newest entry is of '${trailer}', not of ${RELEASE_DATE}")
+    endif()
+    if(DPKG_PARSECHANGELOG)
+        execute_process(COMMAND "${DPKG_PARSECHANGELOG}" -l "${changelog}" -S Version
+                        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+        string(STRIP "${output}" output)
+        if(NOT result EQUAL 0 OR NOT output STREQUAL VERSION OR NOT error STREQUAL "")
+            fail("dpkg-parsechangelog reads the changelog as '${output}' (${result}): ${error}")
+        endif()
+    endif()
+endif()
+
+# --- the stripped programs --------------------------------------------------------------------
+
+if(READELF)
+    set(programs kelvra-sim)
+    if(GUI)
+        list(APPEND programs kelvra)
+    endif()
+    foreach(program IN LISTS programs)
+        execute_process(COMMAND "${READELF}" -S -W "${prefix}/${BINDIR}/${program}"
+                        RESULT_VARIABLE result OUTPUT_VARIABLE sections ERROR_VARIABLE error)
+        if(NOT result EQUAL 0)
+            fail("readelf cannot read the installed ${program}: ${error}")
+        elseif(sections MATCHES "\\] \\.(comment|debug_info|symtab) ")
+            fail("the installed ${program} keeps .${CMAKE_MATCH_1}")
         endif()
     endforeach()
 endif()
