@@ -99,8 +99,7 @@ AxisTicks VoltageTicks(double lo, double hi, double setpoint, double lengthPx, d
     return ValueTicks(lo, hi, setpoint, 0.1, lengthPx, gapPx, widen);
 }
 
-AxisTicks TapTicks(double lowestTap, double highestTap, double lengthPx, double gapPx,
-                   bool widen) {
+AxisTicks TapTicks(double lowestTap, double highestTap, double lengthPx, double gapPx, bool widen) {
     if (widen) {
         lowestTap = std::floor(lowestTap) - 1.0;
         highestTap = std::ceil(highestTap) + 1.0;

@@ -245,7 +245,7 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
     controls->addSpacing(dluY(4));
     const int iconHeight = QFontMetrics(font()).ascent();
     const std::pair<QCheckBox*, Signal> signalBoxes[] = {
-        {m_busbar, Signal::Busbar}, {m_loadVoltage, Signal::LoadVoltage},
+        {m_busbar, Signal::Busbar},   {m_loadVoltage, Signal::LoadVoltage},
         {m_voltage, Signal::Voltage}, {m_tap, Signal::Tap},
         {m_current, Signal::Current}, {m_loadCurrent, Signal::LoadCurrent}};
     for (const auto& [box, signal] : signalBoxes) {
@@ -461,8 +461,8 @@ void TrendWnd::paintPicture(QPainter& p, const QRectF& area) {
     std::vector<Entry> legend;
     for (int k = 0; k < 10; ++k) {
         if (unitChosen(k)) {
-            legend.push_back(
-                {QStringLiteral("%1 %2").arg(RecorderText(8014), UnitLetter(k)), QPen(UnitColour(k)), true});
+            legend.push_back({QStringLiteral("%1 %2").arg(RecorderText(8014), UnitLetter(k)),
+                              QPen(UnitColour(k)), true});
         }
     }
     const QColor neutral(64, 64, 64);
@@ -517,8 +517,7 @@ void TrendWnd::paintPicture(QPainter& p, const QRectF& area) {
 
     p.setFont(text);
     m_chart->paintChart(
-        p, QRectF(area.left() + margin / 2, y + 6, area.width() - margin,
-                  legendTop - 8 - (y + 6)));
+        p, QRectF(area.left() + margin / 2, y + 6, area.width() - margin, legendTop - 8 - (y + 6)));
 }
 
 void TrendWnd::showOnly(int unit) {
@@ -540,9 +539,9 @@ void TrendWnd::fillScaleChoices() {
     // Rebuilt in the language of the day; the spans chosen come from the settings.
     m_voltageScale->clear();
     for (int span : kTrendVoltageSpans) {
-        m_voltageScale->addItem(span == 0 ? trendText(kTextAutomatic)
-                                          : filled(trendText(kTextVoltageSpan),
-                                                   {QString::number(span)}),
+        m_voltageScale->addItem(span == 0
+                                    ? trendText(kTextAutomatic)
+                                    : filled(trendText(kTextVoltageSpan), {QString::number(span)}),
                                 span);
     }
     m_tapScale->clear();
@@ -821,23 +820,12 @@ void TrendChart::paintChart(QPainter& p, const QRectF& area) {
     };
     const QColor gridColour(220, 220, 220);
 
-    // The time axis: grid lines, the times that fit under the chart, and what they are.
+    // The time axis's grid lines; its times follow the value axes' labels.
     const long long step = gridStepMs(window);
     for (long long t = (start / step + 1) * step; t <= end; t += step) {
-        const double x = xAt(t);
         p.setPen(gridColour);
-        p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        const QString text = SimulatedTime(t, false);
-        const double w = metrics.horizontalAdvance(text);
-        if (x - w / 2 >= plot.left() && x + w / 2 <= area.right()) {
-            p.setPen(Qt::black);
-            label(text, x - w / 2, plot.bottom() + 3 + metrics.ascent());
-        }
+        p.drawLine(QPointF(xAt(t), plot.top()), QPointF(xAt(t), plot.bottom()));
     }
-    p.setPen(Qt::black);
-    const QString timeTitle = trendText(kTextTimeAxis);
-    label(timeTitle, plot.center().x() - metrics.horizontalAdvance(timeTitle) / 2,
-          plot.bottom() + 3 + textH + 2 + metrics.ascent());
 
     // Value axes: grid lines on the left-hand scales, tick marks on the taps' scale.
     const auto valueAxis = [&](const QRectF& r, const AxisTicks& axis, bool atRight) {
@@ -871,6 +859,27 @@ void TrendChart::paintChart(QPainter& p, const QRectF& area) {
     if (showLower) {
         p.drawRect(lower);
     }
+    // The times under the chart, each where it covers no other label (the lowest tap's, at
+    // the right edge), and what they are.
+    for (long long t = (start / step + 1) * step; t <= end; t += step) {
+        const double x = xAt(t);
+        const QString text = SimulatedTime(t, false);
+        const double w = metrics.horizontalAdvance(text);
+        const QRectF box(x - w / 2, plot.bottom() + 3, w, metrics.height());
+        bool free = box.left() >= plot.left() && box.right() <= area.right();
+        for (const Label& other : m_labels) {
+            free = free && !other.rect.intersects(box);
+        }
+        if (free) {
+            p.setPen(Qt::black);
+            label(text, box.left(), box.top() + metrics.ascent());
+        }
+    }
+    p.setPen(Qt::black);
+    const QString timeTitle = trendText(kTextTimeAxis);
+    label(timeTitle, plot.center().x() - metrics.horizontalAdvance(timeTitle) / 2,
+          plot.bottom() + 3 + textH + 2 + metrics.ascent());
+
     // What the scales mean, above their panes.
     p.setPen(Qt::black);
     label(QStringLiteral("%1 [%]").arg(RecorderText(kTextVoltage)), upper.left(),
@@ -910,8 +919,7 @@ void TrendChart::paintChart(QPainter& p, const QRectF& area) {
         }
     }
     if (showLoadCurrent) {
-        traces.emplace_back(Trace::Pane::Lower, &m_amps,
-                            signalPen(Signal::LoadCurrent, Qt::black));
+        traces.emplace_back(Trace::Pane::Lower, &m_amps, signalPen(Signal::LoadCurrent, Qt::black));
     }
     // One walk over the samples gathers every line: a sample is some hundred bytes, and a full
     // ring walked once per line would cost more than the drawing.
@@ -1012,10 +1020,9 @@ void TrendChart::paintChart(QPainter& p, const QRectF& area) {
             }
         }
         for (const auto& [setting, letters] : bands) {
-            const QString text =
-                filled(trendText(kTextBandLabel),
-                       {letters.join(QStringLiteral(", ")), settingText(setting.first),
-                        settingText(setting.second)});
+            const QString text = filled(trendText(kTextBandLabel),
+                                        {letters.join(QStringLiteral(", ")),
+                                         settingText(setting.first), settingText(setting.second)});
             const double w = metrics.horizontalAdvance(text);
             const double top = yIn(upper, m_volts, setting.first * (1.0 + setting.second / 100.0));
             double baseline = top - 3 - metrics.descent();

@@ -24,8 +24,9 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTableWidget>
@@ -132,8 +133,7 @@ private slots:
         QTest::newRow("busbar alone") << QList<int>{} << true << true << true << true << false << 1;
         QTest::newRow("the load's voltage and current")
             << QList<int>{} << false << false << false << false << true << 2;
-        QTest::newRow("nothing") << QList<int>{0} << false << false << false << false << false
-                                 << 0;
+        QTest::newRow("nothing") << QList<int>{0} << false << false << false << false << false << 0;
     }
     void chosenSignalsAreWhatIsPainted() {
         QFETCH(QList<int>, units);
@@ -477,13 +477,13 @@ private slots:
         QTest::addColumn<QStringList>("legend");
         QTest::newRow("German") << 0 << QStringLiteral("Kelvra-Verlauf: Einheiten A, C")
                                 << QStringLiteral("Simulierte Zeit 0:00:00 – 0:05:00")
-                                << QStringList{"Einheit A", "Einheit C", "Sammelschiene",
-                                               "Lastspannung", "Spannung", "Band (±)", "Stufe",
-                                               "Laststrom"};
+                                << QStringList{"Einheit A",    "Einheit C", "Sammelschiene",
+                                               "Lastspannung", "Spannung",  "Band (±)",
+                                               "Stufe",        "Laststrom"};
         QTest::newRow("English") << 1 << QStringLiteral("Kelvra trend: units A, C")
                                  << QStringLiteral("Simulated time 0:00:00 – 0:05:00")
-                                 << QStringList{"Unit A", "Unit C", "Busbar", "Load voltage",
-                                                "Voltage", "Band (±)", "Tap", "Load current"};
+                                 << QStringList{"Unit A",  "Unit C",   "Busbar", "Load voltage",
+                                                "Voltage", "Band (±)", "Tap",    "Load current"};
     }
     void picturesCarryTitleTimeAndLegend() {
         QFETCH(int, language);
@@ -506,11 +506,13 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
 
+        QString suffixAsked;
         trend->setExportChooser([&](QFileDialog& dialog) {
-            QCOMPARE(dialog.defaultSuffix(), QStringLiteral("svg"));
+            suffixAsked = dialog.defaultSuffix();
             return dir.filePath(QStringLiteral("trend.svg"));
         });
         trend->svgButton()->click();
+        QCOMPARE(suffixAsked, QStringLiteral("svg"));
         QStringList expected{title, time, lesson};
         expected << legend;
         QCOMPARE(trend->pictureTexts(), expected);
@@ -523,9 +525,11 @@ private slots:
         QVERIFY(svg.contains(QStringLiteral("<title>") + title.toHtmlEscaped()));
         QSvgRenderer renderer(dir.filePath(QStringLiteral("trend.svg")));
         QVERIFY(renderer.isValid());
-        QCOMPARE(renderer.viewBox(), QRect(0, 0, TrendWnd::kPictureWidth, TrendWnd::kPictureHeight));
+        QCOMPARE(renderer.viewBox(),
+                 QRect(0, 0, TrendWnd::kPictureWidth, TrendWnd::kPictureHeight));
 
-        trend->setExportChooser([&](QFileDialog&) { return dir.filePath(QStringLiteral("trend.png")); });
+        trend->setExportChooser(
+            [&](QFileDialog&) { return dir.filePath(QStringLiteral("trend.png")); });
         trend->pngButton()->click();
         QCOMPARE(trend->pictureTexts(), expected);
         QImage png;
@@ -566,8 +570,7 @@ private slots:
         wnd.setFileChooser([&file](QFileDialog&) { return file; });
         wnd.command(MenuCmd::Open);
         wnd.command(MenuCmd::TrendWindow);
-        QCOMPARE(wnd.trendWnd()->lessonTitle(),
-                 QStringLiteral("Lesson 3: Line-drop compensation"));
+        QCOMPARE(wnd.trendWnd()->lessonTitle(), QStringLiteral("Lesson 3: Line-drop compensation"));
         QTemporaryDir dir;
         file = dir.filePath(QStringLiteral("plain.cfg"));
         wnd.command(MenuCmd::SaveAs);
@@ -615,6 +618,11 @@ private slots:
         trend->loadCurrentBox()->setChecked(true);
         trend->windowChoice()->setCurrentIndex(1);
         const QString dir = qEnvironmentVariable("KELVRA_SHOT_DIR");
+        // The window as it shows once the posted layout requests are handled.
+        QCoreApplication::processEvents();
+        QVERIFY(!trend->findChild<QScrollArea*>(QStringLiteral("choices"))
+                     ->verticalScrollBar()
+                     ->isVisible());
         const QPixmap trendShot = trend->grab();
         const QPixmap events = wnd.eventsWnd()->grab();
         QVERIFY(!trendShot.isNull() && !events.isNull());
@@ -622,8 +630,10 @@ private slots:
         if (!dir.isEmpty()) {
             trendShot.save(dir + QStringLiteral("/trend_") + suffix + QStringLiteral(".png"));
             events.save(dir + QStringLiteral("/events_") + suffix + QStringLiteral(".png"));
-            trend->exportPng(dir + QStringLiteral("/trend_export_") + suffix + QStringLiteral(".png"));
-            trend->exportSvg(dir + QStringLiteral("/trend_export_") + suffix + QStringLiteral(".svg"));
+            trend->exportPng(dir + QStringLiteral("/trend_export_") + suffix +
+                             QStringLiteral(".png"));
+            trend->exportSvg(dir + QStringLiteral("/trend_export_") + suffix +
+                             QStringLiteral(".svg"));
         }
     }
 };

@@ -35,8 +35,8 @@ TEST(TrendSpans, ValuesFromTheSettingsGoToTheNearestListed) {
     struct Case {
         int read, voltage, tap;
     } cases[] = {
-        {0, 0, 0}, {1, 1, 0}, {3, 2, 5}, {7, 5, 5}, {8, 10, 10}, {15, 15, 10}, {16, 15, 20}, {99, 15, 20},
-        {-4, 0, 0},
+        {0, 0, 0},    {1, 1, 0},    {3, 2, 5},    {7, 5, 5},  {8, 10, 10},
+        {15, 15, 10}, {16, 15, 20}, {99, 15, 20}, {-4, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.read);

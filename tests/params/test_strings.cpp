@@ -68,7 +68,7 @@ constexpr GroupShape kGroups[] = {
     {4, 2000, 2004, 100},  {5, 0, 6, 0},          {6, 3000, 3053, 30},   {7, 4000, 4013, 30},
     {8, 5000, 5008, 100},  {9, 6000, 6010, 255},  {10, 7000, 7009, 100}, {11, 8000, 8006, 255},
     {12, 8000, 8010, 100}, {13, 8000, 8001, 160}, {14, 8000, 8042, 60},  {15, 8000, 8040, 60},
-    {16, 8000, 8018, 160}, {17, 8000, 8015, 220}, {18, 8000, 8004, 60}, {21, 8000, 8015, 60},
+    {16, 8000, 8018, 160}, {17, 8000, 8015, 220}, {18, 8000, 8004, 60},  {21, 8000, 8015, 60},
 };
 
 // Decodes UTF-8 and accepts only characters that Windows-1252 can hold; returns the number of
@@ -240,7 +240,10 @@ const SpotCheck kSpotChecks[] = {
     {"Group16Recording", 16, 8016, {"Aufzeichnung", "Recording", "Grabación"}},
     {"Group16Last", 16, 8018, {"S&chneller", "&Faster", "Más &rápido"}},
     {"Group21Hold", 21, 8000, {"Anzeige anhalten", "Hold chart", "Congelar gráfico"}},
-    {"Group21Last", 21, 8015, {"Band %s: %s % ± %s %", "Band %s: %s % ± %s %", "Banda %s: %s % ± %s %"}},
+    {"Group21Last",
+     21,
+     8015,
+     {"Band %s: %s % ± %s %", "Band %s: %s % ± %s %", "Banda %s: %s % ± %s %"}},
 };
 
 class SpotCheckTest : public StringsTest, public ::testing::WithParamInterface<SpotCheck> {};
