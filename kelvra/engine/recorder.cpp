@@ -151,6 +151,10 @@ void Recorder::sample(EventKernel::Ms at) {
         GET_VOLTAGE(k, u.voltage);
         u.voltagePercentage = trafo->trafo().voltagePercentage();
         GET_CURRENT(k, u.current, u.phase);
+        double re = 0.0;
+        double im = 0.0;
+        GET_IT(0, k, re, im);
+        u.primaryCurrent = Magnitude({re, im});
         u.program = static_cast<std::int16_t>(regulator.parallelProgram());
         u.share = isCirculatingProgram(u.program) ? regulator.lastParallelCorrection() : 0.0;
         u.setpoint = static_cast<float>(regulator.setpoint());

@@ -18,6 +18,7 @@ struct UnitSample {
     double voltage = 0.0;           // measured voltage, % (V of the 100 V secondary)
     double voltagePercentage = 0.0; // the transformer's voltage percentage at its tap, %
     double current = 0.0;           // secondary current magnitude, A
+    double primaryCurrent = 0.0;    // |IT|, primary A, as the unit's display shows it
     double phase = 0.0;             // its angle against the voltage, rad
     double share = 0.0;             // parallel correction of the last step, bands
     float setpoint = 0.0f;          // %
@@ -36,8 +37,8 @@ struct UnitSample {
 struct TickSample {
     EventKernel::Ms at = 0;
     double busbar = 0.0;      // |UNETZ|, V
-    double load = 0.0;        // |UV|, V
-    double lineCurrent = 0.0; // |IV|, A
+    double load = 0.0;        // |UV|, the load's voltage, V
+    double lineCurrent = 0.0; // |IV|, the load's current, primary A
     std::int16_t supervisorState = 0;
     std::int16_t supervisorCode = 0;
     std::int8_t units = 0;

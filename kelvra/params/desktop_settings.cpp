@@ -10,6 +10,8 @@ namespace {
 
 constexpr VarDef kDesktopTable[] = {
     {kVarZoom, 100, 100, 200, 0, kNoNameText, "Zoom"},
+    {kVarTrendVoltageSpan, 0, 0, 15, 0, kNoNameText, "TrendVoltageSpan"},
+    {kVarTrendTapSpan, 0, 0, 20, 0, kNoNameText, "TrendTapSpan"},
 };
 
 std::size_t nearestIndex(int percent) {
@@ -22,7 +24,25 @@ std::size_t nearestIndex(int percent) {
     return best;
 }
 
+template <std::size_t N> int nearestOf(const std::array<int, N>& spans, int value) {
+    int best = spans[0];
+    for (int span : spans) {
+        if (std::abs(span - value) < std::abs(best - value)) {
+            best = span;
+        }
+    }
+    return best;
+}
+
 } // namespace
+
+int NearestTrendVoltageSpan(int halfSpan) {
+    return nearestOf(kTrendVoltageSpans, halfSpan);
+}
+
+int NearestTrendTapSpan(int halfSpan) {
+    return nearestOf(kTrendTapSpans, halfSpan);
+}
 
 int NearestZoomLevel(int percent) {
     return kZoomLevels[nearestIndex(percent)];
@@ -47,6 +67,14 @@ int DesktopSettings::ReadVar(MessageOwner owner, std::uint32_t id, const std::st
 
 int DesktopSettings::zoom() {
     return NearestZoomLevel(m_values[0]);
+}
+
+int DesktopSettings::trendVoltageSpan() {
+    return NearestTrendVoltageSpan(m_values[1]);
+}
+
+int DesktopSettings::trendTapSpan() {
+    return NearestTrendTapSpan(m_values[2]);
 }
 
 void DesktopSettings::reportUnknownId(Operation operation) {

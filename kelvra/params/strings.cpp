@@ -872,6 +872,42 @@ constexpr Field<200> kExerciseLimitTexts[5][kLanguageCount] = {
      "La entrada %s no se puede guardar tal cual en un fichero de ejercicio."},
 };
 
+// The trend window's axes, fixed scales, chart hold and the pictures it exports.
+constexpr Field<60> kTrendTexts[16][kLanguageCount] = {
+    // 8000
+    {"Anzeige anhalten", "Hold chart", "Congelar gráfico"},
+    // 8001
+    {"Anzeige freigeben", "Release chart", "Liberar gráfico"},
+    // 8002
+    {"Lastspannung", "Load voltage", "Tensión de la carga"},
+    // 8003
+    {"Laststrom", "Load current", "Corriente de la carga"},
+    // 8004
+    {"Strom, primär [A]", "Current, primary [A]", "Corriente primaria [A]"},
+    // 8005
+    {"Spannungsachse:", "Voltage scale:", "Escala de tensión:"},
+    // 8006
+    {"Stufenachse:", "Tap scale:", "Escala de tomas:"},
+    // 8007
+    {"Automatisch", "Automatic", "Automática"},
+    // 8008
+    {"Sollwert ± %d %", "Setpoint ± %d %", "Consigna ± %d %"},
+    // 8009
+    {"Stufe 0 ± %d", "Tap 0 ± %d", "Toma 0 ± %d"},
+    // 8010
+    {"SVG exportieren...", "Export SVG...", "Exportar SVG..."},
+    // 8011
+    {"SVG-Grafiken", "SVG drawings", "Dibujos SVG"},
+    // 8012
+    {"Kelvra-Verlauf: Einheiten %s", "Kelvra trend: units %s", "Tendencia de Kelvra: unidades %s"},
+    // 8013
+    {"Simulierte Zeit %s – %s", "Simulated time %s – %s", "Tiempo simulado %s – %s"},
+    // 8014
+    {"Simulierte Zeit [h:mm:ss]", "Simulated time [h:mm:ss]", "Tiempo simulado [h:mm:ss]"},
+    // 8015
+    {"Band %s: %s % ± %s %", "Band %s: %s % ± %s %", "Banda %s: %s % ± %s %"},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -951,6 +987,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 23:
         text = findTextRow(kExerciseLimitTexts, 8000, id, language);
+        break;
+    case 21:
+        text = findTextRow(kTrendTexts, 8000, id, language);
         break;
     default:
         break;

@@ -222,6 +222,7 @@ void MainWnd::showTrend() {
     if (m_trend == nullptr) {
         m_trend = new TrendWnd(*m_recorder, m_simulation, this);
         m_trend->move(pos() + QPoint(dluX(30), dluY(30)));
+        m_trend->setLessonTitle(m_lessonTitle);
     }
     m_trend->show();
     m_trend->raise();
@@ -569,6 +570,11 @@ void MainWnd::openFile(const std::string& file) {
     m_recorder->note(RecorderEvent::Kind::Opened, file);
     // The panels show what the exercise restored before its text is shown.
     const sim::ExerciseRead exercise = sim::OpenExercise(file, m_simulation, nullptr);
+    // A picture of the trend names the lesson it shows, until another file is opened.
+    m_lessonTitle = exercise.present ? QString::fromStdString(exercise.exercise.title) : QString();
+    if (m_trend != nullptr) {
+        m_trend->setLessonTitle(m_lessonTitle);
+    }
     if (!exercise.present) {
         return;
     }

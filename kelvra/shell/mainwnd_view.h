@@ -180,6 +180,7 @@ private:
     std::unique_ptr<sim::TimelinePlayer> m_timelinePlayer;
     std::unique_ptr<sim::ActionTimeline> m_actionTimeline;
     QPointer<TrendWnd> m_trend;
+    QString m_lessonTitle; // of the exercise opened last, for the trend's pictures
     QPointer<EventsWnd> m_events;
     QMenu* m_timeMenu = nullptr;
     QToolBar* m_timeBar = nullptr;

@@ -51,13 +51,26 @@ QString InsightText(int id) {
 
 QString ChooseExportFile(QWidget* parent, ExportKind kind, const QString& proposed,
                          const ExportChooser& chooser) {
-    const bool csv = kind == ExportKind::Csv;
+    QString filter;
+    QString suffix;
+    switch (kind) {
+    case ExportKind::Csv:
+        filter = InsightText(8035);
+        suffix = QStringLiteral("csv");
+        break;
+    case ExportKind::Png:
+        filter = InsightText(8036);
+        suffix = QStringLiteral("png");
+        break;
+    case ExportKind::Svg:
+        filter = QString::fromUtf8(GetString(8011, 21));
+        suffix = QStringLiteral("svg");
+        break;
+    }
     QFileDialog dialog(parent);
-    dialog.setNameFilters({QStringLiteral("%1 (*.%2)")
-                               .arg(InsightText(csv ? 8035 : 8036),
-                                    csv ? QStringLiteral("csv") : QStringLiteral("png")),
+    dialog.setNameFilters({QStringLiteral("%1 (*.%2)").arg(filter, suffix),
                            QStringLiteral("%1 (*)").arg(QString::fromUtf8(GetString(1, 5)))});
-    dialog.setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("png"));
+    dialog.setDefaultSuffix(suffix);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.selectFile(proposed);

@@ -22,10 +22,10 @@ QString RecorderText(int id);
 // A text of the reasoning window's and the exports' group in the current language.
 QString InsightText(int id);
 
-// Asks for the file to export into (CSV or PNG, by the filters of the current language); the
+// Asks for the file to export into (CSV, PNG or SVG, by the filters of the current language); the
 // chooser, when given, stands in for the modal dialog and gets it prepared. Empty: cancelled.
 using ExportChooser = std::function<QString(QFileDialog&)>;
-enum class ExportKind { Csv, Png };
+enum class ExportKind { Csv, Png, Svg };
 QString ChooseExportFile(QWidget* parent, ExportKind kind, const QString& proposed,
                          const ExportChooser& chooser);
 // Writes bytes into path atomically; on failure the owner's box says so in the current

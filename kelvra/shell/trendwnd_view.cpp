@@ -7,25 +7,32 @@
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/help/helpwnd_view.h"
+#include "kelvra/params/desktop_settings.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/strings.h"
 #include "kelvra/shell/recorderview_common_view.h"
 #include "platform/qt/message_sink_view.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSvgGenerator>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -41,11 +48,81 @@ enum : int {
     kTextTap = 8007,
     kTextCurrent = 8008,
     kTextWindow = 8009,
-    kTextPause = 8010,
-    kTextResume = 8011,
     kTextMinutes = 8012,
     kTextLookBack = 8042,
 };
+
+// Text ids of group 21.
+enum : int {
+    kTextHold = 8000,
+    kTextRelease = 8001,
+    kTextLoadVoltage = 8002,
+    kTextLoadCurrent = 8003,
+    kTextCurrentAxis = 8004,
+    kTextVoltageScale = 8005,
+    kTextTapScale = 8006,
+    kTextAutomatic = 8007,
+    kTextVoltageSpan = 8008,
+    kTextTapSpan = 8009,
+    kTextExportSvg = 8010,
+    kTextPictureTitle = 8012,
+    kTextPictureTime = 8013,
+    kTextTimeAxis = 8014,
+    kTextBandLabel = 8015,
+};
+
+QString trendText(int id) {
+    return QString::fromUtf8(GetString(static_cast<std::uint32_t>(id), 21));
+}
+
+// Puts the arguments into the "%s" (and the "%d") of a text of the tables, in order.
+QString filled(QString text, const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        qsizetype at = text.indexOf(QStringLiteral("%s"));
+        if (at < 0) {
+            at = text.indexOf(QStringLiteral("%d"));
+        }
+        if (at < 0) {
+            break;
+        }
+        text.replace(at, 2, argument);
+    }
+    return text;
+}
+
+// A setting as it is written on a regulator's panel: no trailing zeros.
+QString settingText(double value) {
+    return QString::number(value, 'g', 6);
+}
+
+// What each line of the chart looks like; the units' lines take the unit's colour, and the
+// check boxes and the exported legend show the same pens.
+enum class Signal { Busbar, LoadVoltage, Voltage, Tap, Current, LoadCurrent };
+
+QPen signalPen(Signal signal, const QColor& unitColour) {
+    switch (signal) {
+    case Signal::Busbar:
+        return QPen(Qt::black, 2);
+    case Signal::LoadVoltage:
+    case Signal::LoadCurrent:
+        return QPen(Qt::black, 2, Qt::DotLine);
+    case Signal::Voltage:
+    case Signal::Current:
+        return QPen(unitColour, 1);
+    case Signal::Tap:
+        return QPen(unitColour, 1, Qt::DashLine);
+    }
+    return QPen(unitColour, 1);
+}
+
+QIcon signalIcon(Signal signal, int height) {
+    QPixmap pixmap(height * 2, height);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(signalPen(signal, QColor(64, 64, 64)));
+    p.drawLine(QPointF(1, height / 2.0), QPointF(height * 2 - 1, height / 2.0));
+    return QIcon(pixmap);
+}
 
 // The first sample at or after `t`.
 std::size_t firstAtOrAfter(const Recorder& recorder, long long t) {
@@ -72,34 +149,19 @@ struct Range {
         }
     }
     bool empty() const { return lo > hi; }
-    // Widened by `pad` on both sides, and to at least `minimum` in all.
-    void settle(double pad, double minimum, double fallbackLo, double fallbackHi) {
-        if (empty()) {
-            lo = fallbackLo;
-            hi = fallbackHi;
-            return;
-        }
-        lo -= pad;
-        hi += pad;
-        if (hi - lo < minimum) {
-            const double mid = (lo + hi) / 2;
-            lo = mid - minimum / 2;
-            hi = mid + minimum / 2;
-        }
-    }
 };
 
-// One line of the chart, gathered in value space while the samples are walked (the scales are
-// known only afterwards). Each pixel column gets the first, lowest, highest and last value of its
-// samples, so that a dip of a single tick stays visible however long the window, and the line
-// never has more than four points per column.
+// One line of the chart, gathered in value space while the samples are walked. Each pixel
+// column gets the first, lowest, highest and last value of its samples, so that a dip of a
+// single tick stays visible however long the window, and the line never has more than four
+// points per column.
 struct Trace {
     enum class Pane { Upper, Lower };
-    Trace(Pane in, const Range* scale, QPen drawnWith, bool stepped = false)
-        : pane(in), range(scale), pen(std::move(drawnWith)), steps(stepped) {}
+    Trace(Pane in, const AxisTicks* scale, QPen drawnWith, bool stepped = false)
+        : pane(in), axis(scale), pen(std::move(drawnWith)), steps(stepped) {}
 
     Pane pane;
-    const Range* range;
+    const AxisTicks* axis;
     QPen pen;
     bool steps;
     QPolygonF points;
@@ -153,44 +215,75 @@ long long gridStepMs(long long window) {
 TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
     : QWidget(parent, Qt::Window), m_recorder(recorder), m_simulation(simulation) {
     setFont(LayoutFont());
-    auto* controls = new QVBoxLayout;
+    // The choices sit in a column that scrolls when the window is short: units appearing or a
+    // larger zoom never make the window grow over its neighbours.
+    auto* column = new QWidget;
+    auto* controls = new QVBoxLayout(column);
+    controls->setContentsMargins(0, 0, dluX(2), 0);
     controls->setSpacing(dluY(2));
+    auto* unitGrid = new QGridLayout;
+    unitGrid->setSpacing(dluY(2));
     for (int k = 0; k < 10; ++k) {
-        auto* box = new QCheckBox(UnitLetter(k), this);
+        auto* box = new QCheckBox(UnitLetter(k), column);
         QPalette palette = box->palette();
         palette.setColor(QPalette::WindowText, UnitColour(k));
         box->setPalette(palette);
         box->setChecked(true);
-        controls->addWidget(box);
+        unitGrid->addWidget(box, k % 5, k / 5);
         m_units[static_cast<std::size_t>(k)] = box;
     }
-    m_busbar = new QCheckBox(this);
-    m_voltage = new QCheckBox(this);
-    m_tap = new QCheckBox(this);
-    m_current = new QCheckBox(this);
+    controls->addLayout(unitGrid);
+    m_busbar = new QCheckBox(column);
+    m_loadVoltage = new QCheckBox(column);
+    m_voltage = new QCheckBox(column);
+    m_tap = new QCheckBox(column);
+    m_current = new QCheckBox(column);
+    m_loadCurrent = new QCheckBox(column);
     m_busbar->setChecked(true);
     m_voltage->setChecked(true);
     m_tap->setChecked(true);
     controls->addSpacing(dluY(4));
-    for (QCheckBox* box : {m_busbar, m_voltage, m_tap, m_current}) {
+    const int iconHeight = QFontMetrics(font()).ascent();
+    const std::pair<QCheckBox*, Signal> signalBoxes[] = {
+        {m_busbar, Signal::Busbar},   {m_loadVoltage, Signal::LoadVoltage},
+        {m_voltage, Signal::Voltage}, {m_tap, Signal::Tap},
+        {m_current, Signal::Current}, {m_loadCurrent, Signal::LoadCurrent}};
+    for (const auto& [box, signal] : signalBoxes) {
+        box->setIcon(signalIcon(signal, iconHeight));
+        box->setIconSize(QSize(iconHeight * 2, iconHeight));
         controls->addWidget(box);
     }
     controls->addSpacing(dluY(4));
-    auto* windowLabel = new QLabel(this);
-    windowLabel->setObjectName(QStringLiteral("windowLabel"));
-    m_window = new QComboBox(this);
-    windowLabel->setBuddy(m_window);
-    controls->addWidget(windowLabel);
-    controls->addWidget(m_window);
+    const auto labelled = [&](const char* name, QComboBox*& choice) {
+        auto* label = new QLabel(column);
+        label->setObjectName(QString::fromLatin1(name));
+        choice = new QComboBox(column);
+        label->setBuddy(choice);
+        controls->addWidget(label);
+        controls->addWidget(choice);
+    };
+    labelled("windowLabel", m_window);
+    labelled("voltageScaleLabel", m_voltageScale);
+    labelled("tapScaleLabel", m_tapScale);
+    controls->addStretch(1);
+    auto* scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("choices"));
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setWidget(column);
+
     m_pause = new QPushButton(this);
     m_pause->setCheckable(true);
-    controls->addWidget(m_pause);
-    controls->addStretch(1);
     m_csv = new QPushButton(this);
     m_png = new QPushButton(this);
+    m_svg = new QPushButton(this);
     m_help = new QPushButton(this);
-    for (QPushButton* button : {m_csv, m_png, m_help}) {
-        controls->addWidget(button);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_pause);
+    buttons->addStretch(1);
+    for (QPushButton* button : {m_csv, m_png, m_svg, m_help}) {
+        buttons->addWidget(button);
     }
 
     m_chart = new TrendChart(*this, recorder, this);
@@ -200,23 +293,36 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
     auto* right = new QVBoxLayout;
     right->addWidget(m_chart, 1);
     right->addWidget(m_scroll);
+    right->addLayout(buttons);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(dluX(4), dluY(4), dluX(4), dluY(4));
-    layout->addLayout(controls);
+    layout->addWidget(scrollArea);
     layout->addLayout(right, 1);
 
     relabel();
     m_window->setCurrentIndex(1);
+    scrollArea->setMinimumWidth(column->sizeHint().width() +
+                                scrollArea->verticalScrollBar()->sizeHint().width());
 
     const auto repaint = [this] { m_chart->update(); };
     for (QCheckBox* box : m_units) {
         connect(box, &QCheckBox::toggled, this, repaint);
     }
-    for (QCheckBox* box : {m_busbar, m_voltage, m_tap, m_current}) {
+    for (const auto& [box, signal] : signalBoxes) {
         connect(box, &QCheckBox::toggled, this, repaint);
     }
     connect(m_window, &QComboBox::currentIndexChanged, this, [this] {
         updateScrollRange();
+        m_chart->update();
+    });
+    // A scale chosen holds for the next lesson too: it goes into the settings at once, and
+    // KELVRA.INI keeps it when the desktop closes.
+    connect(m_voltageScale, &QComboBox::activated, this, [this] {
+        Desktop().SetVar(kVarTrendVoltageSpan, voltageSpan());
+        m_chart->update();
+    });
+    connect(m_tapScale, &QComboBox::activated, this, [this] {
+        Desktop().SetVar(kVarTrendTapSpan, tapSpan());
         m_chart->update();
     });
     connect(m_pause, &QPushButton::toggled, this, &TrendWnd::pauseToggled);
@@ -234,6 +340,13 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
             exportPng(path);
         }
     });
+    connect(m_svg, &QPushButton::clicked, this, [this] {
+        const QString path =
+            ChooseExportFile(this, ExportKind::Svg, QStringLiteral("trend.svg"), m_chooser);
+        if (!path.isEmpty()) {
+            exportSvg(path);
+        }
+    });
     connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
     RegisterMessageOwner(this, this);
     connect(m_scroll, &QScrollBar::valueChanged, this, [this](int seconds) {
@@ -248,7 +361,7 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
         }
     });
     tick();
-    resize(dluX(330), dluY(180));
+    resize(dluX(360), dluY(200));
 }
 
 TrendWnd::~TrendWnd() {
@@ -261,11 +374,150 @@ bool TrendWnd::exportCsv(const QString& path) {
 }
 
 bool TrendWnd::exportPng(const QString& path) {
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        paintPicture(p, QRectF(0, 0, kPictureWidth, kPictureHeight));
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    m_chart->grab().save(&buffer, "PNG");
+    image.save(&buffer, "PNG");
     return ExportBytes(this, path, std::string_view(bytes.constData(), bytes.size()));
+}
+
+bool TrendWnd::exportSvg(const QString& path) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(kPictureWidth, kPictureHeight));
+    svg.setViewBox(QRect(0, 0, kPictureWidth, kPictureHeight));
+    svg.setResolution(96);
+    svg.setTitle(pictureTitle());
+    {
+        QPainter p(&svg);
+        paintPicture(p, QRectF(0, 0, kPictureWidth, kPictureHeight));
+    }
+    return ExportBytes(this, path, std::string_view(bytes.constData(), bytes.size()));
+}
+
+QString TrendWnd::pictureTitle() const {
+    QStringList letters;
+    for (int k = 0; k < 10; ++k) {
+        if (unitChosen(k)) {
+            letters << UnitLetter(k);
+        }
+    }
+    return filled(trendText(kTextPictureTitle),
+                  {letters.isEmpty() ? QStringLiteral("-") : letters.join(QStringLiteral(", "))});
+}
+
+void TrendWnd::paintPicture(QPainter& p, const QRectF& area) {
+    m_pictureTexts.clear();
+    p.fillRect(area, Qt::white);
+    // Sizes in pixels, not points: the picture reads the same whatever the screen's zoom and
+    // whatever resolution the file format assumes.
+    QFont text = LayoutFont();
+    text.setPixelSize(14);
+    QFont heading = text;
+    heading.setPixelSize(18);
+    heading.setBold(true);
+    const double margin = 16;
+    double y = area.top() + margin;
+    const auto line = [&](const QString& s, const QFont& f) {
+        p.setFont(f);
+        p.setPen(Qt::black);
+        const QFontMetricsF metrics(f, p.device());
+        p.drawText(QPointF(area.left() + margin, y + metrics.ascent()), s);
+        y += metrics.height() + 2;
+        m_pictureTexts << s;
+    };
+    line(pictureTitle(), heading);
+    // The time the samples in the chart cover, which is less than the window early in a run.
+    long long end = std::max(viewEnd(), windowMs());
+    long long begin = end - windowMs();
+    const std::size_t first = firstAtOrAfter(m_recorder, begin);
+    const std::size_t last = firstAtOrAfter(m_recorder, end + 1);
+    if (last > first) {
+        begin = m_recorder.at(first).at;
+        end = m_recorder.at(last - 1).at;
+    }
+    line(filled(trendText(kTextPictureTime),
+                {SimulatedTime(begin, false), SimulatedTime(end, false)}),
+         text);
+    if (!m_lessonTitle.isEmpty()) {
+        line(m_lessonTitle, text);
+    }
+
+    // The legend: each unit's colour, then each line shown and how it is drawn.
+    struct Entry {
+        QString name;
+        QPen pen;
+        bool swatch;
+    };
+    std::vector<Entry> legend;
+    for (int k = 0; k < 10; ++k) {
+        if (unitChosen(k)) {
+            legend.push_back({QStringLiteral("%1 %2").arg(RecorderText(8014), UnitLetter(k)),
+                              QPen(UnitColour(k)), true});
+        }
+    }
+    const QColor neutral(64, 64, 64);
+    const std::pair<QCheckBox*, std::pair<Signal, QString>> shown[] = {
+        {m_busbar, {Signal::Busbar, RecorderText(kTextBusbar)}},
+        {m_loadVoltage, {Signal::LoadVoltage, trendText(kTextLoadVoltage)}},
+        {m_voltage, {Signal::Voltage, RecorderText(kTextVoltage)}},
+        {m_tap, {Signal::Tap, RecorderText(kTextTap)}},
+        {m_current, {Signal::Current, RecorderText(kTextCurrent)}},
+        {m_loadCurrent, {Signal::LoadCurrent, trendText(kTextLoadCurrent)}},
+    };
+    for (const auto& [box, what] : shown) {
+        if (box->isChecked()) {
+            legend.push_back({what.second, signalPen(what.first, neutral), false});
+            if (what.first == Signal::Voltage) {
+                legend.push_back({InsightText(8007), QPen(QColor(0, 0, 0, 40), 8), false});
+            }
+        }
+    }
+    p.setFont(text);
+    const QFontMetricsF metrics(text, p.device());
+    const double sample = 32;
+    const double rowHeight = metrics.height() + 6;
+    // Rows from the left, wrapped at the right margin; measured first to know the height.
+    std::vector<std::pair<QPointF, const Entry*>> placed;
+    double x = area.left() + margin;
+    double row = 0;
+    for (const Entry& entry : legend) {
+        const double width = sample + 6 + metrics.horizontalAdvance(entry.name) + 18;
+        if (x + width > area.right() - margin && x > area.left() + margin) {
+            x = area.left() + margin;
+            row += 1;
+        }
+        placed.emplace_back(QPointF(x, row), &entry);
+        x += width;
+    }
+    const double legendHeight = legend.empty() ? 0 : (row + 1) * rowHeight;
+    const double legendTop = area.bottom() - margin - legendHeight;
+    for (const auto& [at, entry] : placed) {
+        const double top = legendTop + at.y() * rowHeight;
+        const double mid = top + rowHeight / 2;
+        if (entry->swatch) {
+            p.fillRect(QRectF(at.x(), mid - 5, sample, 10), entry->pen.color());
+        } else {
+            p.setPen(entry->pen);
+            p.drawLine(QPointF(at.x(), mid), QPointF(at.x() + sample, mid));
+        }
+        p.setPen(Qt::black);
+        p.drawText(QPointF(at.x() + sample + 6, mid + metrics.ascent() / 2 - 1), entry->name);
+        m_pictureTexts << entry->name;
+    }
+
+    p.setFont(text);
+    m_chart->paintChart(
+        p, QRectF(area.left() + margin / 2, y + 6, area.width() - margin, legendTop - 8 - (y + 6)));
 }
 
 void TrendWnd::showOnly(int unit) {
@@ -283,13 +535,37 @@ void TrendWnd::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void TrendWnd::fillScaleChoices() {
+    // Rebuilt in the language of the day; the spans chosen come from the settings.
+    m_voltageScale->clear();
+    for (int span : kTrendVoltageSpans) {
+        m_voltageScale->addItem(span == 0
+                                    ? trendText(kTextAutomatic)
+                                    : filled(trendText(kTextVoltageSpan), {QString::number(span)}),
+                                span);
+    }
+    m_tapScale->clear();
+    for (int span : kTrendTapSpans) {
+        m_tapScale->addItem(span == 0 ? trendText(kTextAutomatic)
+                                      : filled(trendText(kTextTapSpan), {QString::number(span)}),
+                            span);
+    }
+    m_voltageScale->setCurrentIndex(
+        std::max(0, m_voltageScale->findData(Desktop().trendVoltageSpan())));
+    m_tapScale->setCurrentIndex(std::max(0, m_tapScale->findData(Desktop().trendTapSpan())));
+}
+
 void TrendWnd::relabel() {
     setWindowTitle(RecorderText(kTextTrendTitle));
     m_busbar->setText(RecorderText(kTextBusbar));
+    m_loadVoltage->setText(trendText(kTextLoadVoltage));
     m_voltage->setText(RecorderText(kTextVoltage));
     m_tap->setText(RecorderText(kTextTap));
     m_current->setText(RecorderText(kTextCurrent));
+    m_loadCurrent->setText(trendText(kTextLoadCurrent));
     findChild<QLabel*>(QStringLiteral("windowLabel"))->setText(RecorderText(kTextWindow));
+    findChild<QLabel*>(QStringLiteral("voltageScaleLabel"))->setText(trendText(kTextVoltageScale));
+    findChild<QLabel*>(QStringLiteral("tapScaleLabel"))->setText(trendText(kTextTapScale));
     const int chosen = m_window->currentIndex();
     m_window->clear();
     for (int minutes : kWindowMinutes) {
@@ -297,10 +573,12 @@ void TrendWnd::relabel() {
             QString::asprintf(RecorderText(kTextMinutes).toUtf8().constData(), minutes));
     }
     m_window->setCurrentIndex(chosen < 0 ? 1 : chosen);
-    m_pause->setText(RecorderText(paused() ? kTextResume : kTextPause));
+    fillScaleChoices();
+    m_pause->setText(trendText(paused() ? kTextRelease : kTextHold));
     m_scroll->setToolTip(RecorderText(kTextLookBack));
     m_csv->setText(InsightText(8033));
     m_png->setText(InsightText(8034));
+    m_svg->setText(trendText(kTextExportSvg));
     m_help->setText(InsightText(8032));
 }
 
@@ -324,6 +602,14 @@ long long TrendWnd::viewEnd() const {
 bool TrendWnd::unitChosen(int unit) const {
     const QCheckBox* box = m_units[static_cast<std::size_t>(unit)];
     return !box->isHidden() && box->isChecked();
+}
+
+int TrendWnd::voltageSpan() const {
+    return std::max(0, m_voltageScale->currentData().toInt());
+}
+
+int TrendWnd::tapSpan() const {
+    return std::max(0, m_tapScale->currentData().toInt());
 }
 
 void TrendWnd::tick() {
@@ -355,7 +641,7 @@ void TrendWnd::updateScrollRange() {
 }
 
 void TrendWnd::pauseToggled(bool isPaused) {
-    m_pause->setText(RecorderText(isPaused ? kTextResume : kTextPause));
+    m_pause->setText(trendText(isPaused ? kTextRelease : kTextHold));
     m_scroll->setEnabled(isPaused);
     if (isPaused) {
         m_frozenEnd = m_recorder.size() == 0 ? 0 : m_recorder.latest().at;
@@ -366,57 +652,49 @@ void TrendWnd::pauseToggled(bool isPaused) {
 
 TrendChart::TrendChart(TrendWnd& owner, Recorder& recorder, QWidget* parent)
     : QWidget(parent), m_owner(owner), m_recorder(recorder) {
-    setMinimumSize(dluX(200), dluY(120));
+    setMinimumSize(dluX(200), dluY(100));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TrendChart::paintEvent(QPaintEvent*) {
     ++m_paints;
+    QPainter p(this);
+    p.setFont(font());
+    paintChart(p, QRectF(rect()));
+}
+
+void TrendChart::paintChart(QPainter& p, const QRectF& area) {
     m_seriesDrawn = 0;
     m_samplesShown = 0;
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    p.setFont(font());
-    const QFontMetrics metrics(font());
-    const int textH = metrics.height();
-    const bool showCurrent = m_owner.currentBox()->isChecked();
-    const bool showTap = m_owner.tapBox()->isChecked();
+    m_labels.clear();
+    p.fillRect(area, Qt::white);
+    const QFontMetricsF metrics(p.font(), p.device());
+    const double textH = metrics.height();
     const bool showVoltage = m_owner.voltageBox()->isChecked();
-    const bool showBusbar = m_owner.busbarBox()->isChecked();
-
-    const int left = metrics.horizontalAdvance(QStringLiteral("000.0")) + 6;
-    const int right = showTap ? metrics.horizontalAdvance(QStringLiteral("-00")) + 8 : 6;
-    const int bottom = textH + 4;
-    const QRect plot(left, textH / 2, width() - left - right, height() - textH / 2 - bottom);
-    if (plot.width() < 10 || plot.height() < 20) {
-        return;
-    }
-    const QRect upper =
-        showCurrent ? QRect(plot.left(), plot.top(), plot.width(), plot.height() * 2 / 3 - 4)
-                    : plot;
-    const QRect lower(plot.left(), upper.bottom() + 8, plot.width(),
-                      plot.bottom() - upper.bottom() - 8);
+    const bool showTap = m_owner.tapBox()->isChecked();
+    const bool showCurrent = m_owner.currentBox()->isChecked();
+    const bool showLoadCurrent = m_owner.loadCurrentBox()->isChecked();
+    const bool showLower = showCurrent || showLoadCurrent;
+    const double nominal = Globals().nominalVoltage();
+    const bool showBusbar = m_owner.busbarBox()->isChecked() && nominal > 0;
+    const bool showLoadVoltage = m_owner.loadVoltageBox()->isChecked() && nominal > 0;
 
     const long long window = m_owner.windowMs();
     // Until a whole window has run, the chart fills from the left rather than showing time
     // before the start.
     const long long end = std::max(m_owner.viewEnd(), window);
     const long long start = end - window;
+    m_start = start;
+    m_end = end;
     const std::size_t first = firstAtOrAfter(m_recorder, start);
     const std::size_t last = firstAtOrAfter(m_recorder, end + 1); // one past
     m_samplesShown = last > first ? last - first : 0;
-    // The bands move only with a new setting, so about two samples per pixel column outline them.
-    const std::size_t stride =
-        std::max<std::size_t>(1, m_samplesShown / static_cast<std::size_t>(plot.width() * 2));
-    const double nominal = Globals().nominalVoltage();
 
-    // The samples in view, looked up once.
     std::vector<const TickSample*> shown;
     shown.reserve(m_samplesShown);
     for (std::size_t i = first; i < last; ++i) {
         shown.push_back(&m_recorder.at(i));
     }
-
     std::vector<int> units;
     for (int k = 0; k < 10; ++k) {
         if (m_owner.unitChosen(k)) {
@@ -424,133 +702,271 @@ void TrendChart::paintEvent(QPaintEvent*) {
         }
     }
 
+    // The ranges of what is shown, and the setpoint the voltage axis counts from: that of the
+    // first unit shown, as it is at the right edge.
+    Range volts;
+    Range taps;
+    Range amps;
+    double setpoint = 100.0;
+    bool setpointFound = false;
+    for (auto it = shown.rbegin(); it != shown.rend() && !setpointFound; ++it) {
+        for (int k : units) {
+            const UnitSample& u = (*it)->unit[static_cast<std::size_t>(k)];
+            if (u.present != 0) {
+                setpoint = u.setpoint;
+                setpointFound = true;
+                break;
+            }
+        }
+    }
+    for (const TickSample* sample : shown) {
+        const TickSample& s = *sample;
+        if (showBusbar) {
+            volts.add(s.busbar / nominal * 100.0);
+        }
+        if (showLoadVoltage) {
+            volts.add(s.load / nominal * 100.0);
+        }
+        if (showLoadCurrent) {
+            amps.add(s.lineCurrent);
+        }
+        for (int k : units) {
+            const UnitSample& u = s.unit[static_cast<std::size_t>(k)];
+            if (u.present == 0) {
+                continue;
+            }
+            if (showVoltage) {
+                volts.add(u.voltage);
+                volts.add(u.setpoint * (1.0 + u.band / 100.0));
+                volts.add(u.setpoint * (1.0 - u.band / 100.0));
+            }
+            if (showTap) {
+                taps.add(u.tap);
+            }
+            if (showCurrent) {
+                amps.add(u.primaryCurrent);
+            }
+        }
+    }
+
+    // Rows from the top: the axes' titles, the voltage pane, the current's title and pane, the
+    // times and the time axis's title. Labels sit centred on their ticks, so half a line of
+    // room at each end of a pane keeps the labels of two panes apart.
+    const double titleRow = textH + 4;
+    const double timeRows = 2 * textH + 6;
+    const double paneGap = showLower ? textH * 2 : 0;
+    const double panes = area.height() - titleRow - timeRows - paneGap;
+    if (panes < 2 * textH || area.width() < 10 * textH) {
+        return;
+    }
+    const double upperH = showLower ? std::floor(panes * 2 / 3) : panes;
+    const double lowerH = showLower ? panes - upperH : 0;
+    const double gap = textH * 1.4; // between neighbouring labels of one axis
+
+    const int voltageSpan = m_owner.voltageSpan();
+    const int tapSpan = m_owner.tapSpan();
+    if (voltageSpan > 0) {
+        m_volts = VoltageTicks(setpoint - voltageSpan, setpoint + voltageSpan, setpoint, upperH,
+                               gap, false);
+    } else if (volts.empty()) {
+        m_volts = VoltageTicks(setpoint - 1.0, setpoint + 1.0, setpoint, upperH, gap, true);
+    } else {
+        // A little room, so that a line on a tick is not hidden by the frame.
+        m_volts = VoltageTicks(volts.lo - 0.2, volts.hi + 0.2, setpoint, upperH, gap, true);
+    }
+    if (tapSpan > 0) {
+        m_taps = TapTicks(-tapSpan, tapSpan, upperH, gap, false);
+    } else {
+        m_taps = taps.empty() ? TapTicks(0, 0, upperH, gap, true)
+                              : TapTicks(taps.lo, taps.hi, upperH, gap, true);
+    }
+    m_amps = CurrentTicks(amps.empty() ? 0.0 : amps.hi * 1.05, std::max(lowerH, 1.0), gap);
+
+    const auto tickText = [](const AxisTicks& axis, double v) {
+        return QString::number(v, 'f', axis.decimals).replace(QLatin1Char('-'), QChar(0x2212));
+    };
+    double labelsLeft = 0;
+    for (double v : m_volts.values) {
+        labelsLeft = std::max(labelsLeft, metrics.horizontalAdvance(tickText(m_volts, v)));
+    }
+    if (showLower) {
+        for (double v : m_amps.values) {
+            labelsLeft = std::max(labelsLeft, metrics.horizontalAdvance(tickText(m_amps, v)));
+        }
+    }
+    double labelsRight = 0;
+    if (showTap) {
+        for (double v : m_taps.values) {
+            labelsRight = std::max(labelsRight, metrics.horizontalAdvance(tickText(m_taps, v)));
+        }
+    }
+    const double left = area.left() + labelsLeft + 8;
+    const double right = area.right() - (showTap ? labelsRight + 10 : textH);
+    const QRectF upper(left, area.top() + titleRow, right - left, upperH);
+    const QRectF lower(left, upper.bottom() + paneGap, right - left, lowerH);
+    const QRectF plot(upper.topLeft(), showLower ? lower.bottomRight() : upper.bottomRight());
+
+    const auto label = [&](const QString& text, double x, double baseline) {
+        p.drawText(QPointF(x, baseline), text);
+        m_labels.push_back({text, QRectF(x, baseline - metrics.ascent(),
+                                         metrics.horizontalAdvance(text), metrics.height())});
+    };
     const auto xAt = [&](long long t) {
         return plot.left() +
                static_cast<double>(t - start) / static_cast<double>(window) * plot.width();
     };
-    const auto yIn = [](const QRect& r, const Range& range, double v) {
-        return r.bottom() - (v - range.lo) / (range.hi - range.lo) * r.height();
+    const auto yIn = [](const QRectF& r, const AxisTicks& axis, double v) {
+        return r.bottom() - (v - axis.lo) / (axis.hi - axis.lo) * r.height();
     };
+    const QColor gridColour(220, 220, 220);
 
-    // The lines, in drawing order: the busbar, then per unit its voltage, tap and current.
-    Range volts;
-    Range taps;
-    Range amps;
+    // The time axis's grid lines; its times follow the value axes' labels.
+    const long long step = gridStepMs(window);
+    for (long long t = (start / step + 1) * step; t <= end; t += step) {
+        p.setPen(gridColour);
+        p.drawLine(QPointF(xAt(t), plot.top()), QPointF(xAt(t), plot.bottom()));
+    }
+
+    // Value axes: grid lines on the left-hand scales, tick marks on the taps' scale.
+    const auto valueAxis = [&](const QRectF& r, const AxisTicks& axis, bool atRight) {
+        for (double v : axis.values) {
+            const double y = yIn(r, axis, v);
+            const QString text = tickText(axis, v);
+            if (atRight) {
+                p.setPen(Qt::gray);
+                p.drawLine(QPointF(r.right(), y), QPointF(r.right() + 4, y));
+                p.setPen(Qt::black);
+                label(text, r.right() + 6, y + metrics.ascent() / 2 - 1);
+            } else {
+                p.setPen(gridColour);
+                p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+                p.setPen(Qt::black);
+                label(text, r.left() - 4 - metrics.horizontalAdvance(text),
+                      y + metrics.ascent() / 2 - 1);
+            }
+        }
+    };
+    valueAxis(upper, m_volts, false);
+    if (showLower) {
+        valueAxis(lower, m_amps, false);
+    }
+    if (showTap) {
+        valueAxis(upper, m_taps, true);
+    }
+    p.setPen(Qt::gray);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(upper);
+    if (showLower) {
+        p.drawRect(lower);
+    }
+    // The times under the chart, each where it covers no other label (the lowest tap's, at
+    // the right edge), and what they are.
+    for (long long t = (start / step + 1) * step; t <= end; t += step) {
+        const double x = xAt(t);
+        const QString text = SimulatedTime(t, false);
+        const double w = metrics.horizontalAdvance(text);
+        const QRectF box(x - w / 2, plot.bottom() + 3, w, metrics.height());
+        bool free = box.left() >= plot.left() && box.right() <= area.right();
+        for (const Label& other : m_labels) {
+            free = free && !other.rect.intersects(box);
+        }
+        if (free) {
+            p.setPen(Qt::black);
+            label(text, box.left(), box.top() + metrics.ascent());
+        }
+    }
+    p.setPen(Qt::black);
+    const QString timeTitle = trendText(kTextTimeAxis);
+    label(timeTitle, plot.center().x() - metrics.horizontalAdvance(timeTitle) / 2,
+          plot.bottom() + 3 + textH + 2 + metrics.ascent());
+
+    // What the scales mean, above their panes.
+    p.setPen(Qt::black);
+    label(QStringLiteral("%1 [%]").arg(RecorderText(kTextVoltage)), upper.left(),
+          upper.top() - 4 - metrics.descent());
+    if (showTap) {
+        const QString tapText = RecorderText(kTextTap);
+        label(tapText, upper.right() - metrics.horizontalAdvance(tapText),
+              upper.top() - 4 - metrics.descent());
+    }
+    if (showLower) {
+        label(trendText(kTextCurrentAxis), lower.left(), lower.top() - 4 - metrics.descent());
+    }
+
+    if (m_samplesShown == 0) {
+        return;
+    }
+    // The lines, in drawing order: busbar and load, then per unit its voltage, tap and current,
+    // then the load's current.
     std::vector<Trace> traces;
-    const bool drawBusbar = showBusbar && nominal > 0;
-    if (drawBusbar) {
-        traces.emplace_back(Trace::Pane::Upper, &volts, QPen(Qt::black, 2));
+    if (showBusbar) {
+        traces.emplace_back(Trace::Pane::Upper, &m_volts, signalPen(Signal::Busbar, Qt::black));
+    }
+    if (showLoadVoltage) {
+        traces.emplace_back(Trace::Pane::Upper, &m_volts,
+                            signalPen(Signal::LoadVoltage, Qt::black));
     }
     for (int k : units) {
         const QColor colour = UnitColour(k);
         if (showVoltage) {
-            traces.emplace_back(Trace::Pane::Upper, &volts, QPen(colour, 1));
+            traces.emplace_back(Trace::Pane::Upper, &m_volts, signalPen(Signal::Voltage, colour));
         }
         if (showTap) {
-            traces.emplace_back(Trace::Pane::Upper, &taps, QPen(colour, 1, Qt::DashLine), true);
+            traces.emplace_back(Trace::Pane::Upper, &m_taps, signalPen(Signal::Tap, colour), true);
         }
         if (showCurrent) {
-            traces.emplace_back(Trace::Pane::Lower, &amps, QPen(colour, 1));
+            traces.emplace_back(Trace::Pane::Lower, &m_amps, signalPen(Signal::Current, colour));
         }
     }
-    // One walk over the samples gathers the scales and every line: a sample is some hundred
-    // bytes, and a full ring walked once per line would cost more than the drawing.
+    if (showLoadCurrent) {
+        traces.emplace_back(Trace::Pane::Lower, &m_amps, signalPen(Signal::LoadCurrent, Qt::black));
+    }
+    // One walk over the samples gathers every line: a sample is some hundred bytes, and a full
+    // ring walked once per line would cost more than the drawing.
     for (const TickSample* sample : shown) {
         const TickSample& s = *sample;
         const int column = static_cast<int>(xAt(s.at));
         Trace* trace = traces.data();
-        if (drawBusbar) {
-            const double v = s.busbar / nominal * 100.0;
-            volts.add(v);
-            (trace++)->add(column, v);
+        if (showBusbar) {
+            (trace++)->add(column, s.busbar / nominal * 100.0);
+        }
+        if (showLoadVoltage) {
+            (trace++)->add(column, s.load / nominal * 100.0);
         }
         for (int k : units) {
             const UnitSample& u = s.unit[static_cast<std::size_t>(k)];
             const bool present = u.present != 0;
             if (showVoltage) {
                 if (present) {
-                    volts.add(u.voltage);
-                    volts.add(u.setpoint * (1.0 + u.band / 100.0));
-                    volts.add(u.setpoint * (1.0 - u.band / 100.0));
                     trace->add(column, u.voltage);
                 }
                 ++trace;
             }
             if (showTap) {
                 if (present) {
-                    taps.add(u.tap);
                     trace->add(column, u.tap);
                 }
                 ++trace;
             }
             if (showCurrent) {
                 if (present) {
-                    amps.add(u.current);
-                    trace->add(column, u.current);
+                    trace->add(column, u.primaryCurrent);
                 }
                 ++trace;
             }
         }
-    }
-    volts.settle(0.5, 2.0, 95.0, 105.0);
-    taps.settle(1.0, 4.0, -1.0, 3.0);
-    amps.add(0.0);
-    amps.settle(0.0, 0.1, 0.0, 1.0);
-    amps.hi *= 1.1;
-    m_volts = {volts.lo, volts.hi};
-    m_taps = {taps.lo, taps.hi};
-    m_amps = {amps.lo, amps.hi};
-
-    // Grid and scales.
-    p.setPen(QColor(220, 220, 220));
-    const long long step = gridStepMs(window);
-    for (long long t = (start / step + 1) * step; t <= end; t += step) {
-        const double x = xAt(t);
-        p.setPen(QColor(220, 220, 220));
-        p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        p.setPen(Qt::black);
-        const QString label = SimulatedTime(t, false);
-        const int w = metrics.horizontalAdvance(label);
-        p.drawText(QPointF(x - w / 2.0, plot.bottom() + textH), label);
-    }
-    const auto scale = [&](const QRect& r, const Range& range, bool atRight, int decimals) {
-        if (decimals < 0) { // as many as the scale's steps need
-            const double stepSize = (range.hi - range.lo) / 4.0;
-            decimals = stepSize >= 5 ? 0 : stepSize >= 0.5 ? 1 : stepSize >= 0.05 ? 2 : 3;
+        if (showLoadCurrent) {
+            trace->add(column, s.lineCurrent);
         }
-        for (int i = 0; i <= 4; ++i) {
-            const double v = range.lo + (range.hi - range.lo) * i / 4.0;
-            const double y = yIn(r, range, v);
-            if (!atRight) {
-                p.setPen(QColor(220, 220, 220));
-                p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
-            }
-            p.setPen(Qt::black);
-            const QString text = QString::number(v, 'f', decimals);
-            const double x =
-                atRight ? r.right() + 4 : r.left() - 3 - metrics.horizontalAdvance(text);
-            p.drawText(QPointF(x, y + metrics.ascent() / 2.0 - 1), text);
-        }
-    };
-    scale(upper, volts, false, -1);
-    if (showCurrent) {
-        scale(lower, amps, false, -1);
-    }
-    p.setPen(Qt::gray);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(upper);
-    if (showCurrent) {
-        p.drawRect(lower);
     }
 
-    if (m_samplesShown == 0) {
-        return;
-    }
     p.setRenderHint(QPainter::Antialiasing, false);
     p.save();
     p.setClipRect(plot);
-
-    // The bands first, under every line.
+    // The bands first, under every line. They move only with a new setting, so about two
+    // samples per pixel column outline them.
+    const std::size_t stride =
+        std::max<std::size_t>(1, m_samplesShown / static_cast<std::size_t>(plot.width() * 2));
     if (showVoltage) {
         for (int k : units) {
             QPolygonF band;
@@ -562,8 +978,8 @@ void TrendChart::paintEvent(QPaintEvent*) {
                     continue;
                 }
                 const double x = xAt(s.at);
-                band << QPointF(x, yIn(upper, volts, u.setpoint * (1.0 + u.band / 100.0)));
-                below.emplace_back(x, yIn(upper, volts, u.setpoint * (1.0 - u.band / 100.0)));
+                band << QPointF(x, yIn(upper, m_volts, u.setpoint * (1.0 + u.band / 100.0)));
+                below.emplace_back(x, yIn(upper, m_volts, u.setpoint * (1.0 - u.band / 100.0)));
             }
             for (auto it = below.rbegin(); it != below.rend(); ++it) {
                 band << *it;
@@ -576,38 +992,58 @@ void TrendChart::paintEvent(QPaintEvent*) {
         }
     }
     p.setBrush(Qt::NoBrush);
-
     for (Trace& trace : traces) {
         trace.flush();
         if (trace.points.isEmpty()) {
             continue;
         }
-        const QRect& r = trace.pane == Trace::Pane::Upper ? upper : lower;
-        const double scaleY = r.height() / (trace.range->hi - trace.range->lo);
+        const QRectF& r = trace.pane == Trace::Pane::Upper ? upper : lower;
+        const double scaleY = r.height() / (trace.axis->hi - trace.axis->lo);
         for (QPointF& point : trace.points) {
-            point.setY(r.bottom() - (point.y() - trace.range->lo) * scaleY);
+            point.setY(r.bottom() - (point.y() - trace.axis->lo) * scaleY);
         }
         p.setPen(trace.pen);
         p.drawPolyline(trace.points);
         ++m_seriesDrawn;
     }
     p.restore();
-    if (showTap) {
-        scale(upper, taps, true, 0);
-    }
-    // What the scales mean, in their corners.
-    p.setPen(Qt::black);
-    p.drawText(QPointF(upper.left() + 3, upper.top() + metrics.ascent() + 1),
-               QStringLiteral("%1 [%]").arg(RecorderText(kTextVoltage)));
-    if (showTap) {
-        const QString tapText = RecorderText(kTextTap);
-        p.drawText(QPointF(upper.right() - 3 - metrics.horizontalAdvance(tapText),
-                           upper.top() + metrics.ascent() + 1),
-                   tapText);
-    }
-    if (showCurrent) {
-        p.drawText(QPointF(lower.left() + 3, lower.top() + metrics.ascent() + 1),
-                   QStringLiteral("%1 [A]").arg(RecorderText(kTextCurrent)));
+
+    // The bands named at the right edge, one label for the units that share a setting, placed
+    // only where it hides no other label.
+    if (showVoltage) {
+        std::map<std::pair<float, float>, QStringList> bands;
+        const TickSample& newest = *shown.back();
+        for (int k : units) {
+            const UnitSample& u = newest.unit[static_cast<std::size_t>(k)];
+            if (u.present != 0) {
+                bands[{u.setpoint, u.band}] << UnitLetter(k);
+            }
+        }
+        for (const auto& [setting, letters] : bands) {
+            const QString text = filled(trendText(kTextBandLabel),
+                                        {letters.join(QStringLiteral(", ")),
+                                         settingText(setting.first), settingText(setting.second)});
+            const double w = metrics.horizontalAdvance(text);
+            const double top = yIn(upper, m_volts, setting.first * (1.0 + setting.second / 100.0));
+            double baseline = top - 3 - metrics.descent();
+            if (baseline - metrics.ascent() < upper.top()) {
+                const double bottom =
+                    yIn(upper, m_volts, setting.first * (1.0 - setting.second / 100.0));
+                baseline = bottom + 3 + metrics.ascent();
+            }
+            const QRectF box(upper.right() - w - 4, baseline - metrics.ascent(), w,
+                             metrics.height());
+            bool free = upper.contains(box);
+            for (const Label& other : m_labels) {
+                free = free && !other.rect.intersects(box);
+            }
+            if (!free) {
+                continue;
+            }
+            p.fillRect(box.adjusted(-2, 0, 2, 0), QColor(255, 255, 255, 200));
+            p.setPen(UnitColour(letters.front().at(0).unicode() - 'A'));
+            label(text, box.left(), baseline);
+        }
     }
 }
 

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "kelvra/engine/trend_axes.h"
 #include "kelvra/shell/recorderview_common_view.h"
 
+#include <QRectF>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
+class QPainter;
 class QPushButton;
 class QScrollBar;
 
@@ -19,8 +24,8 @@ class Recorder;
 class Simulation;
 class TrendChart;
 
-// A strip chart over simulated time, painted from the recorder's ring: the busbar and the
-// chosen units' voltages with their bands, their taps as steps and, below, their currents. It
+// A strip chart over simulated time, painted from the recorder's ring: the busbar, the load and
+// the chosen units' voltages with their bands, their taps as steps and, below, the currents. It
 // repaints when the recorder has taken a new sample, never on a clock of its own, so an idle
 // simulation costs it nothing.
 class TrendWnd : public QWidget {
@@ -28,6 +33,9 @@ class TrendWnd : public QWidget {
 public:
     static constexpr std::array<int, 4> kWindowMinutes{2, 10, 30, 120};
     static constexpr int kHelpTopic = 4001;
+    // The exported picture, in px (PNG) or SVG user units: a page's width at a readable size.
+    static constexpr int kPictureWidth = 1200;
+    static constexpr int kPictureHeight = 800;
 
     TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent = nullptr);
     ~TrendWnd() override;
@@ -37,32 +45,52 @@ public:
 
     QCheckBox* unitBox(int unit) { return m_units[static_cast<std::size_t>(unit)]; }
     QCheckBox* busbarBox() { return m_busbar; }
+    QCheckBox* loadVoltageBox() { return m_loadVoltage; }
     QCheckBox* voltageBox() { return m_voltage; }
     QCheckBox* tapBox() { return m_tap; }
     QCheckBox* currentBox() { return m_current; }
+    QCheckBox* loadCurrentBox() { return m_loadCurrent; }
     QComboBox* windowChoice() { return m_window; }
+    // The fixed scales: item 0 is automatic, then the spans of kTrendVoltageSpans and
+    // kTrendTapSpans. A choice is kept in the desktop settings.
+    QComboBox* voltageScaleChoice() { return m_voltageScale; }
+    QComboBox* tapScaleChoice() { return m_tapScale; }
     QPushButton* pauseButton() { return m_pause; }
     QScrollBar* lookBack() { return m_scroll; }
     TrendChart* chart() { return m_chart; }
     QPushButton* csvButton() { return m_csv; }
     QPushButton* pngButton() { return m_png; }
+    QPushButton* svgButton() { return m_svg; }
     QPushButton* helpButton() { return m_help; }
 
-    // The whole ring as kelvra-sim's CSV, and the chart as it is drawn now, as PNG, written
-    // atomically; false, after a box that says so, when the file could not be written.
+    // The whole ring as kelvra-sim's CSV, and the chart as it is drawn now as a picture with a
+    // title, the time span shown and a legend, written atomically; false, after a box that says
+    // so, when the file could not be written.
     bool exportCsv(const QString& path);
     bool exportPng(const QString& path);
+    bool exportSvg(const QString& path);
     // Stands in for the file dialogs of the export buttons (tests).
     void setExportChooser(ExportChooser chooser) { m_chooser = std::move(chooser); }
+
+    // The title of the lesson open, if any: the exported pictures name it.
+    void setLessonTitle(const QString& title) { m_lessonTitle = title; }
+    const QString& lessonTitle() const { return m_lessonTitle; }
+    // The texts the last exported picture carries, top to bottom (title, time, legend), for
+    // the curious and the tests.
+    const QStringList& pictureTexts() const { return m_pictureTexts; }
 
     // Shows only this unit (the regulator's panel menu).
     void showOnly(int unit);
 
+    // Whether the chart is held (the Hold chart button): the simulation runs on regardless.
     bool paused() const;
     // The simulated time at the right edge of the chart, ms.
     long long viewEnd() const;
     long long windowMs() const;
     bool unitChosen(int unit) const;
+    // The fixed half spans chosen, 0 for automatic.
+    int voltageSpan() const;
+    int tapSpan() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -71,24 +99,36 @@ private:
     void tick();
     void pauseToggled(bool paused);
     void updateScrollRange();
+    void fillScaleChoices();
+    // "Kelvra trend: units A, B", the first line of an exported picture.
+    QString pictureTitle() const;
+    // Draws the picture to hand out: title, chart and legend.
+    void paintPicture(QPainter& p, const QRectF& area);
 
     Recorder& m_recorder;
     Simulation& m_simulation;
     int m_observerId = 0;
     std::array<QCheckBox*, 10> m_units{};
     QCheckBox* m_busbar = nullptr;
+    QCheckBox* m_loadVoltage = nullptr;
     QCheckBox* m_voltage = nullptr;
     QCheckBox* m_tap = nullptr;
     QCheckBox* m_current = nullptr;
+    QCheckBox* m_loadCurrent = nullptr;
     QComboBox* m_window = nullptr;
+    QComboBox* m_voltageScale = nullptr;
+    QComboBox* m_tapScale = nullptr;
     QPushButton* m_pause = nullptr;
     QScrollBar* m_scroll = nullptr;
     TrendChart* m_chart = nullptr;
     QPushButton* m_csv = nullptr;
     QPushButton* m_png = nullptr;
+    QPushButton* m_svg = nullptr;
     QPushButton* m_help = nullptr;
     ExportChooser m_chooser;
     long long m_frozenEnd = 0;
+    QString m_lessonTitle;
+    QStringList m_pictureTexts;
 };
 
 // The chart area itself; what its last paint drew is kept for tests and the curious.
@@ -97,19 +137,34 @@ class TrendChart : public QWidget {
 public:
     TrendChart(TrendWnd& owner, Recorder& recorder, QWidget* parent);
 
+    // Draws the chart into area of any paint device (the widget, a picture).
+    void paintChart(QPainter& p, const QRectF& area);
+
     // Lines drawn by the last paint (a voltage, a tap step line or a current each count one).
     int seriesDrawn() const { return m_seriesDrawn; }
     // Samples inside the time window at the last paint, and how many paints there were.
     std::size_t samplesShown() const { return m_samplesShown; }
     int paints() const { return m_paints; }
-    // The scales of the last paint, from the samples it showed: voltage in %, taps, current in A.
+    // The scales of the last paint: voltage in %, taps, current in primary A.
     struct Scale {
         double lo = 0.0;
         double hi = 0.0;
     };
-    Scale voltScale() const { return m_volts; }
-    Scale tapScale() const { return m_taps; }
-    Scale currentScale() const { return m_amps; }
+    Scale voltScale() const { return {m_volts.lo, m_volts.hi}; }
+    Scale tapScale() const { return {m_taps.lo, m_taps.hi}; }
+    Scale currentScale() const { return {m_amps.lo, m_amps.hi}; }
+    const AxisTicks& voltAxis() const { return m_volts; }
+    const AxisTicks& tapAxis() const { return m_taps; }
+    const AxisTicks& currentAxis() const { return m_amps; }
+    // Every text the last paint wrote (tick labels, axis titles, band labels, times) and where.
+    struct Label {
+        QString text;
+        QRectF rect;
+    };
+    const std::vector<Label>& labels() const { return m_labels; }
+    // The time span the last paint showed, ms.
+    long long shownFrom() const { return m_start; }
+    long long shownTo() const { return m_end; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -120,9 +175,12 @@ private:
     int m_seriesDrawn = 0;
     std::size_t m_samplesShown = 0;
     int m_paints = 0;
-    Scale m_volts;
-    Scale m_taps;
-    Scale m_amps;
+    AxisTicks m_volts;
+    AxisTicks m_taps;
+    AxisTicks m_amps;
+    std::vector<Label> m_labels;
+    long long m_start = 0;
+    long long m_end = 0;
 };
 
 } // namespace kelvra

@@ -83,6 +83,18 @@ TEST_F(RecorderTest, LoadStepGivesExcursionCommandsAndTapMovesInOrder) {
     GET_CURRENT(0, i, phi);
     EXPECT_EQ(last.voltage, u);
     EXPECT_EQ(last.current, i);
+    // The unit's current as its display shows it (primary A, some hundred times the secondary
+    // one), and the load's voltage and current as displays 11 and 12 show them.
+    double re = 0.0;
+    double im = 0.0;
+    GET_IT(0, 0, re, im);
+    EXPECT_EQ(last.primaryCurrent, Magnitude({re, im}));
+    EXPECT_GT(last.primaryCurrent, 100.0 * last.current);
+    GET_UV(0, re, im);
+    EXPECT_EQ(recorder.latest().load, Magnitude({re, im}));
+    GET_IV(0, re, im);
+    EXPECT_EQ(recorder.latest().lineCurrent, Magnitude({re, im}));
+    EXPECT_GT(recorder.latest().lineCurrent, 300.0);
     EXPECT_DOUBLE_EQ(last.activeCurrent(), i * std::cos(phi));
     EXPECT_LT(last.reactiveCurrent(), 0.0); // lagging
     const int tapAfter = s.mainWindow().trafoWindow(0)->trafo().tapPosition();

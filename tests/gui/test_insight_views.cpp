@@ -251,7 +251,7 @@ private slots:
         trend->pngButton()->click();
         QImage image;
         QVERIFY(image.load(dir.filePath("trend.png"), "PNG"));
-        QCOMPARE(image.size(), trend->chart()->grab().size());
+        QCOMPARE(image.size(), QSize(TrendWnd::kPictureWidth, TrendWnd::kPictureHeight));
 
         events->setExportChooser(chooseInto(QStringLiteral("events.csv")));
         events->csvButton()->click();
@@ -376,27 +376,21 @@ private slots:
         runWithLoadStep(sim, 100000);
         (void)trend->chart()->grab();
         auto [lo, hi, tapLo, tapHi] = extremes(100000 - 120000, 100000);
-        // Padded by 0.5 % and 1 tap, and at least 2 % and 4 taps wide.
-        const auto expectScale = [](TrendChart::Scale scale, double lo, double hi, double pad,
-                                    double minimum) {
-            double l = lo - pad;
-            double h = hi + pad;
-            if (h - l < minimum) {
-                const double mid = (l + h) / 2;
-                l = mid - minimum / 2;
-                h = mid + minimum / 2;
-            }
-            QCOMPARE(scale.lo, l);
-            QCOMPARE(scale.hi, h);
+        // Padded by 0.2 % and widened to the next tick; one tap beyond each end, on a tick.
+        const auto expectScale = [](const AxisTicks& axis, double lo, double hi, double pad) {
+            QVERIFY(axis.lo <= lo - pad + 1e-9);
+            QVERIFY(axis.hi >= hi + pad - 1e-9);
+            QVERIFY(axis.lo > lo - pad - axis.step);
+            QVERIFY(axis.hi < hi + pad + axis.step);
         };
-        expectScale(trend->chart()->voltScale(), lo, hi, 0.5, 2.0);
-        expectScale(trend->chart()->tapScale(), tapLo, tapHi, 1.0, 4.0);
+        expectScale(trend->chart()->voltAxis(), lo, hi, 0.2);
+        expectScale(trend->chart()->tapAxis(), tapLo, tapHi, 1.0);
         const double withDip = trend->chart()->voltScale().lo;
 
         sim.runUntil(600000);
         (void)trend->chart()->grab();
         std::tie(lo, hi, tapLo, tapHi) = extremes(600000 - 120000, 600000);
-        expectScale(trend->chart()->voltScale(), lo, hi, 0.5, 2.0);
+        expectScale(trend->chart()->voltAxis(), lo, hi, 0.2);
         QVERIFY(trend->chart()->voltScale().lo > withDip);
     }
 

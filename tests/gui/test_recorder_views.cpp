@@ -6,6 +6,7 @@
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/network/net_panel.h"
+#include "kelvra/params/desktop_settings.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/application_view.h"
@@ -23,12 +24,17 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSvgRenderer>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <malloc.h>
 
 using namespace kelvra;
@@ -63,7 +69,12 @@ private slots:
         setDialogBaseUnits(LayoutBaseUnits(DialogFont()));
     }
     void init() { LanguageIndex = 1; }
-    void cleanup() { ResetGlobalSettings(); }
+    void cleanup() {
+        ResetGlobalSettings();
+        Desktop().SetDefault(kVarTrendVoltageSpan);
+        Desktop().SetDefault(kVarTrendTapSpan);
+        applyLayoutZoom(100);
+    }
 
     void viewMenuOpensEachWindowOnce_data() {
         QTest::addColumn<int>("language");
@@ -124,15 +135,18 @@ private slots:
         QTest::addColumn<bool>("voltage");
         QTest::addColumn<bool>("tap");
         QTest::addColumn<bool>("current");
+        QTest::addColumn<bool>("load");
         QTest::addColumn<int>("series");
         QTest::newRow("the default: all units, busbar, voltages, taps")
-            << QList<int>{0, 1, 2} << true << true << true << false << 7;
+            << QList<int>{0, 1, 2} << true << true << true << false << false << 7;
         QTest::newRow("one unit's voltage")
-            << QList<int>{1} << false << true << false << false << 1;
+            << QList<int>{1} << false << true << false << false << false << 1;
         QTest::newRow("two units, everything")
-            << QList<int>{0, 2} << true << true << true << true << 7;
-        QTest::newRow("busbar alone") << QList<int>{} << true << true << true << true << 1;
-        QTest::newRow("nothing") << QList<int>{0} << false << false << false << false << 0;
+            << QList<int>{0, 2} << true << true << true << true << true << 9;
+        QTest::newRow("busbar alone") << QList<int>{} << true << true << true << true << false << 1;
+        QTest::newRow("the load's voltage and current")
+            << QList<int>{} << false << false << false << false << true << 2;
+        QTest::newRow("nothing") << QList<int>{0} << false << false << false << false << false << 0;
     }
     void chosenSignalsAreWhatIsPainted() {
         QFETCH(QList<int>, units);
@@ -140,6 +154,7 @@ private slots:
         QFETCH(bool, voltage);
         QFETCH(bool, tap);
         QFETCH(bool, current);
+        QFETCH(bool, load);
         QFETCH(int, series);
         Simulation sim(3);
         MainWnd wnd(sim, nullptr);
@@ -153,6 +168,8 @@ private slots:
         trend->voltageBox()->setChecked(voltage);
         trend->tapBox()->setChecked(tap);
         trend->currentBox()->setChecked(current);
+        trend->loadVoltageBox()->setChecked(load);
+        trend->loadCurrentBox()->setChecked(load);
         paintNow(trend->chart());
         QCOMPARE(trend->chart()->seriesDrawn(), series);
         QVERIFY(trend->chart()->samplesShown() > 0);
@@ -319,7 +336,7 @@ private slots:
         trend->relabel();
         events->relabel();
         QCOMPARE(trend->windowTitle(), QStringLiteral("Tendencia"));
-        QCOMPARE(trend->pauseButton()->text(), QStringLiteral("Continuar"));
+        QCOMPARE(trend->pauseButton()->text(), QStringLiteral("Liberar gráfico"));
         QCOMPARE(trend->windowChoice()->currentIndex(), 2);
         QCOMPARE(trend->windowMs(), 30LL * 60000);
         QCOMPARE(events->windowTitle(), QStringLiteral("Eventos"));
@@ -329,32 +346,342 @@ private slots:
         QCOMPARE(events->resetButton()->text(), QStringLiteral("Reiniciar"));
     }
 
-    // Both windows after a short run with a load step, to be looked at.
-    void screenshots_data() {
+    // The chart's hold is named for what it does, apart from the simulation's Pause.
+    void holdIsNamedForWhatItDoes_data() {
         QTest::addColumn<int>("language");
-        QTest::addColumn<QString>("suffix");
-        QTest::newRow("German") << 0 << QStringLiteral("de");
-        QTest::newRow("English") << 1 << QStringLiteral("en");
+        QTest::addColumn<QString>("hold");
+        QTest::addColumn<QString>("release");
+        QTest::newRow("German") << 0 << QStringLiteral("Anzeige anhalten")
+                                << QStringLiteral("Anzeige freigeben");
+        QTest::newRow("English") << 1 << QStringLiteral("Hold chart")
+                                 << QStringLiteral("Release chart");
+        QTest::newRow("Spanish") << 2 << QStringLiteral("Congelar gráfico")
+                                 << QStringLiteral("Liberar gráfico");
     }
-    void screenshots() {
+    void holdIsNamedForWhatItDoes() {
         QFETCH(int, language);
-        QFETCH(QString, suffix);
+        QFETCH(QString, hold);
+        QFETCH(QString, release);
+        LanguageIndex = language;
+        Simulation sim(1);
+        MainWnd wnd(sim, nullptr);
+        wnd.command(MenuCmd::TrendWindow);
+        TrendWnd* trend = wnd.trendWnd();
+        QCOMPARE(trend->pauseButton()->text(), hold);
+        const QString simulationPause = QString::fromUtf8(GetString(8001, 16)).remove('&');
+        QVERIFY(trend->pauseButton()->text() != simulationPause);
+        trend->pauseButton()->click();
+        QCOMPARE(trend->pauseButton()->text(), release);
+        // Held, the chart stands still but the simulation does not.
+        const long long held = trend->viewEnd();
+        sim.runUntil(sim.kernel().now() + 5000);
+        QCOMPARE(trend->viewEnd(), held);
+        QVERIFY(wnd.recorder().latest().at > held);
+    }
+
+    // Units added make more check boxes, not a larger window: the user's size stays.
+    void windowKeepsTheSizeTheUserGaveIt_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("100 %") << 100;
+        QTest::newRow("200 %") << 200;
+    }
+    void windowKeepsTheSizeTheUserGaveIt() {
+        QFETCH(int, zoom);
+        applyLayoutZoom(zoom);
+        Simulation sim(1);
+        MainWnd wnd(sim, nullptr);
+        wnd.command(MenuCmd::TrendWindow);
+        TrendWnd* trend = wnd.trendWnd();
+        QVERIFY(QTest::qWaitForWindowExposed(trend));
+        const QSize given(dluX(330), dluY(150));
+        trend->resize(given);
+        QCoreApplication::processEvents();
+        QCOMPARE(trend->size(), given);
+        for (int k = 1; k < 10; ++k) {
+            wnd.command(MenuCmd::AddUnit);
+        }
+        sim.runUntil(sim.kernel().now() + 2000);
+        QCoreApplication::processEvents();
+        QVERIFY(trend->unitBox(9)->isVisibleTo(trend));
+        QCOMPARE(trend->size(), given);
+    }
+
+    // Whatever is shown, in any language and zoom: taps ticked at integers, the voltage in
+    // round steps through the setpoint, and no label written over another.
+    void axesAreReadable_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("current");
+        QTest::addColumn<int>("height");
+        QTest::newRow("English, voltages and taps") << 1 << 100 << false << 300;
+        QTest::newRow("English, with currents") << 1 << 100 << true << 300;
+        QTest::newRow("German, with currents, short") << 0 << 100 << true << 200;
+        QTest::newRow("German, 200 %") << 0 << 200 << true << 500;
+        QTest::newRow("Spanish, 200 %, short") << 2 << 200 << true << 300;
+    }
+    void axesAreReadable() {
+        QFETCH(int, language);
+        QFETCH(int, zoom);
+        QFETCH(bool, current);
+        QFETCH(int, height);
+        LanguageIndex = language;
+        applyLayoutZoom(zoom);
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        wnd.command(MenuCmd::TrendWindow);
+        runWithLoadStep(sim, 240000);
+        TrendWnd* trend = wnd.trendWnd();
+        trend->currentBox()->setChecked(current);
+        trend->loadVoltageBox()->setChecked(true);
+        trend->loadCurrentBox()->setChecked(current);
+        trend->chart()->resize(trend->chart()->width(), height * zoom / 100);
+        paintNow(trend->chart());
+        const TrendChart* chart = trend->chart();
+        QVERIFY(chart->seriesDrawn() > 0);
+
+        const AxisTicks& taps = chart->tapAxis();
+        QVERIFY(taps.values.size() >= 2);
+        for (double v : taps.values) {
+            QCOMPARE(v, std::round(v));
+        }
+        int lowest = 1000;
+        int highest = -1000;
+        for (std::size_t i = 0; i < wnd.recorder().size(); ++i) {
+            for (int k = 0; k < 3; ++k) {
+                lowest = std::min<int>(lowest, wnd.recorder().at(i).unit[k].tap);
+                highest = std::max<int>(highest, wnd.recorder().at(i).unit[k].tap);
+            }
+        }
+        QVERIFY(highest > lowest); // the load step moved the taps
+        QVERIFY(taps.lo < lowest && taps.hi > highest);
+
+        const AxisTicks& volts = chart->voltAxis();
+        const double setpoint = wnd.recorder().latest().unit[0].setpoint;
+        QVERIFY(std::find(volts.values.begin(), volts.values.end(), setpoint) !=
+                volts.values.end());
+        const double decade = std::pow(10.0, std::floor(std::log10(volts.step) + 1e-9));
+        const double mantissa = std::round(volts.step / decade * 1000) / 1000;
+        QVERIFY(mantissa == 1 || mantissa == 2 || mantissa == 5);
+
+        const auto& labels = chart->labels();
+        QVERIFY(labels.size() >= volts.values.size() + taps.values.size());
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            QVERIFY2(chart->rect().contains(labels[i].rect.toAlignedRect()),
+                     qPrintable(labels[i].text));
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                QVERIFY2(!labels[i].rect.intersects(labels[j].rect),
+                         qPrintable(labels[i].text + QStringLiteral(" / ") + labels[j].text));
+            }
+        }
+        // The currents are the primary amperes the units' displays show.
+        if (current) {
+            QVERIFY(chart->currentScale().hi >= wnd.recorder().latest().unit[0].primaryCurrent);
+            QVERIFY(chart->currentScale().hi > 10.0);
+        }
+    }
+
+    // A fixed scale comes from the settings, holds through the run and goes back into them.
+    void fixedScalesHoldThroughTheRun() {
+        Desktop().SetVar(kVarTrendVoltageSpan, 5);
+        Desktop().SetVar(kVarTrendTapSpan, 10);
+        Simulation sim(2);
+        MainWnd wnd(sim, nullptr);
+        wnd.command(MenuCmd::TrendWindow);
+        TrendWnd* trend = wnd.trendWnd();
+        QCOMPARE(trend->voltageSpan(), 5);
+        QCOMPARE(trend->tapSpan(), 10);
+        QCOMPARE(trend->voltageScaleChoice()->currentText(), QStringLiteral("Setpoint ± 5 %"));
+        QCOMPARE(trend->tapScaleChoice()->currentText(), QStringLiteral("Tap 0 ± 10"));
+        for (EventKernel::Ms until : {5000, 60000, 240000}) {
+            runWithLoadStep(sim, until);
+            paintNow(trend->chart());
+            QCOMPARE(trend->chart()->voltScale().lo, 95.0);
+            QCOMPARE(trend->chart()->voltScale().hi, 105.0);
+            QCOMPARE(trend->chart()->tapScale().lo, -10.0);
+            QCOMPARE(trend->chart()->tapScale().hi, 10.0);
+        }
+        // Back to automatic: the scale follows the samples again, and the settings learn it.
+        trend->voltageScaleChoice()->setCurrentIndex(0);
+        emit trend->voltageScaleChoice()->activated(0);
+        trend->tapScaleChoice()->setCurrentIndex(3);
+        emit trend->tapScaleChoice()->activated(3);
+        QCOMPARE(Desktop().trendVoltageSpan(), 0);
+        QCOMPARE(Desktop().trendTapSpan(), 20);
+        paintNow(trend->chart());
+        QVERIFY(trend->chart()->voltScale().hi - trend->chart()->voltScale().lo < 10.0);
+        QCOMPARE(trend->chart()->tapScale().lo, -20.0);
+        // A new language keeps the choice.
+        LanguageIndex = 0;
+        trend->relabel();
+        QCOMPARE(trend->tapScaleChoice()->currentText(), QStringLiteral("Stufe 0 ± 20"));
+        QCOMPARE(trend->voltageScaleChoice()->currentText(), QStringLiteral("Automatisch"));
+    }
+
+    // The pictures to hand out carry a title, the lesson, the time shown and a legend.
+    void picturesCarryTitleTimeAndLegend_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QStringList>("legend");
+        QTest::newRow("German") << 0 << QStringLiteral("Kelvra-Verlauf: Einheiten A, C")
+                                << QStringLiteral("Simulierte Zeit 0:00:00 – 0:05:00")
+                                << QStringList{"Einheit A",    "Einheit C", "Sammelschiene",
+                                               "Lastspannung", "Spannung",  "Band (±)",
+                                               "Stufe",        "Laststrom"};
+        QTest::newRow("English") << 1 << QStringLiteral("Kelvra trend: units A, C")
+                                 << QStringLiteral("Simulated time 0:00:00 – 0:05:00")
+                                 << QStringList{"Unit A",  "Unit C",   "Busbar", "Load voltage",
+                                                "Voltage", "Band (±)", "Tap",    "Load current"};
+    }
+    void picturesCarryTitleTimeAndLegend() {
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        QFETCH(QString, time);
+        QFETCH(QStringList, legend);
         LanguageIndex = language;
         Simulation sim(3);
         MainWnd wnd(sim, nullptr);
         wnd.command(MenuCmd::TrendWindow);
+        runWithLoadStep(sim, 300000);
+        TrendWnd* trend = wnd.trendWnd();
+        trend->unitBox(1)->setChecked(false);
+        trend->loadVoltageBox()->setChecked(true);
+        trend->loadCurrentBox()->setChecked(true);
+        trend->windowChoice()->setCurrentIndex(0); // 2 min
+        trend->windowChoice()->setCurrentIndex(1); // 10 min: the five minutes run
+        const QString lesson = QStringLiteral("Lesson 3: Line-drop compensation");
+        trend->setLessonTitle(lesson);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+
+        QString suffixAsked;
+        trend->setExportChooser([&](QFileDialog& dialog) {
+            suffixAsked = dialog.defaultSuffix();
+            return dir.filePath(QStringLiteral("trend.svg"));
+        });
+        trend->svgButton()->click();
+        QCOMPARE(suffixAsked, QStringLiteral("svg"));
+        QStringList expected{title, time, lesson};
+        expected << legend;
+        QCOMPARE(trend->pictureTexts(), expected);
+        QFile file(dir.filePath(QStringLiteral("trend.svg")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString svg = QString::fromUtf8(file.readAll());
+        for (const QString& text : expected) {
+            QVERIFY2(svg.contains(text.toHtmlEscaped()), qPrintable(text));
+        }
+        QVERIFY(svg.contains(QStringLiteral("<title>") + title.toHtmlEscaped()));
+        QSvgRenderer renderer(dir.filePath(QStringLiteral("trend.svg")));
+        QVERIFY(renderer.isValid());
+        QCOMPARE(renderer.viewBox(),
+                 QRect(0, 0, TrendWnd::kPictureWidth, TrendWnd::kPictureHeight));
+
+        trend->setExportChooser(
+            [&](QFileDialog&) { return dir.filePath(QStringLiteral("trend.png")); });
+        trend->pngButton()->click();
+        QCOMPARE(trend->pictureTexts(), expected);
+        QImage png;
+        QVERIFY(png.load(dir.filePath(QStringLiteral("trend.png")), "PNG"));
+        QCOMPARE(png.size(), QSize(TrendWnd::kPictureWidth, TrendWnd::kPictureHeight));
+        // The chart is in it too: unit A's colour is drawn, and the legend's swatch of unit C.
+        bool unitAColour = false;
+        for (int y = 0; y < png.height() && !unitAColour; ++y) {
+            for (int x = 0; x < png.width() && !unitAColour; ++x) {
+                unitAColour = png.pixelColor(x, y) == UnitColour(0);
+            }
+        }
+        QVERIFY(unitAColour);
+
+        const QString shots = qEnvironmentVariable("KELVRA_SHOT_DIR");
+        if (!shots.isEmpty()) {
+            const QString suffix = language == 0 ? QStringLiteral("de") : QStringLiteral("en");
+            png.save(shots + QStringLiteral("/trend_picture_") + suffix + QStringLiteral(".png"));
+            QImage rendered(renderer.defaultSize(), QImage::Format_ARGB32);
+            rendered.fill(Qt::white);
+            QPainter painter(&rendered);
+            renderer.render(&painter);
+            painter.end();
+            rendered.save(shots + QStringLiteral("/trend_svg_") + suffix + QStringLiteral(".png"));
+        }
+    }
+
+    // The lesson opened names the pictures; a plain file opened afterwards does not.
+    void lessonTitleFollowsTheFileOpened() {
+        const QString program = qEnvironmentVariable("KELVRA_PROGRAM_DIR");
+        if (program.isEmpty()) {
+            QSKIP("KELVRA_PROGRAM_DIR names the program folder (ctest sets it)");
+        }
+        Simulation sim(1);
+        MainWnd wnd(sim, nullptr);
+        wnd.setModalRunner([](QDialog&) { return 0; });
+        QString file = program + QStringLiteral("/examples/lesson3_ldc.cfg");
+        wnd.setFileChooser([&file](QFileDialog&) { return file; });
+        wnd.command(MenuCmd::Open);
+        wnd.command(MenuCmd::TrendWindow);
+        QCOMPARE(wnd.trendWnd()->lessonTitle(), QStringLiteral("Lesson 3: Line-drop compensation"));
+        QTemporaryDir dir;
+        file = dir.filePath(QStringLiteral("plain.cfg"));
+        wnd.command(MenuCmd::SaveAs);
+        wnd.command(MenuCmd::Open);
+        QVERIFY(wnd.trendWnd()->lessonTitle().isEmpty());
+    }
+
+    // Both windows during lesson 3 (a load step, then line-drop compensation), to be looked at,
+    // at the desk's zoom and a projector's.
+    void screenshots_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("German") << 0 << 100 << QStringLiteral("de");
+        QTest::newRow("English") << 1 << 100 << QStringLiteral("en");
+        QTest::newRow("German, 200 %") << 0 << 200 << QStringLiteral("de_200");
+        QTest::newRow("English, 200 %") << 1 << 200 << QStringLiteral("en_200");
+    }
+    void screenshots() {
+        QFETCH(int, language);
+        QFETCH(int, zoom);
+        QFETCH(QString, suffix);
+        LanguageIndex = language;
+        applyLayoutZoom(zoom);
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        const QString program = qEnvironmentVariable("KELVRA_PROGRAM_DIR");
+        const QString lesson = program + QStringLiteral("/examples/lesson3_ldc.cfg");
+        const bool hasLesson = !program.isEmpty() && QFile::exists(lesson);
+        if (hasLesson) {
+            wnd.setModalRunner([](QDialog&) { return 1; }); // start the timeline
+            wnd.setFileChooser([&lesson](QFileDialog&) { return lesson; });
+            wnd.command(MenuCmd::Open);
+        }
+        wnd.command(MenuCmd::TrendWindow);
         wnd.command(MenuCmd::EventsWindow);
-        runWithLoadStep(sim, 240000);
-        wnd.trendWnd()->currentBox()->setChecked(true);
-        wnd.trendWnd()->windowChoice()->setCurrentIndex(1);
+        if (hasLesson) {
+            sim.runUntil(sim.kernel().now() + 240000);
+        } else {
+            runWithLoadStep(sim, 240000);
+        }
+        TrendWnd* trend = wnd.trendWnd();
+        trend->currentBox()->setChecked(true);
+        trend->loadVoltageBox()->setChecked(true);
+        trend->loadCurrentBox()->setChecked(true);
+        trend->windowChoice()->setCurrentIndex(1);
         const QString dir = qEnvironmentVariable("KELVRA_SHOT_DIR");
-        const QPixmap trend = wnd.trendWnd()->grab();
+        // The window as it shows once the posted layout requests are handled.
+        QCoreApplication::processEvents();
+        QVERIFY(!trend->findChild<QScrollArea*>(QStringLiteral("choices"))
+                     ->verticalScrollBar()
+                     ->isVisible());
+        const QPixmap trendShot = trend->grab();
         const QPixmap events = wnd.eventsWnd()->grab();
-        QVERIFY(!trend.isNull() && !events.isNull());
-        QVERIFY(wnd.trendWnd()->chart()->seriesDrawn() >= 10);
+        QVERIFY(!trendShot.isNull() && !events.isNull());
+        QVERIFY(trend->chart()->seriesDrawn() >= 3);
         if (!dir.isEmpty()) {
-            trend.save(dir + QStringLiteral("/trend_") + suffix + QStringLiteral(".png"));
+            trendShot.save(dir + QStringLiteral("/trend_") + suffix + QStringLiteral(".png"));
             events.save(dir + QStringLiteral("/events_") + suffix + QStringLiteral(".png"));
+            trend->exportPng(dir + QStringLiteral("/trend_export_") + suffix +
+                             QStringLiteral(".png"));
+            trend->exportSvg(dir + QStringLiteral("/trend_export_") + suffix +
+                             QStringLiteral(".svg"));
         }
     }
 };

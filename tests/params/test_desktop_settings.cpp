@@ -31,16 +31,35 @@ TEST(ZoomLevels, NearestAndSteps) {
     EXPECT_EQ(StepZoomLevel(200, -5), 100);
 }
 
+TEST(TrendSpans, ValuesFromTheSettingsGoToTheNearestListed) {
+    struct Case {
+        int read, voltage, tap;
+    } cases[] = {
+        {0, 0, 0},    {1, 1, 0},    {3, 2, 5},    {7, 5, 5},  {8, 10, 10},
+        {15, 15, 10}, {16, 15, 20}, {99, 15, 20}, {-4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        EXPECT_EQ(NearestTrendVoltageSpan(c.read), c.voltage);
+        EXPECT_EQ(NearestTrendTapSpan(c.read), c.tap);
+    }
+}
+
 class DesktopSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Desktop().SetDefault(kVarZoom);
+        resetDesktop();
         LanguageIndex = 1;
     }
     void TearDown() override {
-        Desktop().SetDefault(kVarZoom);
+        resetDesktop();
         ResetGlobalSettings();
         LanguageIndex = 0;
+    }
+    static void resetDesktop() {
+        for (std::uint32_t id : {kVarZoom, kVarTrendVoltageSpan, kVarTrendTapSpan}) {
+            Desktop().SetDefault(id);
+        }
     }
     test::RecordingSink sink;
     test::TempDir dir;
@@ -54,7 +73,8 @@ TEST_F(DesktopSettingsTest, ZoomSitsBesideTheLanguageAndRoundTrips) {
     Desktop().SetVar(kVarZoom, 150);
     EXPECT_EQ(Inits().WriteAll(nullptr, ini), 0);
     EXPECT_EQ(Desktop().WriteAll(nullptr, ini), 0);
-    EXPECT_EQ(test::readBytes(ini), "[Internals]\r\nLanguage=2\r\nHelpSystem=0\r\nZoom=150\r\n");
+    EXPECT_EQ(test::readBytes(ini), "[Internals]\r\nLanguage=2\r\nHelpSystem=0\r\nZoom=150\r\n"
+                                    "TrendVoltageSpan=0\r\nTrendTapSpan=0\r\n");
 
     Desktop().SetDefault(kVarZoom);
     ResetGlobalSettings();
@@ -101,6 +121,42 @@ TEST_F(DesktopSettingsTest, ReadsWhatTheFileHolds) {
             EXPECT_EQ(sink.messages[0].text, c.message);
         }
     }
+}
+
+// The trend's fixed scales are kept beside the zoom; a file without them leaves them automatic,
+// and a value between the listed spans counts as the nearest one.
+TEST_F(DesktopSettingsTest, TrendSpansRoundTrip) {
+    EXPECT_EQ(Desktop().trendVoltageSpan(), 0);
+    EXPECT_EQ(Desktop().trendTapSpan(), 0);
+    const std::string ini = dir.file("KELVRA.INI");
+    Desktop().SetVar(kVarTrendVoltageSpan, 5);
+    Desktop().SetVar(kVarTrendTapSpan, 10);
+    EXPECT_EQ(Desktop().WriteAll(nullptr, ini), 0);
+    resetDesktop();
+    EXPECT_EQ(Desktop().ReadAll(nullptr, ini), 0);
+    EXPECT_EQ(Desktop().trendVoltageSpan(), 5);
+    EXPECT_EQ(Desktop().trendTapSpan(), 10);
+
+    struct Case {
+        const char* lines;
+        int voltage;
+        int tap;
+    } cases[] = {
+        {"Zoom=100\r\n", 5, 10},
+        {"TrendVoltageSpan=0\r\nTrendTapSpan=0\r\n", 0, 0},
+        {"TrendVoltageSpan=7\r\nTrendTapSpan=16\r\n", 5, 20},
+        {"TrendVoltageSpan=99\r\nTrendTapSpan=-3\r\n", 15, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Desktop().SetVar(kVarTrendVoltageSpan, 5);
+        Desktop().SetVar(kVarTrendTapSpan, 10);
+        test::writeBytes(ini, std::string("[Internals]\r\n") + c.lines);
+        EXPECT_EQ(Desktop().ReadAll(nullptr, ini), 0);
+        EXPECT_EQ(Desktop().trendVoltageSpan(), c.voltage);
+        EXPECT_EQ(Desktop().trendTapSpan(), c.tap);
+    }
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 } // namespace

@@ -69,6 +69,7 @@ constexpr GroupShape kGroups[] = {
     {8, 5000, 5008, 100},  {9, 6000, 6010, 255},  {10, 7000, 7009, 100}, {11, 8000, 8006, 255},
     {12, 8000, 8010, 100}, {13, 8000, 8001, 160}, {14, 8000, 8042, 60},  {15, 8000, 8040, 60},
     {16, 8000, 8018, 160}, {17, 8000, 8015, 220}, {18, 8000, 8004, 60},  {19, 8000, 8007, 160},
+    {20, 8000, 8002, 260}, {21, 8000, 8015, 60},  {23, 8000, 8004, 200},
 };
 
 // Decodes UTF-8 and accepts only characters that Windows-1252 can hold; returns the number of
@@ -240,6 +241,11 @@ const SpotCheck kSpotChecks[] = {
     {"Group16Recording", 16, 8016, {"Aufzeichnung", "Recording", "Grabación"}},
     {"Group16Last", 16, 8018, {"S&chneller", "&Faster", "Más &rápido"}},
     {"Group19Folder", 19, 8003, {"das ist ein Ordner", "it is a folder", "es una carpeta"}},
+    {"Group21Hold", 21, 8000, {"Anzeige anhalten", "Hold chart", "Congelar gráfico"}},
+    {"Group21Last",
+     21,
+     8015,
+     {"Band %s: %s % ± %s %", "Band %s: %s % ± %s %", "Banda %s: %s % ± %s %"}},
 };
 
 class SpotCheckTest : public StringsTest, public ::testing::WithParamInterface<SpotCheck> {};
@@ -419,7 +425,7 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
             }
         }
     }
-    EXPECT_EQ(lines.size(), 915U);
+    EXPECT_EQ(lines.size(), 987U);
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(split(lines[i], '\t').size(), 4U) << lines[i];
@@ -432,7 +438,7 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
                           "se usan valores por defecto");
     EXPECT_EQ(lines[647], "14\t8042\t2\tMirar atrás");
     EXPECT_EQ(lines[890], "18\t8004\t2\t&Reducir");
-    EXPECT_EQ(lines.back(), "19\t8007\t2\tdemasiados niveles de enlaces simbólicos");
+    EXPECT_EQ(lines.back(), "23\t8004\t2\tLa entrada %s no se puede guardar tal cual en un fichero de ejercicio.");
 }
 
 // --- Menus and lists ---------------------------------------------------------------------
