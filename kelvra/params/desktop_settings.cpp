@@ -10,6 +10,7 @@ namespace {
 
 constexpr VarDef kDesktopTable[] = {
     {kVarZoom, 100, 100, 200, 0, kNoNameText, "Zoom"},
+    {kVarFitToScreen, 0, 0, 1, 0, kNoNameText, "FitToScreen"},
 };
 
 std::size_t nearestIndex(int percent) {
@@ -34,6 +35,19 @@ int StepZoomLevel(int percent, int steps) {
     return kZoomLevels[static_cast<std::size_t>(index)];
 }
 
+int FittingZoomLevel(int availableWidth, int availableHeight, int neededWidth100,
+                     int neededHeight100) {
+    int best = kZoomLevels.front();
+    for (int level : kZoomLevels) {
+        const long long width = static_cast<long long>(neededWidth100) * level;
+        const long long height = static_cast<long long>(neededHeight100) * level;
+        if (width <= 100LL * availableWidth && height <= 100LL * availableHeight) {
+            best = level;
+        }
+    }
+    return best;
+}
+
 DesktopSettings::DesktopSettings()
     : TableBackedSet(kDesktopTable, ParameterFile::Settings, "Internals") {}
 
@@ -47,6 +61,10 @@ int DesktopSettings::ReadVar(MessageOwner owner, std::uint32_t id, const std::st
 
 int DesktopSettings::zoom() {
     return NearestZoomLevel(m_values[0]);
+}
+
+bool DesktopSettings::fitToScreen() {
+    return m_values[1] != 0;
 }
 
 void DesktopSettings::reportUnknownId(Operation operation) {

@@ -43,8 +43,12 @@ void typeIntoPanel(NetPanel& panel, const std::string& first, const std::string&
 // section with its timeline started.
 void openConfiguration(const std::string& path, Simulation& simulation, Recorder* recorder,
                        TimelinePlayer* timeline) {
-    if (simulation.mainWindow().open(path) && recorder != nullptr) {
-        recorder->note(RecorderEvent::Kind::Opened, path);
+    if (recorder != nullptr) {
+        recorder->beginOpening();
+    }
+    const bool read = simulation.mainWindow().open(path);
+    if (recorder != nullptr) {
+        recorder->endOpening(path, read);
     }
     OpenExercise(path, simulation, timeline);
 }

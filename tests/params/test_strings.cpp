@@ -68,7 +68,7 @@ constexpr GroupShape kGroups[] = {
     {4, 2000, 2004, 100},  {5, 0, 6, 0},          {6, 3000, 3053, 30},   {7, 4000, 4013, 30},
     {8, 5000, 5008, 100},  {9, 6000, 6010, 255},  {10, 7000, 7009, 100}, {11, 8000, 8006, 255},
     {12, 8000, 8010, 100}, {13, 8000, 8001, 160}, {14, 8000, 8042, 60},  {15, 8000, 8040, 60},
-    {16, 8000, 8018, 160}, {17, 8000, 8015, 220}, {18, 8000, 8004, 60},
+    {16, 8000, 8018, 160}, {17, 8000, 8015, 220}, {18, 8000, 8004, 60},  {22, 8000, 8015, 100},
 };
 
 // Decodes UTF-8 and accepts only characters that Windows-1252 can hold; returns the number of
@@ -418,7 +418,7 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
             }
         }
     }
-    EXPECT_EQ(lines.size(), 891U);
+    EXPECT_EQ(lines.size(), 939U);
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(split(lines[i], '\t').size(), 4U) << lines[i];
@@ -430,7 +430,8 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
     EXPECT_EQ(lines[518], "13\t8001\t2\tEl fichero INI \"%s\" tiene más de 1 MB y no se lee;\\n "
                           "se usan valores por defecto");
     EXPECT_EQ(lines[647], "14\t8042\t2\tMirar atrás");
-    EXPECT_EQ(lines.back(), "18\t8004\t2\t&Reducir");
+    EXPECT_EQ(lines[890], "18\t8004\t2\t&Reducir");
+    EXPECT_EQ(lines.back(), "22\t8015\t2\tbandas");
 }
 
 // --- Menus and lists ---------------------------------------------------------------------
