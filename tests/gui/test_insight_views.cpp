@@ -305,6 +305,10 @@ private slots:
             QCOMPARE(drawn.effective.beyond, expected.beyond);
             largest = std::max(largest, std::fabs(why.step.x));
             if (expected.beyond != 0) {
+                const QString dir = qEnvironmentVariable("KELVRA_SHOT_DIR");
+                if (!sawBeyond && !dir.isEmpty()) {
+                    reasoning->grab().save(dir + QStringLiteral("/reasoning_beyond.png"));
+                }
                 sawBeyond = true;
                 QVERIFY2(
                     drawn.beyondTexts.value(0).contains(QString::asprintf("%+.1f", why.step.x)),
