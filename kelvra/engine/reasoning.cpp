@@ -127,4 +127,16 @@ RegulatorReasoning ExplainRegulator(Simulation& simulation, int unit) {
     return r;
 }
 
+ScalePlace PlaceOnDeviationScale(double bands) {
+    ScalePlace place;
+    if (!std::isfinite(bands)) {
+        place.beyond = std::signbit(bands) ? -1 : 1;
+        place.at = place.beyond * kDeviationScaleBands;
+        return place;
+    }
+    place.beyond = bands > kDeviationScaleBands ? 1 : bands < -kDeviationScaleBands ? -1 : 0;
+    place.at = std::clamp(bands, -kDeviationScaleBands, kDeviationScaleBands);
+    return place;
+}
+
 } // namespace kelvra

@@ -44,6 +44,16 @@ struct RegulatorReasoning {
     EventKernel::Ms nextStepIn = 0; // ms until the regulator's next step
 };
 
+// The reasoning window's scale of bands is fixed at ±kDeviationScaleBands, so that a marker's
+// place means the same from one tick to the next and a falling deviation is seen to fall. A
+// value beyond the scale stands at the end it passed, marked as beyond.
+inline constexpr double kDeviationScaleBands = 3.0;
+struct ScalePlace {
+    double at = 0.0; // on the scale, -kDeviationScaleBands .. +kDeviationScaleBands
+    int beyond = 0;  // -1 past the lower end, +1 past the upper end, 0 on the scale
+};
+ScalePlace PlaceOnDeviationScale(double bands);
+
 // The reasoning of unit `unit` (0..9) now. Reads the models only.
 RegulatorReasoning ExplainRegulator(Simulation& simulation, int unit);
 

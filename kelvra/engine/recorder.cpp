@@ -102,6 +102,8 @@ const char* RecorderEventName(RecorderEvent::Kind kind) {
         return "open";
     case RecorderEvent::Kind::Saved:
         return "save";
+    case RecorderEvent::Kind::FileTap:
+        return "file_tap";
     }
     return "";
 }
@@ -194,6 +196,20 @@ void Recorder::note(RecorderEvent::Kind kind, const std::string& text) {
     m_events.back().text = text;
 }
 
+void Recorder::beginOpening() {
+    // What the plant did up to now is the plant's.
+    compare(m_simulation.kernel().now());
+    m_opening = true;
+}
+
+void Recorder::endOpening(const std::string& file, bool read) {
+    if (read) {
+        note(RecorderEvent::Kind::Opened, file);
+    }
+    compare(m_simulation.kernel().now());
+    m_opening = false;
+}
+
 void Recorder::compare(EventKernel::Ms at) {
     using Kind = RecorderEvent::Kind;
     MainWindowModel& main = m_simulation.mainWindow();
@@ -245,7 +261,7 @@ void Recorder::compare(EventKernel::Ms at) {
         if (now.automatic[i] != was.automatic[i]) {
             log(at, now.automatic[i] ? Kind::Automatic : Kind::Manual, k);
         }
-        if (now.state[i] != was.state[i]) {
+        if (now.state[i] != was.state[i] && !m_opening) {
             // Raise under the voltage latch follows raise within the instant: one command.
             if (showsRaise(now.state[i]) && !showsRaise(was.state[i])) {
                 ++m_counters[i].raises;
@@ -256,8 +272,12 @@ void Recorder::compare(EventKernel::Ms at) {
             }
         }
         if (now.tap[i] != was.tap[i]) {
-            m_counters[i].tapOperations += std::abs(now.tap[i] - was.tap[i]);
-            log(at, Kind::Tap, k, was.tap[i], now.tap[i]);
+            if (m_opening) {
+                log(at, Kind::FileTap, k, was.tap[i], now.tap[i]);
+            } else {
+                m_counters[i].tapOperations += std::abs(now.tap[i] - was.tap[i]);
+                log(at, Kind::Tap, k, was.tap[i], now.tap[i]);
+            }
         }
         if (now.program[i] != was.program[i]) {
             log(at, Kind::Program, k, was.program[i], now.program[i]);

@@ -61,7 +61,8 @@ struct RecorderEvent {
         UnitAdded,   // unit = the new unit; a = TrafoAnz
         UnitRemoved, // unit = the removed unit; a = TrafoAnz
         Opened,      // text = the file
-        Saved        // text = the file
+        Saved,       // text = the file
+        FileTap      // a = old, b = new tap position, set by the file just opened
     };
     EventKernel::Ms at = 0;
     Kind kind = Kind::Raise;
@@ -101,6 +102,12 @@ public:
 
     // The caller's part, for what the models do not show afterwards (files opened or saved).
     void note(RecorderEvent::Kind kind, const std::string& text);
+    // Opening a file sets every unit's tap, mode and program at once: what changes between
+    // these two calls is the file's doing, not the plant's. It is logged after the file's
+    // name (when it was read), a tap as FileTap, and counted nowhere: neither as a tap
+    // operation nor as a command.
+    void beginOpening();
+    void endOpening(const std::string& file, bool read);
 
     // Called after every instant (the recorder registers itself for this).
     void observe(EventKernel::Ms at, bool tickRan);
@@ -127,8 +134,8 @@ public:
         return m_counters[static_cast<std::size_t>(unit)];
     }
 
-    // Clears the counters and the log (the samples are kept); counting goes on from what the
-    // last instant showed.
+    // Clears the counters and the log, nothing else: the samples of the trend are kept, and
+    // counting goes on from what the last instant showed.
     void resetCounters();
     void clearSamples();
 
@@ -154,6 +161,7 @@ private:
     void log(EventKernel::Ms at, RecorderEvent::Kind kind, int unit, double a = 0.0,
              double b = 0.0);
     void compare(EventKernel::Ms at);
+    bool m_opening = false;
 
     Simulation& m_simulation;
     int m_observerId = 0;

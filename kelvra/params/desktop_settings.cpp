@@ -12,6 +12,7 @@ constexpr VarDef kDesktopTable[] = {
     {kVarZoom, 100, 100, 200, 0, kNoNameText, "Zoom"},
     {kVarTrendVoltageSpan, 0, 0, 15, 0, kNoNameText, "TrendVoltageSpan"},
     {kVarTrendTapSpan, 0, 0, 20, 0, kNoNameText, "TrendTapSpan"},
+    {kVarFitToScreen, 0, 0, 1, 0, kNoNameText, "FitToScreen"},
 };
 
 std::size_t nearestIndex(int percent) {
@@ -54,6 +55,19 @@ int StepZoomLevel(int percent, int steps) {
     return kZoomLevels[static_cast<std::size_t>(index)];
 }
 
+int FittingZoomLevel(int availableWidth, int availableHeight, int neededWidth100,
+                     int neededHeight100) {
+    int best = kZoomLevels.front();
+    for (int level : kZoomLevels) {
+        const long long width = static_cast<long long>(neededWidth100) * level;
+        const long long height = static_cast<long long>(neededHeight100) * level;
+        if (width <= 100LL * availableWidth && height <= 100LL * availableHeight) {
+            best = level;
+        }
+    }
+    return best;
+}
+
 DesktopSettings::DesktopSettings()
     : TableBackedSet(kDesktopTable, ParameterFile::Settings, "Internals") {}
 
@@ -75,6 +89,10 @@ int DesktopSettings::trendVoltageSpan() {
 
 int DesktopSettings::trendTapSpan() {
     return NearestTrendTapSpan(m_values[2]);
+}
+
+bool DesktopSettings::fitToScreen() {
+    return m_values[3] != 0;
 }
 
 void DesktopSettings::reportUnknownId(Operation operation) {

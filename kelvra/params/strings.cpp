@@ -908,6 +908,47 @@ constexpr Field<60> kTrendTexts[16][kLanguageCount] = {
     {"Band %s: %s % ± %s %", "Band %s: %s % ± %s %", "Banda %s: %s % ± %s %"},
 };
 
+// Counts written with the right form of their noun, the reasoning window's scale, the events
+// window's Reset and its lines for what opening a file set, Fit to screen, and the mnemonics of
+// the regulator panel's own entries for the recorder windows.
+constexpr Field<100> kWindowTexts[16][kLanguageCount] = {
+    // 8000
+    {"%d Schritt", "%d step", "%d paso"},
+    // 8001
+    {"%d Schritte", "%d steps", "%d pasos"},
+    // 8002
+    {"%d Einheit", "%d unit", "%d unidad"},
+    // 8003
+    {"%d Einheiten", "%d units", "%d unidades"},
+    // 8004
+    {"Höher in %.1f s (%s)", "Raise in %.1f s (%s)", "Subir en %.1f s (%s)"},
+    // 8005
+    {"Tiefer in %.1f s (%s)", "Lower in %.1f s (%s)", "Bajar en %.1f s (%s)"},
+    // 8006
+    {"Einheit hinzugefügt (%s)", "Unit added (%s)", "Unidad añadida (%s)"},
+    // 8007
+    {"Einheit entfernt (%s)", "Unit removed (%s)", "Unidad eliminada (%s)"},
+    // 8008
+    {"Stufe %d -> %d (aus der Datei)", "Tap %d -> %d (set by the file)",
+     "Toma %d -> %d (del fichero)"},
+    // 8009
+    {"Zähler und Protokoll löschen", "Clear counters and log", "Borrar contadores y registro"},
+    // 8010
+    {"Löscht die Zähler und das Ereignisprotokoll; der Verlauf und die Filter bleiben.",
+     "Clears the counters and the event log; the trend and the filters are kept.",
+     "Borra los contadores y el registro; la tendencia y los filtros se conservan."},
+    // 8011
+    {"&An Bildschirm anpassen", "&Fit to screen", "Ajustar a la &pantalla"},
+    // 8012
+    {"&Verlauf dieser Einheit...", "Tren&d of this unit...", "Te&ndencia de esta unidad..."},
+    // 8013
+    {"&Ereignisse dieser Einheit...", "&Events of this unit...", "&Eventos de esta unidad..."},
+    // 8014
+    {"&Begründung dieser Einheit...", "&Reasoning of this unit...",
+     "&Razonamiento de esta unidad..."},
+    // 8015
+    {"Bänder", "bands", "bandas"},
+};
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -990,6 +1031,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 21:
         text = findTextRow(kTrendTexts, 8000, id, language);
+        break;
+    case 22:
+        text = findTextRow(kWindowTexts, 8000, id, language);
         break;
     default:
         break;

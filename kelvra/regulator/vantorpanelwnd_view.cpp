@@ -64,10 +64,12 @@ QMenu* VantorPanelWnd::buildMenu(QWidget* parent) {
         connect(action, &QAction::triggered, this, [this, id] { m_model.command(id); });
     }
     menu->addSeparator();
-    for (const auto& [id, text] : {std::pair{kPanelTrend, 8002}, std::pair{kPanelEvents, 8003},
-                                   std::pair{kPanelReasoning, 8004}}) {
+    // The recorder windows' entries carry mnemonics (group 22), chosen apart from one another
+    // and from the first letters of the entries above.
+    for (const auto& [id, text] : {std::pair{kPanelTrend, 8012}, std::pair{kPanelEvents, 8013},
+                                   std::pair{kPanelReasoning, 8014}}) {
         QAction* action =
-            menu->addAction(QString::fromUtf8(GetString(static_cast<std::uint32_t>(text), 15)));
+            menu->addAction(QString::fromUtf8(GetString(static_cast<std::uint32_t>(text), 22)));
         action->setData(id);
         connect(action, &QAction::triggered, this,
                 [this, id = id] { emit unitWindowRequested(id); });

@@ -200,6 +200,9 @@ int RunKelvra(int argc, char** argv) {
             QCoreApplication::instance()->installEventFilter(new FirstFrameReporter(&window));
         }
         window.show();
+        if (Desktop().fitToScreen()) {
+            window.fitToScreen(); // for the screen of today, which may be another
+        }
         window.placeSupervisor();
         window.supervisorWnd()->show();
         driver->start();

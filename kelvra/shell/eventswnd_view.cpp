@@ -6,6 +6,8 @@
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/help/helpwnd_view.h"
+#include "kelvra/params/counted_text.h"
+#include "kelvra/params/strings.h"
 #include "kelvra/shell/recorderview_common_view.h"
 #include "platform/qt/message_sink_view.h"
 
@@ -40,7 +42,6 @@ enum : int {
     kTextLowers = 8018,
     kTextTapOperations = 8019,
     kTextOutsideBand = 8020,
-    kTextReset = 8021,
     kTextKind = 8022,
     kTextUnitFilter = 8023,
     kTextFirstEvent = 8024, // then one line per kind, in the order of RecorderEvent::Kind
@@ -49,6 +50,14 @@ enum : int {
     kTextNetwork = 8040,
     kTextFilesAndUnits = 8041,
 };
+
+// Texts of group 22.
+constexpr std::uint32_t kWindowTextGroup = 22;
+constexpr std::uint32_t kTextUnitAdded = 8006;
+constexpr std::uint32_t kTextUnitRemoved = 8007;
+constexpr std::uint32_t kTextFileTap = 8008;
+constexpr std::uint32_t kTextClear = 8009;
+constexpr std::uint32_t kTextClearTip = 8010;
 
 QString format(int id, auto... values) {
     return QString::asprintf(RecorderText(id).toUtf8().constData(), values...);
@@ -165,6 +174,11 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     setFont(LayoutFont());
     m_unitFilter = new QComboBox(this);
     m_kindFilter = new QComboBox(this);
+    // Both lists grow with their longest entry, in whichever language: none is cut short.
+    for (QComboBox* list : {m_unitFilter, m_kindFilter}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
+    m_unitFilter->addItem(QString());
     m_reset = new QPushButton(this);
     m_csv = new QPushButton(this);
     m_help = new QPushButton(this);
@@ -228,6 +242,7 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
     RegisterMessageOwner(this, this);
     m_observerId = m_simulation.addInstantObserver([this](EventKernel::Ms, bool tickRan) {
+        followUnits();
         if (m_recorder.loggedTotal() != m_seen) {
             appendNew();
         }
@@ -261,19 +276,13 @@ void EventsWnd::relabel() {
     setWindowTitle(RecorderText(kTextEventsTitle));
     findChild<QLabel*>(QStringLiteral("unitLabel"))->setText(RecorderText(kTextUnitFilter));
     findChild<QLabel*>(QStringLiteral("kindLabel"))->setText(RecorderText(kTextKind));
-    m_reset->setText(RecorderText(kTextReset));
+    // Says what it clears: the counters and the log, and nothing else.
+    m_reset->setText(QString::fromUtf8(GetString(kTextClear, kWindowTextGroup)));
+    m_reset->setToolTip(QString::fromUtf8(GetString(kTextClearTip, kWindowTextGroup)));
     m_csv->setText(InsightText(8033));
     m_help->setText(InsightText(8032));
-    {
-        const QSignalBlocker quiet(m_unitFilter);
-        const int chosen = std::max(0, m_unitFilter->currentIndex());
-        m_unitFilter->clear();
-        m_unitFilter->addItem(RecorderText(kTextAll));
-        for (int k = 0; k < 10; ++k) {
-            m_unitFilter->addItem(UnitLetter(k));
-        }
-        m_unitFilter->setCurrentIndex(chosen);
-    }
+    m_unitFilter->setItemText(0, RecorderText(kTextAll));
+    followUnits();
     {
         const QSignalBlocker quiet(m_kindFilter);
         const int chosen = std::max(0, m_kindFilter->currentIndex());
@@ -284,6 +293,11 @@ void EventsWnd::relabel() {
         }
         m_kindFilter->setCurrentIndex(chosen);
     }
+    // No list or button narrower than its longest text in this language: the window's
+    // least width follows.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_unitFilter, m_kindFilter, m_reset}) {
+        w->setMinimumWidth(w->sizeHint().width());
+    }
     m_logModel->setHeaders(
         {RecorderText(kTextTime), RecorderText(kTextUnit), RecorderText(kTextEvent)});
     m_log->viewport()->update(); // the lines are in the new language when next painted
@@ -292,6 +306,31 @@ void EventsWnd::relabel() {
          RecorderText(kTextTapOperations), RecorderText(kTextOutsideBand)});
     refill();
     refreshCounters();
+}
+
+void EventsWnd::followUnits() {
+    // All, then the units that exist: those of the desktop now. A unit removed while chosen
+    // gives way to All, and its entries stay in the log.
+    const int units = m_simulation.mainWindow().unitCount();
+    if (m_unitFilter->count() == units + 1) {
+        return;
+    }
+    const int chosen = m_unitFilter->currentIndex();
+    {
+        const QSignalBlocker quiet(m_unitFilter);
+        while (m_unitFilter->count() > units + 1) {
+            m_unitFilter->removeItem(m_unitFilter->count() - 1);
+        }
+        for (int k = m_unitFilter->count() - 1; k < units; ++k) {
+            m_unitFilter->addItem(UnitLetter(k));
+        }
+        if (chosen > units) {
+            m_unitFilter->setCurrentIndex(0);
+        }
+    }
+    if (m_unitFilter->currentIndex() != chosen) {
+        refill();
+    }
 }
 
 EventsWnd::KindFilter EventsWnd::kindOf(const RecorderEvent& event) {
@@ -315,6 +354,7 @@ EventsWnd::KindFilter EventsWnd::kindOf(const RecorderEvent& event) {
     case Kind::UnitRemoved:
     case Kind::Opened:
     case Kind::Saved:
+    case Kind::FileTap:
         return KindFilter::FilesAndUnits;
     }
     return KindFilter::All;
@@ -340,10 +380,18 @@ QString EventsWnd::describe(const RecorderEvent& event) {
         return format(id, event.a, event.b);
     case Kind::UnitAdded:
     case Kind::UnitRemoved:
-        return format(id, whole(event.a));
+        // "(1 unit)" but "(2 units)".
+        return QString::fromUtf8(
+                   GetString(event.kind == Kind::UnitAdded ? kTextUnitAdded : kTextUnitRemoved,
+                             kWindowTextGroup))
+            .replace(QStringLiteral("%s"),
+                     QString::fromStdString(CountedText(whole(event.a), CountedNoun::Unit)));
     case Kind::Opened:
     case Kind::Saved:
         return RecorderText(id).replace(QStringLiteral("%s"), QString::fromStdString(event.text));
+    case Kind::FileTap:
+        return QString::asprintf(GetString(kTextFileTap, kWindowTextGroup), whole(event.a),
+                                 whole(event.b));
     }
     return {};
 }

@@ -58,6 +58,7 @@ protected:
 
 private:
     void refill();
+    void followUnits();
     void appendNew();
     void refreshCounters();
     bool passes(const RecorderEvent& event) const;

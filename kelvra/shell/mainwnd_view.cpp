@@ -42,11 +42,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -61,14 +63,24 @@ constexpr int kZoomTextGroup = 18;
 
 MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     : QMainWindow(nullptr), m_simulation(simulation), m_driver(driver),
-      m_surface(new ScrollSurface(this)), m_recorder(std::make_unique<Recorder>(simulation)),
+      m_surface(new ScrollSurface(this)), m_supervisorBay(new QWidget(this)),
+      m_recorder(std::make_unique<Recorder>(simulation)),
       m_recording(std::make_unique<CsvRecording>(simulation)),
       m_timelinePlayer(std::make_unique<sim::TimelinePlayer>(simulation, m_recorder.get())),
       m_actionTimeline(std::make_unique<sim::ActionTimeline>(simulation)) {
     setWindowTitle(QString::fromStdString(WindowTitle));
     setWindowIcon(QIcon(ImagePath(QStringLiteral("ico_aaa"))));
     setFont(LayoutFont());
-    setCentralWidget(m_surface);
+    // The surface and, beside it, the bay the supervisor stands in: the surface scrolls under
+    // nothing.
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_surface, 1);
+    row->addWidget(m_supervisorBay);
+    m_supervisorBay->setObjectName(QStringLiteral("supervisorBay"));
+    setCentralWidget(central);
     buildTimeControls();
     buildMenus();
 
@@ -89,15 +101,15 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     }
     placeNetworkDisplays();
     m_supervisor = new SuperVisorWnd(model.supervisorWindow(), this);
+    layOutSupervisorBay();
     model.setHooks({[this](int i) { createUnitViews(i); }, [this](int i) { destroyUnitViews(i); }});
 
     m_loadPanel = new NetPanelWnd(m_simulation.loadPanel(), m_surface->content());
     m_linePanel = new NetPanelWnd(m_simulation.linePanel(), m_surface->content());
     updateContentSize();
     move(5, 5);
-    // The tool bar and the status line come on top of the surface's own size.
-    resize(fittedToScreen(QSize(dluX(352), dluY(222) + m_timeBar->sizeHint().height() +
-                                               statusBar()->sizeHint().height())));
+    // Every unit in sight, as far as the screen has room.
+    resize(fittedToScreen(wholeSize()));
     qApp->installEventFilter(this);
 }
 
@@ -190,6 +202,12 @@ void MainWnd::buildMenus() {
             levels->addAction(action);
         }
         connect(action, &QAction::triggered, this, [this, id = id] { command(id); });
+        if (id == kZoom200) {
+            QAction* fit = view->addAction(QString::fromUtf8(GetString(8011, 22)));
+            fit->setData(kZoomFit);
+            fit->setCheckable(true);
+            connect(fit, &QAction::triggered, this, [this] { command(kZoomFit); });
+        }
     }
     checkZoomAction();
     insertTimeMenu();
@@ -205,6 +223,8 @@ void MainWnd::checkZoomAction() {
             if (id >= kZoom100 && id <= kZoom200) {
                 action->setChecked(kZoomLevels[static_cast<std::size_t>(id - kZoom100)] ==
                                    layoutZoom());
+            } else if (id == kZoomFit) {
+                action->setChecked(Desktop().fitToScreen());
             }
         }
     }
@@ -316,6 +336,86 @@ void MainWnd::placeNetworkDisplays() {
 }
 
 void MainWnd::setZoom(int percent) {
+    Desktop().SetVar(kVarFitToScreen, 0);
+    setZoomLevel(percent);
+}
+
+void MainWnd::fitToScreen() {
+    const QScreen* where = screen();
+    if (where == nullptr) {
+        return;
+    }
+    // What the window needs grows with the level; scroll bars and frame do not quite, which
+    // errs on the side of a level that fits.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize available = where->availableGeometry().size() - frame;
+    settleLayout();
+    const QSize needed = wholeSize() * 100.0 / layoutZoom();
+    setZoomLevel(
+        FittingZoomLevel(available.width(), available.height(), needed.width(), needed.height()));
+    Desktop().SetVar(kVarFitToScreen, 1);
+    checkZoomAction();
+    if (!isMaximized() && !isFullScreen()) {
+        settleLayout();
+        resize(fittedToScreen(wholeSize()));
+        settleLayout();
+        // Kept on the screen as a whole, the frame included.
+        const QRect area = where->availableGeometry();
+        QPoint at = pos();
+        at.setX(std::clamp(at.x(), area.left(),
+                           std::max(area.left(), area.right() + 1 - frameGeometry().width())));
+        at.setY(std::clamp(at.y(), area.top(),
+                           std::max(area.top(), area.bottom() + 1 - frameGeometry().height())));
+        move(at);
+    }
+    placeSupervisor();
+}
+
+QSize MainWnd::wholeSize() const {
+    const QSize content = m_surface->contentSize();
+    if (m_surface->isVisible()) {
+        // Laid out: exactly what the view lacks or has to spare, on top of the present size.
+        const QSize view = m_surface->viewport()->size();
+        return {width() + content.width() - view.width(),
+                std::max(height() + content.height() - view.height(),
+                         height() - m_surface->height() + m_supervisorBay->minimumHeight())};
+    }
+    // Not yet shown: the content with the scroll bars it always shows, the bay beside it, and
+    // the menu, tool bar and status line around them.
+    const int w = content.width() + m_surface->verticalScrollBar()->sizeHint().width() +
+                  m_supervisorBay->minimumWidth();
+    const int h = std::max(content.height() + m_surface->horizontalScrollBar()->sizeHint().height(),
+                           m_supervisorBay->minimumHeight()) +
+                  menuBar()->sizeHint().height() + m_timeBar->sizeHint().height() +
+                  statusBar()->sizeHint().height();
+    return {w, h};
+}
+
+void MainWnd::settleLayout() {
+    // A resize of the window lays it out when its event comes; the sizes are wanted now.
+    if (layout() != nullptr) {
+        layout()->invalidate();
+        layout()->activate();
+    }
+}
+
+void MainWnd::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_openWhole) {
+        // Once the window stands and the bars have their real sizes: every unit in sight, as
+        // far as the screen has room.
+        m_openWhole = false;
+        QTimer::singleShot(0, this, [this] {
+            settleLayout();
+            if (!isMaximized() && !isFullScreen()) {
+                resize(fittedToScreen(wholeSize()));
+                settleLayout();
+            }
+        });
+    }
+}
+
+void MainWnd::setZoomLevel(int percent) {
     const int to = NearestZoomLevel(percent);
     const int from = layoutZoom();
     Desktop().SetVar(kVarZoom, to);
@@ -325,7 +425,6 @@ void MainWnd::setZoom(int percent) {
     }
     const double factor = static_cast<double>(to) / from;
     const QPoint scrolled = m_surface->position();
-    const QPoint supervisorOffset = m_supervisor->pos() - pos();
     // Fonts first: the windows measure their texts in the new size when they are placed.
     applyLayoutZoom(to);
     checkZoomAction();
@@ -341,16 +440,16 @@ void MainWnd::setZoom(int percent) {
     m_loadPanel->layOut();
     m_linePanel->layOut();
     updateContentSize();
-    // The same part of the surface stays in view, and the supervisor keeps its place beside
-    // the menu bar.
+    // The same part of the surface stays in view, and the supervisor its bay.
     m_surface->horizontalScrollBar()->setValue(qRound(scrolled.x() * factor));
     m_surface->verticalScrollBar()->setValue(qRound(scrolled.y() * factor));
     m_supervisor->layOut();
-    m_supervisor->move(pos() + supervisorOffset * factor);
+    layOutSupervisorBay();
     fitTimeLabel();
     if (!isMaximized() && !isFullScreen()) {
         resize(fittedToScreen(size() * factor));
     }
+    placeSupervisor();
     m_surface->content()->update();
 }
 
@@ -364,6 +463,14 @@ QSize MainWnd::fittedToScreen(QSize wanted) const {
 }
 
 bool MainWnd::eventFilter(QObject* watched, QEvent* event) {
+    // The bay moves with the bars above it (a language's menu, a tool bar that wraps), and the
+    // supervisor's frame is known once it is shown: either way it is placed anew.
+    if ((watched == m_supervisorBay &&
+         (event->type() == QEvent::Move || event->type() == QEvent::Resize)) ||
+        (watched == m_supervisor && event->type() == QEvent::Show)) {
+        placeSupervisor();
+        return false;
+    }
     if (event->type() != QEvent::Wheel) {
         return false;
     }
@@ -543,6 +650,9 @@ void MainWnd::command(int id) {
     case kZoomOut:
         setZoom(StepZoomLevel(layoutZoom(), -1));
         break;
+    case kZoomFit:
+        fitToScreen();
+        break;
     case MenuCmd::ReasoningWindow:
         showReasoning();
         break;
@@ -562,12 +672,13 @@ void MainWnd::command(int id) {
 }
 
 void MainWnd::openFile(const std::string& file) {
+    m_recorder->beginOpening();
     const bool read = m_simulation.mainWindow().open(file);
+    m_recorder->endOpening(file, read);
     updateContentSize();
     if (!read) {
         return; // the boxes have said why; an exercise's section needs the file as well
     }
-    m_recorder->note(RecorderEvent::Kind::Opened, file);
     // The panels show what the exercise restored before its text is shown.
     const sim::ExerciseRead exercise = sim::OpenExercise(file, m_simulation, nullptr);
     // A picture of the trend names the lesson it shows, until another file is opened.
@@ -650,10 +761,57 @@ void MainWnd::userChanged() {
     }
 }
 
+namespace {
+constexpr int kBayGap = 4; // px around the supervisor in its bay
+} // namespace
+
+QMargins MainWnd::supervisorFrame() const {
+    // The frame the window manager draws around the supervisor; before it is shown, the main
+    // window's stands in for it, the same kind of frame.
+    const QWidget* framed = m_supervisor->isVisible() ? static_cast<const QWidget*>(m_supervisor)
+                                                      : static_cast<const QWidget*>(this);
+    const QRect outer = framed->frameGeometry();
+    const QRect inner = framed->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void MainWnd::layOutSupervisorBay() {
+    const QMargins frame = supervisorFrame();
+    m_supervisorBay->setMinimumHeight(m_supervisor->height() + frame.top() + frame.bottom() +
+                                      2 * kBayGap);
+    const int before = m_supervisorBay->minimumWidth();
+    const int wanted = m_supervisor->width() + frame.left() + frame.right() + 2 * kBayGap;
+    if (wanted == before) {
+        return;
+    }
+    m_supervisorBay->setFixedWidth(wanted);
+    // Once the supervisor's real frame is known the bay may change: the window changes with
+    // it, so that the surface keeps the width it had.
+    if (isVisible() && before > 0 && !isMaximized() && !isFullScreen()) {
+        resize(fittedToScreen(QSize(width() + wanted - before, height())));
+    }
+}
+
 void MainWnd::placeSupervisor() {
-    // A top-level window: its place is on the screen, not in the main window, so that it sits
-    // beside the main window's title and menu bars and leaves the displays below uncovered.
-    m_supervisor->move(dluX(280), dluY(10));
+    // A top-level window of its own, standing in the bay beside the surface: the surface
+    // scrolls under nothing, and the bars and menus are outside the bay.
+    if (m_supervisor == nullptr) {
+        return;
+    }
+    layOutSupervisorBay();
+    const QPoint bay = m_supervisorBay->mapToGlobal(QPoint(0, 0));
+    m_supervisor->move(bay + QPoint(kBayGap, kBayGap));
+}
+
+void MainWnd::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    placeSupervisor();
+}
+
+void MainWnd::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    placeSupervisor();
 }
 
 void MainWnd::placeManualDialog(VantorWnd* vantor, ManualDlg* dialog) {

@@ -68,6 +68,8 @@ public:
     static constexpr int kZoom200 = 1152;
     static constexpr int kZoomIn = 1153;
     static constexpr int kZoomOut = 1154;
+    // The largest level that shows every unit without scrolling on this screen; kept.
+    static constexpr int kZoomFit = 1155;
 
     // A menu command by its id (301 ... 909; 1001 ... 1003, 1150 ... 1154 of the View menu;
     // 1201 of the File menu; 1101 ... 1122 of the Simulation menu).
@@ -78,6 +80,12 @@ public:
     // dialogs; the window grows or shrinks by the same factor as far as the screen allows. The
     // level is kept for KELVRA.INI.
     void setZoom(int percent);
+    // Chooses the largest level at which the window shows every unit without scrolling within
+    // the screen's available area, sizes the window to it and keeps that choice for the next
+    // start (a level chosen by hand ends it).
+    void fitToScreen();
+    // The window's size that shows the whole surface, every unit, without scrolling.
+    QSize wholeSize() const;
 
     ScrollSurface* surface() { return m_surface; }
     TrafoWnd* trafoWnd(int i) { return m_trafos[static_cast<std::size_t>(i)]; }
@@ -116,8 +124,11 @@ public:
 
     // The main window with the supervisor drawn where it stands, as a user sees them.
     QPixmap grabWithSupervisor();
-    // Places the supervisor window at its screen position, (280, 10) dialog units.
+    // Places the supervisor window in the bay beside the surface, at the top of the main
+    // window's right edge: no unit, display, panel, bar or menu is ever under it, whatever the
+    // zoom and the scroll position. It follows when the main window moves or changes size.
     void placeSupervisor();
+    QWidget* supervisorBay() { return m_supervisorBay; }
     // Moves a regulator's manual dialog, before it is shown, to the free place nearest to the
     // right of the main window level with the regulator: it covers no unit's figures, no
     // network display or panel, neither the menu nor the scroll bars, not the supervisor and
@@ -126,6 +137,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Ctrl and the wheel over the surface step the zoom.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -151,6 +165,10 @@ private:
     void placeNetworkDisplays();
     void checkZoomAction();
     QSize fittedToScreen(QSize wanted) const;
+    void setZoomLevel(int percent);
+    void layOutSupervisorBay();
+    void settleLayout();
+    QMargins supervisorFrame() const;
     void destroyUnitViews(int i);
     void updateContentSize();
     int runModal(QDialog& dialog);
@@ -166,6 +184,8 @@ private:
     Simulation& m_simulation;
     KernelDriver* m_driver;
     ScrollSurface* m_surface;
+    QWidget* m_supervisorBay;
+    bool m_openWhole = true; // the first show sizes the window to show every unit
     std::array<TrafoWnd*, 10> m_trafos{};
     std::array<VantorWnd*, 10> m_vantors{};
     std::array<DisplayWnd*, 10> m_displays{};

@@ -6,6 +6,8 @@
 #include "kelvra/engine/reasoning.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/help/helpwnd_view.h"
+#include "kelvra/params/counted_text.h"
+#include "kelvra/params/strings.h"
 #include "kelvra/shell/recorderview_common_view.h"
 
 #include <QComboBox>
@@ -38,8 +40,6 @@ enum : int {
     kTextNextCommand = 8014,
     kTextPause = 8015,
     kTextBands = 8016,
-    kTextRaiseIn = 8017,
-    kTextLowerIn = 8018,
     kTextNoCommand = 8019,
     kTextNoPause = 8020,
     kTextPauseLeft = 8021,
@@ -51,6 +51,11 @@ enum : int {
     kTextUnit = 8039,
     kTextNextStep = 8040,
 };
+
+// Texts of group 22: the next command with its count of steps.
+constexpr std::uint32_t kWindowTextGroup = 22;
+constexpr std::uint32_t kTextRaiseIn = 8004;
+constexpr std::uint32_t kTextLowerIn = 8005;
 
 QString format(int id, auto... values) {
     return QString::asprintf(InsightText(id).toUtf8().constData(), values...);
@@ -205,32 +210,71 @@ void ReasoningPanel::paintEvent(QPaintEvent*) {
                                       bands(step.parallel) + QLatin1Char(')')
                                 : none);
     const bool decided = computed && step.outcome != Outcome::ProgramSwitched;
+    m_scale = ScaleDrawn{};
     row(kTextEffective, decided ? bands(step.x) : none,
         decided && std::fabs(step.x) >= 1.0 ? QColor(192, 0, 0) : QColor(Qt::black));
 
-    // The effective deviation on a scale of bands, with the band itself shaded: how far the
-    // measured value and then each correction put it from the setpoint.
-    const double reach = std::max({2.0, std::ceil(std::fabs(step.x)) + 1.0,
-                                   std::ceil(std::fabs(inBands(why.deviation))) + 1.0});
-    const QRectF scale(left + dluX(4), y - metrics.ascent() + 2, width() - 2 * left - dluX(8),
+    // The effective deviation on a fixed scale of bands, with the band itself shaded: how far
+    // the measured value and then each correction put it from the setpoint. A value beyond
+    // the scale stands at its end under an arrow and its number.
+    const double reach = kDeviationScaleBands;
+    y += lineH; // the line for values beyond the scale
+    const QRectF scale(left + dluX(8), y - metrics.ascent() + 2, width() - 2 * left - dluX(16),
                        dluY(10));
     const auto xOf = [&](double b) {
-        return scale.left() + (std::clamp(b, -reach, reach) + reach) / (2 * reach) * scale.width();
+        return scale.left() + (PlaceOnDeviationScale(b).at + reach) / (2 * reach) * scale.width();
     };
     QColor fill = colour;
     fill.setAlpha(40);
     p.fillRect(QRectF(QPointF(xOf(-1), scale.top()), QPointF(xOf(1), scale.bottom())), fill);
     p.setPen(Qt::gray);
     p.drawRect(scale);
-    p.drawLine(QPointF(xOf(0), scale.top()), QPointF(xOf(0), scale.bottom()));
+    // A tick and its number at every whole band.
+    const int tickH = dluY(2);
+    for (int b = -static_cast<int>(reach); b <= static_cast<int>(reach); ++b) {
+        const double x = xOf(b);
+        p.setPen(b == 0 ? Qt::black : Qt::gray);
+        p.drawLine(QPointF(x, b == 0 ? scale.top() : scale.bottom() - tickH),
+                   QPointF(x, scale.bottom() + tickH));
+        const QString number = b > 0 ? QStringLiteral("+%1").arg(b) : QString::number(b);
+        p.setPen(Qt::darkGray);
+        p.drawText(QPointF(x - metrics.horizontalAdvance(number) / 2.0,
+                           scale.bottom() + tickH + metrics.ascent()),
+                   number);
+    }
+    m_scale.reach = reach;
     if (decided) {
         const double raw = inBands(why.deviation);
         p.setPen(QPen(Qt::gray, 1, Qt::DashLine));
         p.drawLine(QPointF(xOf(raw), scale.top()), QPointF(xOf(raw), scale.bottom()));
         p.setPen(QPen(colour, 3));
         p.drawLine(QPointF(xOf(step.x), scale.top()), QPointF(xOf(step.x), scale.bottom()));
+        m_scale.measured = PlaceOnDeviationScale(raw);
+        m_scale.effective = PlaceOnDeviationScale(step.x);
+        // Beyond an end: an arrow out of the scale and the value it stands for, on the line
+        // kept free above it; the effective deviation's at the end in the unit's colour, the
+        // measured one's in grey, inside it when both are past the same end.
+        double used[2] = {0.0, 0.0}; // px taken from the left and from the right end
+        const auto beyond = [&](const ScalePlace& place, double value, const QColor& ink) {
+            if (place.beyond == 0) {
+                return;
+            }
+            const bool right = place.beyond > 0;
+            const QString arrow = right ? QStringLiteral("\u25B6") : QStringLiteral("\u25C0");
+            const QString text = right ? QString::asprintf("%+.1f ", value) + arrow
+                                       : arrow + QString::asprintf(" %+.1f", value);
+            const double w = metrics.horizontalAdvance(text);
+            double& taken = used[right ? 1 : 0];
+            const double textX = right ? scale.right() - taken - w : scale.left() + taken;
+            taken += w + dluX(4);
+            p.setPen(ink);
+            p.drawText(QPointF(textX, scale.top() - metrics.descent() - 1), text);
+            m_scale.beyondTexts << text;
+        };
+        beyond(m_scale.effective, step.x, colour);
+        beyond(m_scale.measured, raw, Qt::gray);
     }
-    y += static_cast<int>(scale.height()) + lineH / 2;
+    y += static_cast<int>(scale.height()) + tickH + metrics.height() + lineH / 2;
 
     // What the step made of it.
     const int outcomeId =
@@ -271,8 +315,11 @@ void ReasoningPanel::paintEvent(QPaintEvent*) {
 
     QString next = InsightText(kTextNoCommand);
     if (why.msLeft && why.stepsLeft) {
-        next = format(why.raise ? kTextRaiseIn : kTextLowerIn,
-                      static_cast<double>(*why.msLeft) / 1000.0, *why.stepsLeft);
+        // The count of steps in the form its number wants: "1 step", "2 steps".
+        next =
+            QString::asprintf(GetString(why.raise ? kTextRaiseIn : kTextLowerIn, kWindowTextGroup),
+                              static_cast<double>(*why.msLeft) / 1000.0,
+                              CountedText(*why.stepsLeft, CountedNoun::Step).c_str());
     }
     row(kTextNextCommand, next);
     row(kTextPause, why.commandPause

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "kelvra/engine/reasoning.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -52,12 +54,23 @@ private:
 class ReasoningPanel : public QWidget {
     Q_OBJECT
 public:
+    // The deviation scale of the last paint: its reach in bands either side, where the
+    // measured and the effective deviation stood on it, and the texts written for values
+    // beyond it.
+    struct ScaleDrawn {
+        double reach = 0.0;
+        ScalePlace measured;
+        ScalePlace effective;
+        QStringList beyondTexts;
+    };
+
     ReasoningPanel(ReasoningWnd& owner, Simulation& simulation, QWidget* parent);
 
     // The lines of the last paint, "label: value" each, and the progress bar's value.
     const QStringList& lines() const { return m_lines; }
     double progressDrawn() const { return m_progress; }
     int paints() const { return m_paints; }
+    const ScaleDrawn& scaleDrawn() const { return m_scale; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,6 +81,7 @@ private:
     QStringList m_lines;
     double m_progress = 0.0;
     int m_paints = 0;
+    ScaleDrawn m_scale;
 };
 
 } // namespace kelvra

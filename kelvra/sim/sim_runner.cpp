@@ -43,11 +43,15 @@ void typeIntoPanel(NetPanel& panel, const std::string& first, const std::string&
 // section with its timeline started.
 void openConfiguration(const std::string& path, Simulation& simulation, Recorder* recorder,
                        TimelinePlayer* timeline) {
-    if (!simulation.mainWindow().open(path)) {
-        return; // its box said why, and nothing changed: an exercise's section is not read either
-    }
     if (recorder != nullptr) {
-        recorder->note(RecorderEvent::Kind::Opened, path);
+        recorder->beginOpening();
+    }
+    const bool read = simulation.mainWindow().open(path);
+    if (recorder != nullptr) {
+        recorder->endOpening(path, read);
+    }
+    if (!read) {
+        return; // its box said why, and nothing changed: an exercise's section is not read either
     }
     OpenExercise(path, simulation, timeline);
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -307,6 +308,36 @@ TEST_F(ReasoningTest, TimeLeftSkipsTheStepsOfTheCommandPause) {
         }
     }
     EXPECT_EQ(came, stated);
+}
+
+// The scale does not move with the value: 8 and 4 bands both stand at its upper end, marked
+// as beyond it, and only what is inside ±3 bands has a place of its own.
+TEST(DeviationScale, FixedRangeWithValuesBeyondMarked) {
+    struct Case {
+        const char* name;
+        double bands;
+        double at;
+        int beyond;
+    } cases[] = {
+        {"centre", 0.0, 0.0, 0},
+        {"inside the band", 0.4, 0.4, 0},
+        {"one band below", -1.0, -1.0, 0},
+        {"at the upper end", 3.0, 3.0, 0},
+        {"at the lower end", -3.0, -3.0, 0},
+        {"just beyond", 3.01, 3.0, 1},
+        {"four bands", 4.0, 3.0, 1},
+        {"eight bands", 8.0, 3.0, 1},
+        {"far below", -12.5, -3.0, -1},
+        {"infinite", std::numeric_limits<double>::infinity(), 3.0, 1},
+        {"minus infinite", -std::numeric_limits<double>::infinity(), -3.0, -1},
+    };
+    EXPECT_EQ(kDeviationScaleBands, 3.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScalePlace place = PlaceOnDeviationScale(c.bands);
+        EXPECT_NEAR(place.at, c.at, 1e-12);
+        EXPECT_EQ(place.beyond, c.beyond);
+    }
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/trafo/trafo.h"
+#include "kelvra/trafo/trafo_window.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -423,6 +426,85 @@ TEST_F(RecorderTest, OpenReportsWhetherTheFileWasRead) {
     EXPECT_FALSE(s.mainWindow().open("/nonexistent/kelvra/none.cfg"));
     EXPECT_FALSE(sink.messages.empty());
     EXPECT_EQ(s.mainWindow().unitCount(), 2);
+}
+
+// A lesson's file with another tap step renumbers the taps as it is opened (the voltage stays):
+// that is logged after the file's name as the file's doing and counted nowhere, neither as tap
+// operations nor as commands; the regulators' own moves afterwards count again.
+TEST_F(RecorderTest, TapsRenumberedByOpeningAFileAreNotTapOperations) {
+    test::TempDir dir;
+    const std::string file = dir.file("lesson.cfg");
+    Simulation s(3);
+    clTrafo& trafo = s.mainWindow().trafoWindow(0)->trafo();
+    trafo.SetVar(kVarStufensprung, 0.5);
+    ASSERT_EQ(s.mainWindow().save(file), 0);
+    trafo.SetVar(kVarStufensprung, 1.0);
+    Recorder recorder(s);
+    s.runUntil(5000);
+    setLoad(s, "300", "-150");
+    s.runUntil(120000);
+    const int tapRaised = trafo.tapPosition();
+    ASSERT_GT(tapRaised, 0);
+    const UnitCounters before = recorder.counters(0);
+    ASSERT_EQ(before.tapOperations, tapRaised);
+    const std::size_t logged = recorder.events().size();
+
+    recorder.beginOpening();
+    ASSERT_TRUE(s.mainWindow().open(file));
+    recorder.endOpening(file, true);
+    const int tapRenumbered = trafo.tapPosition();
+    ASSERT_EQ(tapRenumbered, 2 * tapRaised);
+    s.runUntil(121000);
+
+    EXPECT_EQ(recorder.counters(0).tapOperations, before.tapOperations);
+    EXPECT_EQ(recorder.counters(0).raises, before.raises);
+    EXPECT_EQ(recorder.counters(0).lowers, before.lowers);
+    ASSERT_GT(recorder.events().size(), logged + 1);
+    const RecorderEvent& opened = recorder.events()[logged];
+    EXPECT_EQ(opened.kind, Kind::Opened);
+    EXPECT_EQ(opened.text, file);
+    long fileTaps = 0;
+    for (std::size_t i = logged + 1; i < recorder.events().size(); ++i) {
+        const RecorderEvent& e = recorder.events()[i];
+        EXPECT_NE(e.kind, Kind::Tap) << "at " << e.at;
+        if (e.kind == Kind::FileTap && e.unit == 0) {
+            ++fileTaps;
+            EXPECT_EQ(e.a, tapRaised);
+            EXPECT_EQ(e.b, tapRenumbered);
+        }
+    }
+    EXPECT_EQ(fileTaps, 1);
+    EXPECT_NE(recorder.eventsCsv().find(",file_tap,0,"), std::string::npos);
+
+    // What the regulators do from here on counts, each move once.
+    setLoad(s, "0", "0");
+    s.runUntil(400000);
+    long moved = 0;
+    for (const RecorderEvent& e : recorder.events()) {
+        if (e.kind == Kind::Tap && e.unit == 0) {
+            moved += std::lround(std::fabs(e.b - e.a));
+        }
+    }
+    EXPECT_GT(recorder.counters(0).tapOperations, before.tapOperations);
+    EXPECT_EQ(recorder.counters(0).tapOperations, moved);
+}
+
+// A file that cannot be read logs no opening and takes nothing from the plant's own counting.
+TEST_F(RecorderTest, FailedOpeningLogsNothingOfAFile) {
+    Simulation s(1);
+    Recorder recorder(s);
+    s.runUntil(2000);
+    recorder.beginOpening();
+    EXPECT_FALSE(s.mainWindow().open("/nonexistent/kelvra/none.cfg"));
+    recorder.endOpening("/nonexistent/kelvra/none.cfg", false);
+    for (const RecorderEvent& e : recorder.events()) {
+        EXPECT_NE(e.kind, Kind::Opened);
+        EXPECT_NE(e.kind, Kind::FileTap);
+    }
+    setLoad(s, "300", "-150");
+    s.runUntil(120000);
+    EXPECT_GT(recorder.counters(0).tapOperations, 0);
+    EXPECT_EQ(recorder.counters(0).tapOperations, countOf(recorder, Kind::Tap, 0));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "kelvra/help/help_topics.h"
 #include "kelvra/help/helpwnd_view.h"
 #include "kelvra/network/net_panel.h"
+#include "kelvra/params/counted_text.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"
@@ -36,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -131,6 +133,61 @@ private slots:
         delete menu;
     }
 
+    // Every new entry of the panel menu has a mnemonic in every language, no two entries share
+    // a letter, and none takes the first letter of an entry of the regulator's own.
+    void panelMenuMnemonicsAreUnique_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("German") << 0;
+        QTest::newRow("English") << 1;
+        QTest::newRow("Spanish") << 2;
+    }
+    void panelMenuMnemonicsAreUnique() {
+        QFETCH(int, language);
+        LanguageIndex = language;
+        Simulation sim(1);
+        MainWnd wnd(sim, nullptr);
+        QMenu* menu = wnd.vantorWnd(0)->panel()->buildMenu(&wnd);
+        QSet<QChar> taken;
+        QSet<QChar> initials;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) {
+                continue;
+            }
+            const QString text = action->text();
+            const int id = action->data().toInt();
+            const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+            const bool added = id == kPanelTrend || id == kPanelEvents || id == kPanelReasoning;
+            if (!added) {
+                initials << text.at(0).toUpper();
+                QVERIFY2(text == QString::fromUtf8([&] {
+                             for (const MenuItem& item : panelMenu()) {
+                                 if (item.id == id) {
+                                     return item.text;
+                                 }
+                             }
+                             return "";
+                         }()),
+                         qPrintable(text)); // the regulator's own texts as they are
+            }
+            if (mnemonic.isEmpty()) {
+                QVERIFY2(!added, qPrintable(text));
+                continue;
+            }
+            const QChar key = QChar(mnemonic[0].key()).toUpper();
+            QVERIFY2(!taken.contains(key), qPrintable(text));
+            taken << key;
+        }
+        QCOMPARE(taken.size() >= 3, true);
+        for (QAction* action : menu->actions()) {
+            const int id = action->data().toInt();
+            if (id == kPanelTrend || id == kPanelEvents || id == kPanelReasoning) {
+                const QChar key = QChar(QKeySequence::mnemonic(action->text())[0].key()).toUpper();
+                QVERIFY2(!initials.contains(key), qPrintable(action->text()));
+            }
+        }
+        delete menu;
+    }
+
     // What the window paints is the regulator's own step, in each language.
     void reasoningShowsTheStep_data() {
         QTest::addColumn<int>("language");
@@ -171,8 +228,9 @@ private slots:
         QCOMPARE(lines.value(0),
                  measured + QStringLiteral(": ") + QString::asprintf("%.2f %%", why.step.voltage));
         QCOMPARE(reasoning->panel()->progressDrawn(), why.progress);
-        const QString next = QString::asprintf(
-            GetString(8017, 15), static_cast<double>(*why.msLeft) / 1000.0, *why.stepsLeft);
+        const QString next =
+            QString::asprintf(GetString(8004, 22), static_cast<double>(*why.msLeft) / 1000.0,
+                              CountedText(*why.stepsLeft, CountedNoun::Step).c_str());
         QVERIFY2(lines.join('\n').contains(next), qPrintable(lines.join('\n')));
         QVERIFY(lines.contains(QString::fromUtf8(GetString(8027, 15)))); // integrating
         if (!qEnvironmentVariable("KELVRA_SHOT_DIR").isEmpty()) {
@@ -219,6 +277,56 @@ private slots:
         QCOMPARE(reasoning->unit(), 1);
         reasoning->setUnit(7); // absent: ignored
         QCOMPARE(reasoning->unit(), 1);
+    }
+
+    // The deviation scale keeps its ±3 bands at every tick while the deviation grows and falls,
+    // and each marker stands where the core places it: at the end, with its number, beyond it.
+    void deviationScaleIsFixed() {
+        Simulation sim(2);
+        MainWnd wnd(sim, nullptr);
+        wnd.command(MenuCmd::ReasoningWindow);
+        ReasoningWnd* reasoning = wnd.reasoningWnd();
+        reasoning->setUnit(0);
+        // A large load step drives the deviation far out of the band; the taps bring it back.
+        sim.runUntil(9999);
+        sim.deliverInstant(10000, [&sim] {
+            sim.loadPanel().editField(NetPanel::Value1, "900");
+            sim.loadPanel().editField(NetPanel::Value2, "-600");
+            return true;
+        });
+        bool sawBeyond = false;
+        bool sawInside = false;
+        double largest = 0.0;
+        for (EventKernel::Ms t = 10000; t <= 400000; t += 4000) {
+            sim.runUntil(t);
+            const RegulatorReasoning why = ExplainRegulator(sim, 0);
+            reasoning->panel()->grab();
+            const ReasoningPanel::ScaleDrawn& drawn = reasoning->panel()->scaleDrawn();
+            QCOMPARE(drawn.reach, kDeviationScaleBands);
+            if (why.step.outcome == ControlStepTerms::Outcome::None) {
+                continue;
+            }
+            const ScalePlace expected = PlaceOnDeviationScale(why.step.x);
+            QCOMPARE(drawn.effective.at, expected.at);
+            QCOMPARE(drawn.effective.beyond, expected.beyond);
+            largest = std::max(largest, std::fabs(why.step.x));
+            if (expected.beyond != 0) {
+                const QString dir = qEnvironmentVariable("KELVRA_SHOT_DIR");
+                if (!sawBeyond && !dir.isEmpty()) {
+                    reasoning->grab().save(dir + QStringLiteral("/reasoning_beyond.png"));
+                }
+                sawBeyond = true;
+                QVERIFY2(
+                    drawn.beyondTexts.value(0).contains(QString::asprintf("%+.1f", why.step.x)),
+                    qPrintable(drawn.beyondTexts.join('|')));
+            } else if (sawBeyond) {
+                sawInside = true;
+                QVERIFY(drawn.beyondTexts.isEmpty() || drawn.measured.beyond != 0);
+            }
+        }
+        QVERIFY2(largest > kDeviationScaleBands, qPrintable(QString::number(largest)));
+        QVERIFY(sawBeyond);
+        QVERIFY(sawInside);
     }
 
     // The exports write exactly what the core gives: kelvra-sim's CSV of the recorded run, the

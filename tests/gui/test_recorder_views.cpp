@@ -13,6 +13,8 @@
 #include "kelvra/shell/eventswnd_view.h"
 #include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/shell/trendwnd_view.h"
+#include "kelvra/trafo/trafo.h"
+#include "kelvra/trafo/trafo_window.h"
 #include "tests/support/desktop_fixture_view.h"
 #include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
@@ -257,10 +259,130 @@ private slots:
         QCOMPARE(events->counters()->item(1, 3)->text(), QString::number(b.tapOperations));
         QCOMPARE(events->counters()->item(1, 1)->text(), QString::number(b.raises));
 
+        // Reset says what it clears and clears that only: the samples of the trend and the
+        // choices of the filters stay.
+        QCOMPARE(events->resetButton()->text(), QStringLiteral("Clear counters and log"));
+        QVERIFY(events->resetButton()->toolTip().contains(QStringLiteral("trend")));
+        const std::size_t samples = recorder.size();
+        QVERIFY(samples > 0);
         events->resetButton()->click();
         QCOMPARE(events->log()->model()->rowCount(), 0);
         QCOMPARE(recorder.counters(1).tapOperations, 0L);
         QCOMPARE(events->counters()->item(1, 3)->text(), QStringLiteral("0"));
+        QCOMPARE(recorder.size(), samples);
+        QCOMPARE(events->unitFilter()->currentIndex(), 2);
+        QCOMPARE(events->kindFilter()->currentIndex(),
+                 static_cast<int>(EventsWnd::KindFilter::Taps));
+    }
+
+    // The unit filter lists All and the units that exist, follows Add and Remove, and neither
+    // list is cut short in any language.
+    void unitFilterListsTheUnitsThatExist() {
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        wnd.command(MenuCmd::EventsWindow);
+        EventsWnd* events = wnd.eventsWnd();
+        QComboBox* units = events->unitFilter();
+        QCOMPARE(units->count(), 4);
+        QCOMPARE(units->itemText(3), QStringLiteral("C"));
+        wnd.command(MenuCmd::AddUnit);
+        sim.runUntil(1000);
+        QCOMPARE(units->count(), 5);
+        QCOMPARE(units->itemText(4), QStringLiteral("D"));
+        units->setCurrentIndex(4);
+        sim.mainWindow().removeUnit();
+        sim.runUntil(2000);
+        QCOMPARE(units->count(), 4);
+        QCOMPARE(units->currentIndex(), 0); // the unit shown is gone: All
+        QCOMPARE(events->log()->rowCount(), static_cast<int>(wnd.recorder().events().size()));
+
+        events->show();
+        for (int language : {0, 1, 2}) {
+            LanguageIndex = language;
+            events->relabel();
+            QCoreApplication::processEvents();
+            for (QComboBox* list : {units, events->kindFilter()}) {
+                QFontMetrics metrics(list->font());
+                for (int i = 0; i < list->count(); ++i) {
+                    QVERIFY2(list->width() > metrics.horizontalAdvance(list->itemText(i)),
+                             qPrintable(list->itemText(i)));
+                }
+                QVERIFY(list->width() >= list->sizeHint().width());
+            }
+            QVERIFY(events->resetButton()->width() >= events->resetButton()->sizeHint().width());
+        }
+    }
+
+    // Opening a lesson puts its taps back: the log says the file did it, and no tap operation
+    // or command is counted for it.
+    void openingAFileCountsNoTapOperations() {
+        Simulation sim(1);
+        test::RecordingSink sink;
+        MainWnd wnd(sim, nullptr);
+        wnd.command(MenuCmd::EventsWindow);
+        EventsWnd* events = wnd.eventsWnd();
+        const QString file = QDir::temp().filePath(QStringLiteral("kelvra_lesson_taps.cfg"));
+        wnd.setFileChooser([&file](QFileDialog&) { return file; });
+        // The lesson has a tap step of 0.5 %: opening it renumbers the taps.
+        clTrafo& trafo = sim.mainWindow().trafoWindow(0)->trafo();
+        trafo.SetVar(kVarStufensprung, 0.5);
+        wnd.command(MenuCmd::SaveAs);
+        trafo.SetVar(kVarStufensprung, 1.0);
+        runWithLoadStep(sim, 180000);
+        const int tapRaised = trafo.tapPosition();
+        QVERIFY(tapRaised > 0);
+        const UnitCounters before = wnd.recorder().counters(0);
+        wnd.command(MenuCmd::Open);
+        QFile::remove(file);
+        sim.runUntil(sim.kernel().now() + 1000);
+        const UnitCounters after = wnd.recorder().counters(0);
+        QCOMPARE(after.tapOperations, before.tapOperations);
+        QCOMPARE(after.raises, before.raises);
+        QCOMPARE(after.lowers, before.lowers);
+        QCOMPARE(events->counters()->item(0, 3)->text(), QString::number(before.tapOperations));
+        QCOMPARE(trafo.tapPosition(), 2 * tapRaised);
+        const QString line =
+            QString::asprintf("Tap %d -> %d (set by the file)", tapRaised, 2 * tapRaised);
+        events->kindFilter()->setCurrentIndex(
+            static_cast<int>(EventsWnd::KindFilter::FilesAndUnits));
+        QStringList shown;
+        for (int r = 0; r < events->log()->rowCount(); ++r) {
+            shown << events->log()->item(r, 2)->text();
+        }
+        QVERIFY2(shown.contains(line), qPrintable(shown.join('|')));
+        events->kindFilter()->setCurrentIndex(static_cast<int>(EventsWnd::KindFilter::Taps));
+        for (int r = 0; r < events->log()->rowCount(); ++r) {
+            QVERIFY(events->log()->item(r, 2)->text() != line);
+        }
+    }
+
+    // "1 unit" but "2 units", in the log's lines for Add and Remove.
+    void unitCountsTakeTheirNounsForm_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("two");
+        QTest::newRow("German") << 0 << QString::fromUtf8("Einheit entfernt (1 Einheit)")
+                                << QString::fromUtf8("Einheit hinzugefügt (2 Einheiten)");
+        QTest::newRow("English") << 1 << QStringLiteral("Unit removed (1 unit)")
+                                 << QStringLiteral("Unit added (2 units)");
+        QTest::newRow("Spanish") << 2 << QStringLiteral("Unidad eliminada (1 unidad)")
+                                 << QString::fromUtf8("Unidad añadida (2 unidades)");
+    }
+    void unitCountsTakeTheirNounsForm() {
+        QFETCH(int, language);
+        QFETCH(QString, one);
+        QFETCH(QString, two);
+        LanguageIndex = language;
+        RecorderEvent removed;
+        removed.kind = RecorderEvent::Kind::UnitRemoved;
+        removed.unit = 1;
+        removed.a = 1;
+        QCOMPARE(EventsWnd::describe(removed), one);
+        RecorderEvent added;
+        added.kind = RecorderEvent::Kind::UnitAdded;
+        added.unit = 1;
+        added.a = 2;
+        QCOMPARE(EventsWnd::describe(added), two);
     }
 
     // A log at its cap is shown whole in a window that stays small: the lines are made from
@@ -343,7 +465,7 @@ private slots:
         QCOMPARE(events->unitFilter()->currentIndex(), 2);
         QCOMPARE(events->kindFilter()->currentIndex(), 3);
         QCOMPARE(events->kindFilter()->itemText(0), QStringLiteral("Todas"));
-        QCOMPARE(events->resetButton()->text(), QStringLiteral("Reiniciar"));
+        QCOMPARE(events->resetButton()->text(), QStringLiteral("Borrar contadores y registro"));
     }
 
     // The chart's hold is named for what it does, apart from the simulation's Pause.

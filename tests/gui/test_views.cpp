@@ -296,7 +296,8 @@ private slots:
         }
     }
 
-    // The supervisor is a window of its own at its screen position, clear of the displays.
+    // The supervisor is a window of its own, standing in the bay beside the surface, clear of
+    // the displays.
     void supervisorStandsAtItsScreenPosition() {
         Simulation sim(3);
         MainWnd wnd(sim, nullptr);
@@ -305,7 +306,9 @@ private slots:
         QVERIFY(face->isWindow());
         QCOMPARE(face->parentWidget(), &wnd);
         QCOMPARE(face->windowTitle(), QStringLiteral("Supervisor"));
-        QCOMPARE(face->pos(), QPoint(dluX(280), dluY(10)));
+        const QRect bay(wnd.supervisorBay()->mapToGlobal(QPoint(0, 0)),
+                        wnd.supervisorBay()->size());
+        QVERIFY(bay.contains(face->frameGeometry()));
         QCOMPARE(face->size(), QSize(dluX(40), dluY(50)));
     }
 

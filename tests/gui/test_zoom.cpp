@@ -4,7 +4,10 @@
 #include "kelvra/controls/bitbutton_view.h"
 #include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/controls/displaywnd_view.h"
+#include "kelvra/engine/main_window_model.h"
+#include "kelvra/engine/reasoning.h"
 #include "kelvra/engine/simulation.h"
+#include "kelvra/network/net_panel.h"
 #include "kelvra/params/desktop_settings.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
@@ -13,8 +16,10 @@
 #include "kelvra/regulator/vantorpanelwnd_view.h"
 #include "kelvra/regulator/vantorwnd_view.h"
 #include "kelvra/shell/application_view.h"
+#include "kelvra/shell/eventswnd_view.h"
 #include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/shell/netpanelwnd_view.h"
+#include "kelvra/shell/reasoningwnd_view.h"
 #include "kelvra/shell/scrollsurface_view.h"
 #include "kelvra/supervisor/supervisorwnd_view.h"
 #include "kelvra/trafo/trafownd_view.h"
@@ -26,13 +31,17 @@
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -304,7 +313,7 @@ private slots:
         QFile file(QString::fromStdString(ini));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("[Internals]\r\nLanguage=1\r\nHelpSystem=0\r\n"
-                                            "Zoom=150\r\n"));
+                                            "Zoom=150\r\nFitToScreen=0\r\n"));
         setLayoutZoom(100);
         Desktop().SetDefault(kVarZoom);
         QCOMPARE(Desktop().zoom(), 100);
@@ -316,6 +325,251 @@ private slots:
         QCOMPARE(wnd.trafoWnd(0)->size(), QSize(dluX(50), dluY(43)));
         QCOMPARE(wnd.trafoWnd(0)->width(), 150);
         QVERIFY(menuAction(wnd, MainWnd::kZoom150)->isChecked());
+    }
+
+    // --- Nothing under the supervisor ----------------------------------------------------
+
+    // Ten units, every level, the whole scroll range both ways, in a window that scrolls and in
+    // one of the size it opens at: the supervisor's frame meets no unit window, display, panel,
+    // bar or menu that is in sight.
+    void supervisorCoversNothing_data() {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<bool>("small");
+        for (int level : kZoomLevels) {
+            QTest::addRow("%d %% opened", level) << level << false;
+            QTest::addRow("%d %% small", level) << level << true;
+        }
+    }
+    void supervisorCoversNothing() {
+        QFETCH(int, percent);
+        QFETCH(bool, small);
+        Simulation sim(10);
+        MainWnd wnd(sim, nullptr);
+        wnd.show();
+        wnd.placeSupervisor();
+        wnd.supervisorWnd()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+        wnd.setZoom(percent);
+        if (small) {
+            wnd.resize(wnd.minimumSizeHint().expandedTo(QSize(300, 300)));
+        }
+        QCoreApplication::processEvents();
+        ScrollSurface* surface = wnd.surface();
+        QScrollBar* across = surface->horizontalScrollBar();
+        QScrollBar* down = surface->verticalScrollBar();
+        QVERIFY(down->maximum() > 0); // ten units never fit the offscreen screen
+
+        QList<const QWidget*> figures;
+        for (int i = 0; i < 10; ++i) {
+            figures << wnd.vantorWnd(i) << wnd.trafoWnd(i) << wnd.unitDisplay(i);
+        }
+        for (int id : {10, 11, 12}) {
+            figures << wnd.networkDisplay(id);
+        }
+        figures << wnd.loadPanel() << wnd.linePanel();
+        const QList<const QWidget*> frame = {wnd.menuBar(), wnd.timeToolBar(), wnd.statusBar(),
+                                             across, down};
+        const auto globalRect = [](const QWidget* w) {
+            return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+        };
+        const auto check = [&](int x, int y) -> QString {
+            across->setValue(x);
+            down->setValue(y);
+            const QRect face = wnd.supervisorWnd()->frameGeometry();
+            const QRect view = globalRect(surface->viewport());
+            if (face.intersects(view)) {
+                return QStringLiteral("the surface at scroll %1,%2").arg(x).arg(y);
+            }
+            for (const QWidget* w : figures) {
+                const QRect shown = globalRect(w) & view;
+                if (!shown.isEmpty() && face.intersects(shown)) {
+                    return QStringLiteral("%1 at scroll %2,%3")
+                        .arg(QString::fromLatin1(w->metaObject()->className()))
+                        .arg(x)
+                        .arg(y);
+                }
+            }
+            for (const QWidget* w : frame) {
+                if (w->isVisible() && face.intersects(globalRect(w))) {
+                    return QString::fromLatin1(w->metaObject()->className());
+                }
+            }
+            return QString();
+        };
+        for (int y = 0; y <= down->maximum(); y += ScrollSurface::kLineStep) {
+            for (int x : {0, across->maximum()}) {
+                const QString covered = check(x, y);
+                QVERIFY2(covered.isEmpty(), qPrintable(covered));
+            }
+        }
+        for (int x = 0; x <= across->maximum(); x += ScrollSurface::kLineStep) {
+            for (int y : {0, down->maximum()}) {
+                const QString covered = check(x, y);
+                QVERIFY2(covered.isEmpty(), qPrintable(covered));
+            }
+        }
+        // Moved, the main window takes the supervisor along.
+        wnd.move(wnd.pos() + QPoint(37, 23));
+        QCoreApplication::processEvents();
+        QCOMPARE(check(0, 0), QString());
+        QVERIFY(wnd.supervisorBay()->geometry().contains(
+            wnd.supervisorBay()->parentWidget()->mapFromGlobal(
+                wnd.supervisorWnd()->frameGeometry().topLeft())));
+    }
+
+    // --- The window's size ---------------------------------------------------------------
+
+    // Three units fit the screen: the window opens showing all of them, nothing to scroll.
+    void opensShowingEveryUnit() {
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        wnd.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+        QTest::qWait(50);
+        const QSize available = wnd.screen()->availableGeometry().size();
+        QVERIFY(wnd.wholeSize().width() <= available.width());
+        QVERIFY(wnd.wholeSize().height() <= available.height());
+        QCOMPARE(wnd.size(), wnd.wholeSize());
+        QCOMPARE(wnd.surface()->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(wnd.surface()->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // Fit to screen takes the largest level that still shows everything, sits in the View
+    // menu beside the levels, and is kept until a level is chosen by hand.
+    void fitToScreenTakesTheLargestLevelThatShowsAll_data() {
+        QTest::addColumn<int>("units");
+        QTest::addColumn<int>("from");
+        QTest::newRow("one unit from 200 %") << 1 << 200;
+        QTest::newRow("three units from 100 %") << 3 << 100;
+        QTest::newRow("ten units from 150 %") << 10 << 150;
+    }
+    void fitToScreenTakesTheLargestLevelThatShowsAll() {
+        QFETCH(int, units);
+        QFETCH(int, from);
+        Simulation sim(units);
+        MainWnd wnd(sim, nullptr);
+        wnd.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+        wnd.setZoom(from);
+        QAction* fit = menuAction(wnd, MainWnd::kZoomFit);
+        QVERIFY(fit != nullptr);
+        QCOMPARE(fit->text(), QStringLiteral("&Fit to screen"));
+        QVERIFY(!fit->isChecked());
+        fit->trigger();
+        QCoreApplication::processEvents();
+        const QSize available = wnd.screen()->availableGeometry().size();
+        const int level = layoutZoom();
+        const QSize whole = wnd.wholeSize();
+        const bool fits =
+            whole.width() <= available.width() && whole.height() <= available.height();
+        if (fits) {
+            QCOMPARE(wnd.size(), whole);
+            QCOMPARE(wnd.surface()->verticalScrollBar()->maximum(), 0);
+            QCOMPARE(wnd.surface()->horizontalScrollBar()->maximum(), 0);
+        } else {
+            QCOMPARE(level, kZoomLevels.front()); // nothing fits: the smallest
+        }
+        if (level != kZoomLevels.back()) {
+            // The next level would not show it all.
+            const int next = StepZoomLevel(level, 1);
+            QVERIFY(whole.width() * next / level > available.width() ||
+                    whole.height() * next / level > available.height());
+        }
+        QVERIFY(wnd.frameGeometry().right() < wnd.screen()->availableGeometry().right() + 1 ||
+                !fits);
+        QVERIFY(Desktop().fitToScreen());
+        QVERIFY(fit->isChecked());
+        QCOMPARE(Desktop().zoom(), level);
+        menuAction(wnd, MainWnd::kZoom150)->trigger();
+        QVERIFY(!Desktop().fitToScreen());
+        QVERIFY(!fit->isChecked());
+    }
+
+    // The entry's text in every language, with its own mnemonic in the View menu.
+    void fitToScreenEntryHasItsOwnMnemonic_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("German") << 0 << QStringLiteral("&An Bildschirm anpassen");
+        QTest::newRow("English") << 1 << QStringLiteral("&Fit to screen");
+        QTest::newRow("Spanish") << 2 << QStringLiteral("Ajustar a la &pantalla");
+    }
+    void fitToScreenEntryHasItsOwnMnemonic() {
+        QFETCH(int, language);
+        QFETCH(QString, text);
+        LanguageIndex = language;
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        QAction* fit = menuAction(wnd, MainWnd::kZoomFit);
+        QVERIFY(fit != nullptr);
+        QCOMPARE(fit->text(), text);
+        const QKeySequence mine = QKeySequence::mnemonic(text);
+        QMenu* view = nullptr;
+        for (QAction* top : wnd.menuBar()->actions()) {
+            if (top->menu() != nullptr && top->menu()->actions().contains(fit)) {
+                view = top->menu();
+            }
+        }
+        QVERIFY(view != nullptr);
+        const QList<QAction*> entries = view->actions();
+        for (QAction* other : entries) {
+            if (other != fit && !other->isSeparator()) {
+                QVERIFY2(QKeySequence::mnemonic(other->text()) != mine, qPrintable(other->text()));
+            }
+        }
+        // Just after the three levels.
+        QCOMPARE(entries.indexOf(fit), entries.indexOf(menuAction(wnd, MainWnd::kZoom200)) + 1);
+    }
+
+    // The desktop and the recorder windows at 100 % and 200 % in German and English: the
+    // lists of the events window hold their longest entries at every level, the reasoning
+    // window keeps its scale; with KELVRA_SHOT_DIR set, the pictures to look at.
+    void windowsAtTheLevels_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("percent");
+        for (int language : {0, 1}) {
+            for (int percent : {100, 200}) {
+                QTest::addRow("%s %d %%", language == 0 ? "de" : "en", percent)
+                    << language << percent;
+            }
+        }
+    }
+    void windowsAtTheLevels() {
+        QFETCH(int, language);
+        QFETCH(int, percent);
+        LanguageIndex = language;
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        wnd.show();
+        wnd.placeSupervisor();
+        wnd.supervisorWnd()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+        wnd.setZoom(percent);
+        wnd.command(MenuCmd::EventsWindow);
+        wnd.command(MenuCmd::ReasoningWindow);
+        sim.runUntil(9999);
+        sim.deliverInstant(10000, [&sim] {
+            sim.loadPanel().editField(NetPanel::Value1, "900");
+            sim.loadPanel().editField(NetPanel::Value2, "-600");
+            return true;
+        });
+        sim.runUntil(40000);
+        wnd.eventsWnd()->resize(wnd.eventsWnd()->sizeHint());
+        QCoreApplication::processEvents();
+        for (QComboBox* list : {wnd.eventsWnd()->unitFilter(), wnd.eventsWnd()->kindFilter()}) {
+            QVERIFY(list->width() >= list->sizeHint().width());
+        }
+        const QPixmap reasoning = wnd.reasoningWnd()->grab();
+        QCOMPARE(wnd.reasoningWnd()->panel()->scaleDrawn().reach, kDeviationScaleBands);
+        const QString dir = qEnvironmentVariable("KELVRA_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            const QString tag =
+                QStringLiteral("_%1_%2.png")
+                    .arg(language == 0 ? QStringLiteral("de") : QStringLiteral("en"))
+                    .arg(percent);
+            wnd.grabWithSupervisor().save(dir + QStringLiteral("/desktop") + tag);
+            reasoning.save(dir + QStringLiteral("/reasoning") + tag);
+            wnd.eventsWnd()->grab().save(dir + QStringLiteral("/events") + tag);
+        }
     }
 };
 

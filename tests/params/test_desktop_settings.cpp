@@ -45,6 +45,32 @@ TEST(TrendSpans, ValuesFromTheSettingsGoToTheNearestListed) {
     }
 }
 
+// The window of 704 x 489 px at 100 %: a 1280 x 800 projector holds 150 % of it, not 200 %.
+TEST(ZoomLevels, FittingLevelIsTheLargestThatFits) {
+    struct Case {
+        const char* name;
+        int availableWidth;
+        int availableHeight;
+        int neededWidth;
+        int neededHeight;
+        int level;
+    } cases[] = {
+        {"projector", 1280, 800, 704, 489, 150},
+        {"full HD", 1920, 1080, 704, 489, 200},
+        {"exactly 200 %", 1408, 978, 704, 489, 200},
+        {"one pixel short of 200 %", 1408, 977, 704, 489, 150},
+        {"width decides", 1000, 2000, 704, 489, 100},
+        {"nothing fits", 600, 400, 704, 489, 100},
+        {"ten units, tall", 1920, 1080, 760, 1160, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            FittingZoomLevel(c.availableWidth, c.availableHeight, c.neededWidth, c.neededHeight),
+            c.level);
+    }
+}
+
 class DesktopSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,7 +100,7 @@ TEST_F(DesktopSettingsTest, ZoomSitsBesideTheLanguageAndRoundTrips) {
     EXPECT_EQ(Inits().WriteAll(nullptr, ini), 0);
     EXPECT_EQ(Desktop().WriteAll(nullptr, ini), 0);
     EXPECT_EQ(test::readBytes(ini), "[Internals]\r\nLanguage=2\r\nHelpSystem=0\r\nZoom=150\r\n"
-                                    "TrendVoltageSpan=0\r\nTrendTapSpan=0\r\n");
+                                    "TrendVoltageSpan=0\r\nTrendTapSpan=0\r\nFitToScreen=0\r\n");
 
     Desktop().SetDefault(kVarZoom);
     ResetGlobalSettings();
