@@ -313,7 +313,12 @@ private slots:
         QFile file(QString::fromStdString(ini));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("[Internals]\r\nLanguage=1\r\nHelpSystem=0\r\n"
-                                            "Zoom=150\r\nFitToScreen=0\r\n"));
+                                            "Zoom=150
+TrendVoltageSpan=0
+"
+                                            "TrendTapSpan=0
+FitToScreen=0
+"));
         setLayoutZoom(100);
         Desktop().SetDefault(kVarZoom);
         QCOMPARE(Desktop().zoom(), 100);
