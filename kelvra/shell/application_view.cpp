@@ -145,7 +145,12 @@ int RunKelvra(int argc, char** argv) {
             if (!mainWindow.isNull()) {
                 mainWindow->close();
             } else {
+                // Before the main window only a box can be waiting (another Kelvra runs), in a
+                // loop of its own that quit() does not reach.
                 QCoreApplication::quit();
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    modal->close();
+                }
             }
         },
         nullptr);

@@ -47,7 +47,9 @@ TEST_P(TerminationSignal, FinishesTheRecordingAndWritesTheSettings) {
     const kelvra::test::TempDir dir;
     const fs::path program = dir.path() / "program";
     fs::create_directories(program);
+    // Private, or Qt falls back to a runtime folder shared with every other Kelvra.
     fs::create_directories(dir.path() / "runtime");
+    fs::permissions(dir.path() / "runtime", fs::perms::owner_all);
     fs::copy_file(KELVRA_PATH, program / "kelvra");
     const std::string ini = (program / "KELVRA.INI").string();
     kelvra::test::writeBytes(ini, "[Internals]\nLanguage=1\nHelpSystem=0\n");
