@@ -126,6 +126,9 @@ public:
     // last instant showed.
     void resetCounters();
     void clearSamples();
+    // As a new recorder starts: no counts, no log, no samples, and what the models show now as
+    // the starting point.
+    void restart();
 
     // The counters per unit, then the event log, as CSV.
     std::string eventsCsv() const;

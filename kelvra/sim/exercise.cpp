@@ -74,6 +74,21 @@ std::string actionKey(std::size_t i) {
     return "Action" + std::to_string(i + 1);
 }
 
+std::string unitKey(const char* name, std::size_t i) {
+    return name + std::to_string(i + 1);
+}
+
+bool readInteger(const std::string& text, int low, int high, int& value) {
+    int parsed = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || parsed < low ||
+        parsed > high) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
 } // namespace
 
 TimelineProblem CheckTimelineLine(const std::string& text, Action* parsed) {
@@ -105,13 +120,54 @@ ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
         read(file, "R", kMaxValueChars), read(file, "X", kMaxValueChars)};
     const bool anyNetwork = std::any_of(network.begin(), network.end(),
                                         [](const std::string& v) { return v != kMissing; });
-    result.present = count != kMissing || title != kMissing || text != kMissing || anyNetwork;
+    Exercise& exercise = result.exercise;
+    bool anyLanguage = false;
+    for (std::size_t l = 0; l < kExerciseLanguageKeys.size(); ++l) {
+        const std::string suffix = kExerciseLanguageKeys[l];
+        const std::string localTitle = read(file, ("Title" + suffix).c_str(), kMaxValueChars);
+        const std::string localText = read(file, ("Text" + suffix).c_str(), kMaxTextChars);
+        if (localTitle != kMissing) {
+            exercise.titles[l] = localTitle;
+            anyLanguage = true;
+        }
+        if (localText != kMissing) {
+            exercise.texts[l] = unescapeText(localText);
+            anyLanguage = true;
+        }
+    }
+    std::array<std::string, 10> taps;
+    std::array<std::string, 10> manual;
+    bool anyUnit = false;
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        taps[i] = read(file, unitKey("Tap", i).c_str(), kMaxValueChars);
+        manual[i] = read(file, unitKey("Manual", i).c_str(), kMaxValueChars);
+        anyUnit = anyUnit || taps[i] != kMissing || manual[i] != kMissing;
+    }
+    result.present = count != kMissing || title != kMissing || text != kMissing || anyNetwork ||
+                     anyLanguage || anyUnit;
     if (!result.present) {
         return result;
     }
-    Exercise& exercise = result.exercise;
     exercise.title = title != kMissing ? title : std::string();
     exercise.text = text != kMissing ? unescapeText(text) : std::string();
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        int tap = 0;
+        if (taps[i] != kMissing) {
+            if (readInteger(taps[i], -kMaxExerciseTap, kMaxExerciseTap, tap)) {
+                exercise.taps[i] = tap;
+            } else {
+                result.skipped.push_back(unitKey("Tap", i) + "=" + taps[i]);
+            }
+        }
+        int isManual = 0;
+        if (manual[i] != kMissing) {
+            if (readInteger(manual[i], 0, 1, isManual)) {
+                exercise.manual[i] = isManual == 1;
+            } else {
+                result.skipped.push_back(unitKey("Manual", i) + "=" + manual[i]);
+            }
+        }
+    }
 
     // A pair is restored only whole: half a load is not the load the trainer saved.
     constexpr std::array<const char*, 4> kNetworkKeys{"Iw", "Ib", "R", "X"};
@@ -170,9 +226,37 @@ ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
     return result;
 }
 
+const std::string& Exercise::titleIn(int language) const {
+    const auto l = static_cast<std::size_t>(language);
+    return l < titles.size() && titles[l] ? *titles[l] : title;
+}
+
+const std::string& Exercise::textIn(int language) const {
+    const auto l = static_cast<std::size_t>(language);
+    return l < texts.size() && texts[l] ? *texts[l] : text;
+}
+
 void WriteExercise(ParameterFileWriter& file, const Exercise& exercise) {
     file.writeString(kExerciseSection, "Title", exercise.title);
     file.writeString(kExerciseSection, "Text", escapeText(exercise.text));
+    for (std::size_t l = 0; l < kExerciseLanguageKeys.size(); ++l) {
+        const std::string suffix = kExerciseLanguageKeys[l];
+        if (exercise.titles[l]) {
+            file.writeString(kExerciseSection, "Title" + suffix, *exercise.titles[l]);
+        }
+        if (exercise.texts[l]) {
+            file.writeString(kExerciseSection, "Text" + suffix, escapeText(*exercise.texts[l]));
+        }
+    }
+    for (std::size_t i = 0; i < exercise.taps.size(); ++i) {
+        if (exercise.taps[i]) {
+            file.writeString(kExerciseSection, unitKey("Tap", i),
+                             std::to_string(*exercise.taps[i]));
+        }
+        if (exercise.manual[i]) {
+            file.writeString(kExerciseSection, unitKey("Manual", i), "1");
+        }
+    }
     if (exercise.load) {
         file.writeString(kExerciseSection, "Iw", exercise.load->first);
         file.writeString(kExerciseSection, "Ib", exercise.load->second);
@@ -203,11 +287,35 @@ void ApplyExerciseNetwork(const Exercise& exercise, Simulation& simulation) {
     }
 }
 
+void ApplyExerciseUnits(const Exercise& exercise, Simulation& simulation) {
+    MainWindowModel& main = simulation.mainWindow();
+    for (int k = 0; k < main.unitCount(); ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        TrafoWindowModel* trafo = main.trafoWindow(k);
+        VantorWindowModel* vantor = main.vantorWindow(k);
+        if (trafo == nullptr || vantor == nullptr) {
+            continue;
+        }
+        // Step by step, so that the voltage follows the tap as a tap change moves it.
+        clTrafo& plant = trafo->trafo();
+        while (exercise.taps[i] && plant.tapPosition() < *exercise.taps[i]) {
+            plant.TapUp();
+        }
+        while (exercise.taps[i] && plant.tapPosition() > *exercise.taps[i]) {
+            plant.TapDown();
+        }
+        if (exercise.manual[i]) {
+            simulation.kernel().post(*vantor, Cmd::Manual);
+        }
+    }
+}
+
 ExerciseRead OpenExercise(const std::string& path, Simulation& simulation,
                           TimelinePlayer* timeline) {
     ExerciseRead read = ReadExercise(path, &simulation.mainWindow());
     if (read.present) {
         ApplyExerciseNetwork(read.exercise, simulation);
+        ApplyExerciseUnits(read.exercise, simulation);
         if (timeline != nullptr) {
             timeline->start(read.actions);
         }
