@@ -647,7 +647,13 @@ void MainWnd::openLesson(const std::string& file) {
         return; // the boxes have said why
     }
     m_lessonPane->refresh();
-    m_lessonPane->show();
+    if (!m_lessonPane->isVisibleTo(this)) {
+        // The pane comes beside the units, not over them: the window grows by its width.
+        const int paneWidth = dluX(150);
+        m_lessonPane->setMinimumWidth(paneWidth);
+        resize(fittedToScreen(QSize(width() + paneWidth, height())));
+        m_lessonPane->show();
+    }
 }
 
 void MainWnd::startLesson() {
