@@ -40,6 +40,7 @@ add_library(kelvra_views STATIC
     shell/trendwnd_view.cpp
     shell/eventswnd_view.cpp
     shell/exercisedlg_view.cpp
+    shell/lessonpane_view.cpp
     shell/recorderview_common_view.cpp
     shell/reasoningwnd_view.cpp
     supervisor/supervisorwnd_view.cpp
@@ -151,6 +152,8 @@ set_tests_properties(kelvra_info_options PROPERTIES LABELS gui)
 
 # "Save as exercise…" and the dialog shown when an exercise is opened.
 kelvra_gui_test(NAME kelvra_exercise_view_tests SOURCES tests/gui/test_exercise_views.cpp)
+target_compile_definitions(kelvra_exercise_view_tests PRIVATE
+    KELVRA_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
 
 # The reasoning window, the panel menu's entries for a unit's windows, the exports.
 kelvra_gui_test(NAME kelvra_insight_view_tests SOURCES tests/gui/test_insight_views.cpp)

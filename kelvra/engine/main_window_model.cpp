@@ -13,6 +13,28 @@
 namespace kelvra {
 
 MainWindowModel::MainWindowModel(EventKernel& kernel) : m_kernel(kernel) {
+    build();
+}
+
+void MainWindowModel::tearDown() {
+    m_kernel.killTimer(*this, kTickTimerId);
+    m_kernel.forgetPosted(*this);
+    for (int i = 9; i >= 0; --i) {
+        destroyUnitWindows(i);
+    }
+}
+
+void MainWindowModel::restart(const std::function<void()>& betweenDownAndUp) {
+    tearDown();
+    m_tickCount = 0;
+    if (betweenDownAndUp) {
+        betweenDownAndUp();
+    }
+    build();
+    requestRepaint();
+}
+
+void MainWindowModel::build() {
     m_kernel.setTimer(*this, kTickTimerId, kTickPeriod, true, TimerPriority::MainTick);
     Globals().SetVar(kVarVersion, 204);
     const int units = unitCount();
@@ -27,10 +49,22 @@ MainWindowModel::MainWindowModel(EventKernel& kernel) : m_kernel(kernel) {
     for (int i = 0; i < units; ++i) {
         m_displays[slot(i)] = std::make_unique<DisplayWindowModel>(i);
     }
-    m_networkDisplays[0] = std::make_unique<DisplayWindowModel>(10);
-    m_networkDisplays[2] = std::make_unique<DisplayWindowModel>(12);
-    m_networkDisplays[1] = std::make_unique<DisplayWindowModel>(11);
-    m_supervisor = std::make_unique<SuperVisorWindowModel>(m_kernel);
+    // The network displays' views stay; only a first build creates them.
+    if (!m_networkDisplays[0]) {
+        m_networkDisplays[0] = std::make_unique<DisplayWindowModel>(10);
+        m_networkDisplays[2] = std::make_unique<DisplayWindowModel>(12);
+        m_networkDisplays[1] = std::make_unique<DisplayWindowModel>(11);
+    }
+    if (m_supervisor) {
+        m_supervisor->restart();
+    } else {
+        m_supervisor = std::make_unique<SuperVisorWindowModel>(m_kernel);
+    }
+    if (m_hooks.unitCreated) {
+        for (int i = 0; i < units; ++i) {
+            m_hooks.unitCreated(i);
+        }
+    }
 }
 
 MainWindowModel::~MainWindowModel() {

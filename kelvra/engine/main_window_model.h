@@ -71,6 +71,12 @@ public:
     explicit MainWindowModel(EventKernel& kernel);
     ~MainWindowModel() override;
 
+    // Takes every unit down (the views follow through the hooks) and builds them again as the
+    // constructor does, for TrafoAnz units, on a kernel that has just been reset: the tick and
+    // the regulators' staggered first steps fall due as after a fresh start. betweenDownAndUp
+    // runs while no unit exists (the kernel and the network are reset there).
+    void restart(const std::function<void()>& betweenDownAndUp = {});
+
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     void setLoadPanel(NetPanel* panel) { m_loadPanel = panel; }
 
@@ -105,6 +111,8 @@ public:
 
 private:
     static std::size_t slot(int i) { return static_cast<std::size_t>(i); }
+    void build();
+    void tearDown();
     void createUnitWindows(int index, EventKernel::Ms firstRegulatorTick);
     void destroyUnitWindows(int index);
     void broadcastToTrafos(int code);

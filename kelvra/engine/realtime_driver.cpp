@@ -86,6 +86,11 @@ void RealTimeDriver::deliverDueBefore(EventKernel::Ms limit, bool inclusive) {
     }
 }
 
+void RealTimeDriver::clockReset() {
+    m_anchorSim = m_simulation.kernel().now();
+    m_anchorWall = m_clock.elapsedMs();
+}
+
 void RealTimeDriver::wake() {
     // A paused clock keeps the present instant's timers for input to come before them.
     if (m_started && !m_paused) {

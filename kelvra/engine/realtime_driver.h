@@ -52,6 +52,10 @@ public:
     // at that tick.
     void step();
 
+    // The simulation was put back to the start (its clock is 0 again): the simulated clock
+    // goes on from there, paused or running as it was.
+    void clockReset();
+
     // Delivers every instant due at or before the present.
     void wake();
     // Delivers every instant due strictly before the present, so that input handled next acts

@@ -305,6 +305,13 @@ void Recorder::resetCounters() {
     m_droppedUntil = 0;
 }
 
+void Recorder::restart() {
+    resetCounters();
+    clearSamples();
+    m_seen = Seen{};
+    compare(m_simulation.kernel().now());
+}
+
 void Recorder::clearSamples() {
     m_head = 0;
     m_count = 0;

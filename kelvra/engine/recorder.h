@@ -138,6 +138,9 @@ public:
     // counting goes on from what the last instant showed.
     void resetCounters();
     void clearSamples();
+    // As a new recorder starts: no counts, no log, no samples, and what the models show now as
+    // the starting point.
+    void restart();
 
     // The counters per unit, then the event log, as CSV. When entries were dropped, the log
     // starts with a row "dropped" that says how many (a) and until when (t_ms).

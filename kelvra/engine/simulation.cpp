@@ -48,6 +48,22 @@ Simulation::~Simulation() {
     g_liveSimulation = nullptr;
 }
 
+void Simulation::restart(int units) {
+    m_mainWindow->restart([this, units] {
+        m_kernel.reset();
+        Globals().SetDefault(kVarTrafoAnz);
+        Globals().SetDefault(kVarNennspannung);
+        Globals().SetDefault(kVarVersion);
+        Globals().SetVar(kVarTrafoAnz, std::clamp(units, 1, 10));
+        CommandPause() = false;
+        ChannelInit();
+        NetworkInit();
+    });
+    m_loadPanel->restart();
+    m_linePanel->restart();
+    m_creationPending = true;
+}
+
 bool Simulation::deliverInstant(EventKernel::Ms at, const std::function<bool()>& external,
                                 IdleSteps idle) {
     m_kernel.setNow(std::max(m_kernel.now(), at));

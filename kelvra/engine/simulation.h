@@ -77,6 +77,14 @@ public:
         return m_kernel.dueOf(*m_mainWindow, MainWindowModel::kTickTimerId);
     }
 
+    // Puts the whole simulation back where a new Simulation(units) starts: every unit built
+    // anew (taps 0, automatic, no pause or integrator left), the supervisor and both panels as
+    // created, the network and the channel initialised, no timer or posted command left of
+    // before, and the clock at 0 with every timer armed in the phase of a fresh start. The
+    // objects stay the same, so views and observers keep their references; an observer that
+    // keeps history of its own is restarted by its owner.
+    void restart(int units = 3);
+
     // One idle supervisor step (command 284).
     void idleStep();
 

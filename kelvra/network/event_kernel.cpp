@@ -59,6 +59,12 @@ void EventKernel::forgetPosted(const CommandTarget& target) {
     std::erase_if(m_posted, [&](const Posted& p) { return p.target == &target; });
 }
 
+void EventKernel::reset() {
+    m_timers.clear();
+    m_posted.clear();
+    m_now = 0;
+}
+
 std::optional<EventKernel::Ms> EventKernel::nextDue() const {
     std::optional<Ms> earliest;
     for (const Timer& t : m_timers) {

@@ -56,6 +56,10 @@ public:
     void forgetTimers(const TimerTarget& owner);
     void forgetPosted(const CommandTarget& target);
 
+    // Drops every timer and posted command and puts the clock back to 0, as a new kernel is:
+    // the owners arm their timers again as they did when they were created.
+    void reset();
+
     // The earliest expiry of any timer.
     std::optional<Ms> nextDue() const;
 

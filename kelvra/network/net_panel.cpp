@@ -133,7 +133,11 @@ std::size_t slot(int fieldId) {
 } // namespace
 
 NetPanel::NetPanel(int templateId) : m_templateId(templateId) {
-    if (templateId == kLineTemplate) {
+    restart();
+}
+
+void NetPanel::restart() {
+    if (m_templateId == kLineTemplate) {
         m_model = std::make_unique<LinePanelModel>();
     } else {
         m_model = std::make_unique<LoadPanelModel>();

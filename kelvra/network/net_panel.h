@@ -82,6 +82,8 @@ public:
     explicit NetPanel(int templateId);
 
     int command(int code) override; // 283: Apply again
+    // The fields and values as the panel was created with, applied once.
+    void restart();
 
     // The user typed into a field and left it.
     void editField(int fieldId, const std::string& text);

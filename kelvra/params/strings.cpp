@@ -949,6 +949,52 @@ constexpr Field<100> kWindowTexts[16][kLanguageCount] = {
     // 8015
     {"Bänder", "bands", "bandas"},
 };
+// The lesson pane beside the running simulation, and the Lessons menu.
+constexpr Field<100> kLessonTexts[19][kLanguageCount] = {
+    // 8000
+    {"&Lektionen", "&Lessons", "&Lecciones"},
+    // 8001
+    {"Lektion", "Lesson", "Lección"},
+    // 8002
+    {"&Start", "&Start", "&Iniciar"},
+    // 8003
+    {"Lektion &neu starten", "&Restart lesson", "&Reiniciar lección"},
+    // 8004
+    {"Wartet auf Start. Erste Aktion %1 nach dem Start: %2",
+     "Waiting for Start. First action %1 after Start: %2",
+     "Esperando el inicio. Primera acción %1 después del inicio: %2"},
+    // 8005
+    {"Nächste Aktion bei %1: %2", "Next action at %1: %2", "Próxima acción a %1: %2"},
+    // 8006
+    {"Alle Aktionen ausgeführt.", "All actions carried out.", "Todas las acciones realizadas."},
+    // 8007
+    {"Wartet auf Start. Diese Lektion hat keinen Ablauf.",
+     "Waiting for Start. This lesson has no timeline.",
+     "Esperando el inicio. Esta lección no tiene secuencia."},
+    // 8008
+    {"Keine Lektionen gefunden", "No lessons found", "No se encontraron lecciones"},
+    // 8009
+    {"Last auf Iw %1 A, Ib %2 A", "load to Iw %1 A, Ib %2 A", "carga a Iw %1 A, Ib %2 A"},
+    // 8010
+    {"Leitung auf R %1 Ω, X %2 Ω", "line to R %1 Ω, X %2 Ω", "línea a R %1 Ω, X %2 Ω"},
+    // 8011
+    {"Nennspannung auf %1 V", "nominal voltage to %1 V", "tensión nominal a %1 V"},
+    // 8012
+    {"Regler %1 höher", "regulator %1 raises", "el regulador %1 sube"},
+    // 8013
+    {"Regler %1 tiefer", "regulator %1 lowers", "el regulador %1 baja"},
+    // 8014
+    {"Regler %1 auf Hand", "regulator %1 to manual", "regulador %1 a manual"},
+    // 8015
+    {"Regler %1 auf Automatik", "regulator %1 to automatic", "regulador %1 a automático"},
+    // 8016
+    {"eine Einheit kommt hinzu", "a unit is added", "se añade una unidad"},
+    // 8017
+    {"die letzte Einheit wird entfernt", "the last unit is removed", "se quita la última unidad"},
+    // 8018
+    {"eine Einstellung von Einheit %1", "a setting of unit %1", "un ajuste de la unidad %1"},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -1034,6 +1080,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 22:
         text = findTextRow(kWindowTexts, 8000, id, language);
+        break;
+    case 24:
+        text = findTextRow(kLessonTexts, 8000, id, language);
         break;
     default:
         break;

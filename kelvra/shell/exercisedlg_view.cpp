@@ -123,44 +123,4 @@ bool ExerciseDlg::store() {
     return true;
 }
 
-ExerciseOpenDlg::ExerciseOpenDlg(const sim::Exercise& exercise,
-                                 const std::vector<sim::Action>& actions, QWidget* owner)
-    : BitButtonDlg(owner, Qt::StrongFocus), m_text(new QTextBrowser(this)),
-      m_timelineLabel(new QLabel(this)), m_close(new QPushButton(text17(8011), this)) {
-    setFixedSize(dluX(230), dluY(150));
-    setWindowTitle(exercise.title.empty() ? text17(8013) : QString::fromStdString(exercise.title));
-    m_text->setGeometry(dluRect(7, 7, 216, 104));
-    m_text->setPlainText(QString::fromStdString(exercise.text));
-    m_text->setFrameShape(QFrame::Box);
-    m_timelineLabel->setGeometry(dluRect(7, 115, 216, 8));
-    if (actions.empty()) {
-        m_timelineLabel->setText(text17(8014));
-    } else {
-        const double seconds = static_cast<double>(actions.back().timeMs) / 1000.0;
-        m_timelineLabel->setText(QString::fromStdString(
-            FormatText(GetString(8012, 17),
-                       {std::to_string(actions.size()), sim::ShortestNumberText(seconds)})));
-        m_start = new QPushButton(text17(8010), this);
-        m_start->setGeometry(dluRect(7, 130, 70, 14));
-        m_start->setDefault(true);
-        connect(m_start, &QPushButton::clicked, this, [this] { button(1); });
-    }
-    m_close->setGeometry(dluRect(82, 130, 50, 14));
-    connect(m_close, &QPushButton::clicked, this, [this] { button(2); });
-    addButton(3, QRect(197, 131, 26, 11));
-    (m_start != nullptr ? static_cast<QWidget*>(m_start) : m_close)->setFocus();
-}
-
-ExerciseOpenDlg::~ExerciseOpenDlg() = default;
-
-void ExerciseOpenDlg::button(int id) {
-    if (id == 1) {
-        done(m_start != nullptr ? 1 : 2);
-    } else if (id == 2) {
-        done(2);
-    } else if (id == 3) {
-        ShowHelp(this, kHelpTopic);
-    }
-}
-
 } // namespace kelvra

@@ -39,27 +39,4 @@ private:
     QPlainTextEdit* m_timeline;
 };
 
-// What opening an exercise shows: its title as the caption, its text, and the offer to start
-// its timeline. Closes with 1 (start the timeline) or 2 (not now).
-class ExerciseOpenDlg : public BitButtonDlg {
-    Q_OBJECT
-public:
-    ExerciseOpenDlg(const sim::Exercise& exercise, const std::vector<sim::Action>& actions,
-                    QWidget* owner);
-    ~ExerciseOpenDlg() override;
-
-    void button(int id) override;
-    QTextBrowser* textView() { return m_text; }
-    QLabel* timelineLabel() { return m_timelineLabel; }
-    // Null when the exercise has no timeline.
-    QPushButton* startButton() { return m_start; }
-    QPushButton* closeButton() { return m_close; }
-
-private:
-    QTextBrowser* m_text;
-    QLabel* m_timelineLabel;
-    QPushButton* m_start = nullptr;
-    QPushButton* m_close;
-};
-
 } // namespace kelvra

@@ -68,6 +68,11 @@ void KernelDriver::setSpeed(int factor) {
     rearm();
 }
 
+void KernelDriver::clockReset() {
+    m_driver.clockReset();
+    rearm();
+}
+
 void KernelDriver::rearm() {
     emit clockChanged();
     const auto wait = m_driver.msUntilNextDue();

@@ -33,6 +33,8 @@ public:
     void run();
     void step();
     void setSpeed(int factor);
+    // The simulation's clock was put back to 0 (a lesson opened).
+    void clockReset();
     const RealTimeDriver& driver() const { return m_driver; }
 
 signals:

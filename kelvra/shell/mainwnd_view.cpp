@@ -6,6 +6,7 @@
 #include "kelvra/engine/csv_recording.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
+#include "kelvra/help/help_topics.h"
 #include "kelvra/help/helpwnd_view.h"
 #include "kelvra/params/desktop_settings.h"
 #include "kelvra/params/globals.h"
@@ -21,6 +22,7 @@
 #include "kelvra/shell/exercisedlg_view.h"
 #include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/languagedlg_view.h"
+#include "kelvra/shell/lessonpane_view.h"
 #include "kelvra/shell/netpanelwnd_view.h"
 #include "kelvra/shell/nominalvoltagedlg_view.h"
 #include "kelvra/shell/reasoningwnd_view.h"
@@ -28,6 +30,7 @@
 #include "kelvra/shell/trafodlg_view.h"
 #include "kelvra/shell/trendwnd_view.h"
 #include "kelvra/sim/exercise.h"
+#include "kelvra/sim/lesson.h"
 #include "kelvra/supervisor/supervisorwnd_view.h"
 #include "kelvra/trafo/trafownd_view.h"
 #include "platform/qt/message_sink_view.h"
@@ -67,7 +70,9 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
       m_recorder(std::make_unique<Recorder>(simulation)),
       m_recording(std::make_unique<CsvRecording>(simulation)),
       m_timelinePlayer(std::make_unique<sim::TimelinePlayer>(simulation, m_recorder.get())),
-      m_actionTimeline(std::make_unique<sim::ActionTimeline>(simulation)) {
+      m_actionTimeline(std::make_unique<sim::ActionTimeline>(simulation)),
+      m_lesson(std::make_unique<sim::Lesson>(simulation, *m_timelinePlayer, m_recorder.get())),
+      m_lessonFolder(ProgramDir + "/examples") {
     setWindowTitle(QString::fromStdString(WindowTitle));
     setWindowIcon(QIcon(ImagePath(QStringLiteral("ico_aaa"))));
     setFont(LayoutFont());
@@ -81,6 +86,17 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     row->addWidget(m_supervisorBay);
     m_supervisorBay->setObjectName(QStringLiteral("supervisorBay"));
     setCentralWidget(central);
+    m_lessonPane = new LessonPane(*m_lesson, this);
+    addDockWidget(Qt::RightDockWidgetArea, m_lessonPane);
+    m_lessonPane->hide();
+    connect(m_lessonPane, &LessonPane::startRequested, this, &MainWnd::startLesson);
+    connect(m_lessonPane, &LessonPane::restartRequested, this, &MainWnd::restartLesson);
+    connect(m_lessonPane, &LessonPane::closed, this, &MainWnd::endLesson);
+    m_lessonObserver = m_simulation.addInstantObserver([this](EventKernel::Ms, bool) {
+        if (m_lessonPane->isVisible()) {
+            m_lessonPane->refreshProgress();
+        }
+    });
     buildTimeControls();
     buildMenus();
 
@@ -114,6 +130,7 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
 }
 
 MainWnd::~MainWnd() {
+    m_simulation.removeInstantObserver(m_lessonObserver);
     // They read the recorder, which goes before the children do.
     delete m_trend;
     delete m_events;
@@ -211,6 +228,35 @@ void MainWnd::buildMenus() {
     }
     checkZoomAction();
     insertTimeMenu();
+    buildLessonsMenu();
+}
+
+void MainWnd::setLessonFolder(const std::string& folder) {
+    m_lessonFolder = folder;
+    buildMenus();
+}
+
+void MainWnd::buildLessonsMenu() {
+    // Before Help, the last menu, as the help pages describe the bar.
+    QMenuBar* bar = menuBar();
+    m_lessonsMenu = new QMenu(QString::fromUtf8(GetString(8000, 24)), bar);
+    const QList<QAction*> menus = bar->actions();
+    bar->insertMenu(menus.isEmpty() ? nullptr : menus.constLast(), m_lessonsMenu);
+    m_lessonFiles.clear();
+    for (const sim::LessonEntry& entry : sim::ListLessons(m_lessonFolder)) {
+        const int id = kLessonFirst + static_cast<int>(m_lessonFiles.size());
+        if (id > kLessonLast) {
+            break;
+        }
+        m_lessonFiles.push_back(entry.path);
+        QAction* action =
+            m_lessonsMenu->addAction(ExerciseText(entry.titles.titleIn(LanguageIndex)));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { command(id); });
+    }
+    if (m_lessonFiles.empty()) {
+        m_lessonsMenu->addAction(QString::fromUtf8(GetString(8008, 24)))->setEnabled(false);
+    }
 }
 
 void MainWnd::checkZoomAction() {
@@ -621,6 +667,7 @@ void MainWnd::command(int id) {
         }
         m_loadPanel->relabel();
         m_linePanel->relabel();
+        m_lessonPane->refresh();
         m_surface->content()->update();
         for (DisplayWnd* d : m_networkDisplays) {
             d->update();
@@ -665,6 +712,13 @@ void MainWnd::command(int id) {
         break;
     }
     default:
+        if (id >= kLessonFirst && id <= kLessonLast) {
+            const auto index = static_cast<std::size_t>(id - kLessonFirst);
+            if (index < m_lessonFiles.size()) {
+                openFile(m_lessonFiles[index]);
+            }
+            break;
+        }
         timeCommand(id);
         break;
     }
@@ -672,34 +726,90 @@ void MainWnd::command(int id) {
 }
 
 void MainWnd::openFile(const std::string& file) {
+    if (sim::IsLessonFile(file)) {
+        openLesson(file);
+        return;
+    }
     m_recorder->beginOpening();
     const bool read = m_simulation.mainWindow().open(file);
     m_recorder->endOpening(file, read);
     updateContentSize();
-    if (!read) {
-        return; // the boxes have said why; an exercise's section needs the file as well
-    }
-    // The panels show what the exercise restored before its text is shown.
-    const sim::ExerciseRead exercise = sim::OpenExercise(file, m_simulation, nullptr);
-    // A picture of the trend names the lesson it shows, until another file is opened.
-    m_lessonTitle = exercise.present ? QString::fromStdString(exercise.exercise.title) : QString();
-    if (m_trend != nullptr) {
-        m_trend->setLessonTitle(m_lessonTitle);
-    }
-    if (!exercise.present) {
-        return;
-    }
-    m_timelinePlayer->stop();
-    ExerciseOpenDlg dialog(exercise.exercise, exercise.actions, this);
-    // The timeline counts from the moment the trainer starts it, not from the opening: the
-    // text may take a while to read, and the ticks go on meanwhile.
-    if (runModal(dialog) == 1 && !exercise.actions.empty()) {
-        m_timelinePlayer->start(exercise.actions);
+    if (read) {
+        // A picture of the trend names a lesson only while one is open.
+        setLessonTitle(QString());
     }
 }
 
+void MainWnd::setLessonTitle(const QString& title) {
+    m_lessonTitle = title;
+    if (m_trend != nullptr) {
+        m_trend->setLessonTitle(m_lessonTitle);
+    }
+}
+
+void MainWnd::openLesson(const std::string& file) {
+    // The clock waits while the text is read; Start runs it and the timeline together.
+    timeCommand(MenuCmd::Pause);
+    const bool opened = m_lesson->open(file);
+    if (m_driver != nullptr) {
+        m_driver->clockReset();
+    }
+    refreshTimeStatus();
+    updateContentSize();
+    if (m_trend != nullptr) {
+        m_trend->update();
+    }
+    if (m_events != nullptr) {
+        m_events->update();
+    }
+    m_actionTimeline->restart();
+    if (!opened) {
+        m_lessonPane->hide();
+        setLessonTitle(QString());
+        return; // the boxes have said why
+    }
+    setLessonTitle(QString::fromStdString(m_lesson->read().exercise.titleIn(LanguageIndex)));
+    m_lessonPane->refresh();
+    if (!m_lessonPane->isVisibleTo(this)) {
+        // The pane comes beside the units, not over them: the window grows by its width.
+        const int paneWidth = dluX(150);
+        m_lessonPane->setMinimumWidth(paneWidth);
+        resize(fittedToScreen(QSize(width() + paneWidth, height())));
+        m_lessonPane->show();
+    }
+}
+
+void MainWnd::startLesson() {
+    m_lesson->start();
+    timeCommand(MenuCmd::Run);
+    m_lessonPane->refreshProgress();
+    userChanged();
+}
+
+void MainWnd::restartLesson() {
+    if (!m_lesson->path().empty()) {
+        openLesson(m_lesson->path());
+    }
+    userChanged();
+}
+
+void MainWnd::endLesson() {
+    m_lesson->end();
+    setLessonTitle(QString());
+}
+
 void MainWnd::saveAsExercise() {
-    sim::Exercise start;
+    // A lesson's texts in the other languages, and where its units start, stay as they were;
+    // the dialog edits the current language's.
+    sim::Exercise start = m_lesson->path().empty() ? sim::Exercise{} : m_lesson->read().exercise;
+    const auto language = static_cast<std::size_t>(LanguageIndex);
+    const bool perLanguage =
+        language < start.titles.size() &&
+        (start.titles[language].has_value() || start.texts[language].has_value());
+    const std::string plainTitle = start.title;
+    const std::string plainText = start.text;
+    start.title = start.titleIn(LanguageIndex);
+    start.text = start.textIn(LanguageIndex);
     const NetPanelModel& load = m_simulation.loadPanel().model();
     const NetPanelModel& line = m_simulation.linePanel().model();
     start.load = std::make_pair(sim::ShortestNumberText(load.value(1)),
@@ -716,7 +826,13 @@ void MainWnd::saveAsExercise() {
         return;
     }
     const std::string file = path.toStdString();
-    const sim::Exercise exercise = dialog.exercise();
+    sim::Exercise exercise = dialog.exercise();
+    if (perLanguage) {
+        exercise.titles[language] = exercise.title;
+        exercise.texts[language] = exercise.text;
+        exercise.title = plainTitle;
+        exercise.text = plainText;
+    }
     const int status = m_simulation.mainWindow().save(
         file, [&exercise](ParameterFileWriter& writer) { sim::WriteExercise(writer, exercise); });
     if (status == 0) {

@@ -9,6 +9,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -24,9 +26,11 @@ class CsvRecording;
 
 namespace sim {
 class ActionTimeline;
+class Lesson;
 class TimelinePlayer;
 } // namespace sim
 
+class LessonPane;
 class DisplayWnd;
 class EventsWnd;
 class ReasoningWnd;
@@ -70,6 +74,9 @@ public:
     static constexpr int kZoomOut = 1154;
     // The largest level that shows every unit without scrolling on this screen; kept.
     static constexpr int kZoomFit = 1155;
+    // The Lessons menu: its entries in the order of the shipped lessons' files.
+    static constexpr int kLessonFirst = 1300;
+    static constexpr int kLessonLast = 1399;
 
     // A menu command by its id (301 ... 909; 1001 ... 1003, 1150 ... 1154 of the View menu;
     // 1201 of the File menu; 1101 ... 1122 of the Simulation menu).
@@ -104,6 +111,17 @@ public:
     // timeline for "Save as exercise…" since the last restart.
     sim::TimelinePlayer& timelinePlayer() { return *m_timelinePlayer; }
     sim::ActionTimeline& actionTimeline() { return *m_actionTimeline; }
+    // The lesson opened last, and the pane beside the units that shows it (hidden when no
+    // lesson runs).
+    sim::Lesson& lesson() { return *m_lesson; }
+    LessonPane* lessonPane() { return m_lessonPane; }
+    QMenu* lessonsMenu() { return m_lessonsMenu; }
+    // The pane's Start and Restart lesson, and its closing.
+    void startLesson();
+    void restartLesson();
+    void endLesson();
+    // Where the Lessons menu finds the lessons: the examples folder of the program's data.
+    void setLessonFolder(const std::string& folder);
     // Starts writing down the user's actions afresh (a recording starts).
     void restartActionRecording();
 
@@ -179,6 +197,10 @@ private:
     void removeUnit();
     void userChanged();
     void openFile(const std::string& file);
+    void openLesson(const std::string& file);
+    // The lesson a picture of the trend names; empty while none is open.
+    void setLessonTitle(const QString& title);
+    void buildLessonsMenu();
     void saveAsExercise();
 
     Simulation& m_simulation;
@@ -199,6 +221,12 @@ private:
     std::unique_ptr<CsvRecording> m_recording;
     std::unique_ptr<sim::TimelinePlayer> m_timelinePlayer;
     std::unique_ptr<sim::ActionTimeline> m_actionTimeline;
+    std::unique_ptr<sim::Lesson> m_lesson;
+    LessonPane* m_lessonPane = nullptr;
+    QMenu* m_lessonsMenu = nullptr;
+    std::string m_lessonFolder;
+    std::vector<std::string> m_lessonFiles;
+    int m_lessonObserver = 0;
     QPointer<TrendWnd> m_trend;
     QString m_lessonTitle; // of the exercise opened last, for the trend's pictures
     QPointer<EventsWnd> m_events;

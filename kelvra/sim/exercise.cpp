@@ -234,6 +234,21 @@ std::string actionKey(std::size_t i) {
     return "Action" + std::to_string(i + 1);
 }
 
+std::string unitKey(const char* name, std::size_t i) {
+    return name + std::to_string(i + 1);
+}
+
+bool readInteger(const std::string& text, int low, int high, int& value) {
+    int parsed = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || parsed < low ||
+        parsed > high) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
 } // namespace
 
 TimelineProblem CheckTimelineLine(const std::string& text, Action* parsed) {
@@ -269,25 +284,68 @@ ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
                                              read(file, "X")};
     const bool anyNetwork = std::any_of(network.begin(), network.end(),
                                         [](const std::string& v) { return v != kMissing; });
-    result.present = count != kMissing || title != kMissing || text != kMissing || anyNetwork;
+    Exercise& exercise = result.exercise;
+    std::array<std::string, kExerciseLanguageKeys.size()> localTitles;
+    std::array<std::string, kExerciseLanguageKeys.size()> localTexts;
+    bool anyLanguage = false;
+    for (std::size_t l = 0; l < kExerciseLanguageKeys.size(); ++l) {
+        const std::string suffix = kExerciseLanguageKeys[l];
+        localTitles[l] = read(file, ("Title" + suffix).c_str());
+        localTexts[l] = read(file, ("Text" + suffix).c_str());
+        anyLanguage = anyLanguage || localTitles[l] != kMissing || localTexts[l] != kMissing;
+    }
+    std::array<std::string, 10> taps;
+    std::array<std::string, 10> manual;
+    bool anyUnit = false;
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        taps[i] = read(file, unitKey("Tap", i).c_str());
+        manual[i] = read(file, unitKey("Manual", i).c_str());
+        anyUnit = anyUnit || taps[i] != kMissing || manual[i] != kMissing;
+    }
+    result.present = count != kMissing || title != kMissing || text != kMissing || anyNetwork ||
+                     anyLanguage || anyUnit;
     if (!result.present) {
         return result;
     }
-    Exercise& exercise = result.exercise;
-    const auto readText = [&result](const char* key, const std::string& stored, Escapes kind,
-                                    std::size_t limit) {
+    const auto readText = [&result](const std::string& key, const std::string& stored, Escapes kind,
+                                    std::size_t limit) -> std::optional<std::string> {
         if (stored == kMissing) {
-            return std::string();
+            return std::nullopt;
         }
         std::string value = unescapeValue(stored, kind);
         if (characterCount(value).value_or(limit + 1) > limit) {
-            result.skipped.push_back(entryText(key, stored));
-            return std::string();
+            result.skipped.push_back(entryText(key.c_str(), stored));
+            return std::nullopt;
         }
         return value;
     };
-    exercise.title = readText("Title", title, Escapes::Title, kMaxExerciseTitleChars);
-    exercise.text = readText("Text", text, Escapes::Text, kMaxExerciseTextChars);
+    exercise.title = readText("Title", title, Escapes::Title, kMaxExerciseTitleChars).value_or("");
+    exercise.text = readText("Text", text, Escapes::Text, kMaxExerciseTextChars).value_or("");
+    for (std::size_t l = 0; l < kExerciseLanguageKeys.size(); ++l) {
+        const std::string suffix = kExerciseLanguageKeys[l];
+        exercise.titles[l] =
+            readText("Title" + suffix, localTitles[l], Escapes::Title, kMaxExerciseTitleChars);
+        exercise.texts[l] =
+            readText("Text" + suffix, localTexts[l], Escapes::Text, kMaxExerciseTextChars);
+    }
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        int tap = 0;
+        if (taps[i] != kMissing) {
+            if (readInteger(taps[i], -kMaxExerciseTap, kMaxExerciseTap, tap)) {
+                exercise.taps[i] = tap;
+            } else {
+                result.skipped.push_back(unitKey("Tap", i) + "=" + taps[i]);
+            }
+        }
+        int isManual = 0;
+        if (manual[i] != kMissing) {
+            if (readInteger(manual[i], 0, 1, isManual)) {
+                exercise.manual[i] = isManual == 1;
+            } else {
+                result.skipped.push_back(unitKey("Manual", i) + "=" + manual[i]);
+            }
+        }
+    }
 
     // A pair is restored only whole: half a load is not the load the trainer saved.
     constexpr std::array<const char*, 4> kNetworkKeys{"Iw", "Ib", "R", "X"};
@@ -347,6 +405,16 @@ ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
     return result;
 }
 
+const std::string& Exercise::titleIn(int language) const {
+    const auto l = static_cast<std::size_t>(language);
+    return l < titles.size() && titles[l] ? *titles[l] : title;
+}
+
+const std::string& Exercise::textIn(int language) const {
+    const auto l = static_cast<std::size_t>(language);
+    return l < texts.size() && texts[l] ? *texts[l] : text;
+}
+
 std::string ExerciseStoreProblem(const Exercise& exercise) {
     const auto tooMany = [](std::uint32_t id, std::size_t count, std::size_t limit) {
         return FormatText(GetString(id, 23), {std::to_string(count), std::to_string(limit)});
@@ -367,6 +435,27 @@ std::string ExerciseStoreProblem(const Exercise& exercise) {
     }
     if (*textChars > kMaxExerciseTextChars) {
         return tooMany(8001, *textChars, kMaxExerciseTextChars);
+    }
+    for (std::size_t l = 0; l < exercise.titles.size(); ++l) {
+        const std::string suffix = kExerciseLanguageKeys[l];
+        if (exercise.titles[l]) {
+            const std::optional<std::size_t> chars = characterCount(*exercise.titles[l]);
+            if (!chars) {
+                return unfit(entryText(("Title" + suffix).c_str(), *exercise.titles[l]));
+            }
+            if (*chars > kMaxExerciseTitleChars) {
+                return tooMany(8000, *chars, kMaxExerciseTitleChars);
+            }
+        }
+        if (exercise.texts[l]) {
+            const std::optional<std::size_t> chars = characterCount(*exercise.texts[l]);
+            if (!chars) {
+                return unfit(entryText(("Text" + suffix).c_str(), *exercise.texts[l]));
+            }
+            if (*chars > kMaxExerciseTextChars) {
+                return tooMany(8001, *chars, kMaxExerciseTextChars);
+            }
+        }
     }
     // The values the panels held, written as typed: what the reader takes for a number.
     const auto isStorableNumber = [](const std::string& value) {
@@ -414,6 +503,26 @@ bool WriteExercise(ParameterFileWriter& file, const Exercise& exercise) {
     }
     file.writeString(kExerciseSection, "Title", escapeValue(exercise.title, Escapes::Title));
     file.writeString(kExerciseSection, "Text", escapeValue(exercise.text, Escapes::Text));
+    for (std::size_t l = 0; l < kExerciseLanguageKeys.size(); ++l) {
+        const std::string suffix = kExerciseLanguageKeys[l];
+        if (exercise.titles[l]) {
+            file.writeString(kExerciseSection, "Title" + suffix,
+                             escapeValue(*exercise.titles[l], Escapes::Title));
+        }
+        if (exercise.texts[l]) {
+            file.writeString(kExerciseSection, "Text" + suffix,
+                             escapeValue(*exercise.texts[l], Escapes::Text));
+        }
+    }
+    for (std::size_t i = 0; i < exercise.taps.size(); ++i) {
+        if (exercise.taps[i]) {
+            file.writeString(kExerciseSection, unitKey("Tap", i),
+                             std::to_string(*exercise.taps[i]));
+        }
+        if (exercise.manual[i]) {
+            file.writeString(kExerciseSection, unitKey("Manual", i), "1");
+        }
+    }
     if (exercise.load) {
         file.writeString(kExerciseSection, "Iw", exercise.load->first);
         file.writeString(kExerciseSection, "Ib", exercise.load->second);
@@ -445,11 +554,35 @@ void ApplyExerciseNetwork(const Exercise& exercise, Simulation& simulation) {
     }
 }
 
+void ApplyExerciseUnits(const Exercise& exercise, Simulation& simulation) {
+    MainWindowModel& main = simulation.mainWindow();
+    for (int k = 0; k < main.unitCount(); ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        TrafoWindowModel* trafo = main.trafoWindow(k);
+        VantorWindowModel* vantor = main.vantorWindow(k);
+        if (trafo == nullptr || vantor == nullptr) {
+            continue;
+        }
+        // Step by step, so that the voltage follows the tap as a tap change moves it.
+        clTrafo& plant = trafo->trafo();
+        while (exercise.taps[i] && plant.tapPosition() < *exercise.taps[i]) {
+            plant.TapUp();
+        }
+        while (exercise.taps[i] && plant.tapPosition() > *exercise.taps[i]) {
+            plant.TapDown();
+        }
+        if (exercise.manual[i]) {
+            simulation.kernel().post(*vantor, Cmd::Manual);
+        }
+    }
+}
+
 ExerciseRead OpenExercise(const std::string& path, Simulation& simulation,
                           TimelinePlayer* timeline) {
     ExerciseRead read = ReadExercise(path, &simulation.mainWindow());
     if (read.present) {
         ApplyExerciseNetwork(read.exercise, simulation);
+        ApplyExerciseUnits(read.exercise, simulation);
         if (timeline != nullptr) {
             timeline->start(read.actions);
         }

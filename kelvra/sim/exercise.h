@@ -27,12 +27,24 @@ inline constexpr const char* kExerciseSection = "Exercise";
 // text for the trainee, and a timeline of actions in the --at syntax whose times count from
 // the moment the file is opened.
 struct Exercise {
+    // The plain keys: the text of files that have one language only, and the fallback.
     std::string title;
     std::string text;
+    // Title_de/Text_de, _en, _es, in the order of LanguageIndex; none where the file has none.
+    std::array<std::optional<std::string>, 3> titles;
+    std::array<std::optional<std::string>, 3> texts;
+    // Where each unit's tap starts (Tap1..Tap10; none where absent: the tap a lesson's restart
+    // leaves, 0) and which units start in manual operation (Manual1..Manual10 = 1).
+    std::array<std::optional<int>, 10> taps{};
+    std::array<bool, 10> manual{};
     // Typed into the panels as on the command line (--load IW,IB and --line R,X).
     std::optional<std::pair<std::string, std::string>> load;
     std::optional<std::pair<std::string, std::string>> line;
     std::vector<std::string> timeline;
+
+    // The title and text in language (0 German, 1 English, 2 Spanish), else the plain ones.
+    const std::string& titleIn(int language) const;
+    const std::string& textIn(int language) const;
 };
 
 // What an exercise file keeps, counted in characters (Unicode code points) as the dialog holds
@@ -43,6 +55,10 @@ inline constexpr std::size_t kMaxExerciseTitleChars = 400;
 inline constexpr std::size_t kMaxExerciseTextChars = 10000;
 inline constexpr std::size_t kMaxTimelineActions = 2000;
 inline constexpr std::size_t kMaxTimelineLineChars = 400;
+// The language suffixes of the keys, in the order of LanguageIndex.
+inline constexpr std::array<const char*, 3> kExerciseLanguageKeys{"_de", "_en", "_es"};
+// How far a file may move a tap from the middle position; a larger number is a damaged file.
+inline constexpr int kMaxExerciseTap = 99;
 
 // An exercise as read from a file: the entries that could be read, and the timeline parsed.
 struct ExerciseRead {
@@ -79,6 +95,9 @@ bool WriteExercise(ParameterFileWriter& file, const Exercise& exercise);
 // Restores the load and line of an exercise on a running simulation, as if they were typed
 // into the panels.
 void ApplyExerciseNetwork(const Exercise& exercise, Simulation& simulation);
+// Moves every unit's tap the exercise names to where it starts it and puts the units it names into
+// manual operation (the others stay as they are: automatic after a fresh start).
+void ApplyExerciseUnits(const Exercise& exercise, Simulation& simulation);
 
 class TimelinePlayer;
 

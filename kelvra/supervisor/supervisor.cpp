@@ -206,6 +206,17 @@ std::string clSuperVisor::VerdictText() const {
 SuperVisorWindowModel::SuperVisorWindowModel(EventKernel& kernel)
     : m_kernel(kernel), m_supervisor(std::make_unique<clSuperVisor>()) {}
 
+void SuperVisorWindowModel::restart() {
+    m_kernel.killTimer(*this, kFlashTimerId);
+    m_kernel.forgetPosted(*this);
+    m_supervisor = std::make_unique<clSuperVisor>();
+    m_inputs = Inputs{};
+    m_quietSteps = 0;
+    m_quietStepsAdvance = false;
+    m_checkedSteps = 0;
+    m_skippedSteps = 0;
+}
+
 SuperVisorWindowModel::~SuperVisorWindowModel() {
     m_kernel.killTimer(*this, kFlashTimerId);
     m_kernel.forgetPosted(*this);

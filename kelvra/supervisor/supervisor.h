@@ -74,6 +74,8 @@ public:
     int command(int code) override;
     void timer(int id) override;
     void click();
+    // As the window was when it was created; its flash timer is gone with the kernel's.
+    void restart();
 
     clSuperVisor& supervisor() { return *m_supervisor; }
 

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
-// "Save as exercise…" and what opening an exercise shows, driven without a modal loop.
+// "Save as exercise…" and the lesson pane beside the units, driven without a modal loop.
+#include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/application_view.h"
 #include "kelvra/shell/exercisedlg_view.h"
+#include "kelvra/shell/lessonpane_view.h"
 #include "kelvra/shell/mainwnd_view.h"
+#include "kelvra/shell/scrollsurface_view.h"
 #include "kelvra/sim/exercise.h"
+#include "kelvra/sim/lesson.h"
 #include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
@@ -13,6 +17,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -146,14 +151,15 @@ private slots:
         QCOMPARE(dialog.exercise().title, std::string("φ und Ω"));
     }
 
-    // Opening restores load and line, shows the text, and starts the timeline on request.
+    // Opening restores load and line, shows the text beside the units with the clock waiting,
+    // and Start starts the timeline; closing the pane instead ends the lesson.
     void openingShowsTheTextAndStartsTheTimeline_data() {
-        QTest::addColumn<int>("answer");
-        QTest::newRow("start") << 1;
-        QTest::newRow("close") << 2;
+        QTest::addColumn<bool>("start");
+        QTest::newRow("start") << true;
+        QTest::newRow("close") << false;
     }
     void openingShowsTheTextAndStartsTheTimeline() {
-        QFETCH(int, answer);
+        QFETCH(bool, start);
         test::TempDir dir;
         const std::string path = dir.file("open.cfg");
         {
@@ -169,30 +175,131 @@ private slots:
         }
         Simulation sim(3);
         MainWnd wnd(sim, nullptr);
-        QString shown;
-        QString caption;
-        wnd.setModalRunner([&](QDialog& dialog) {
-            auto* open = qobject_cast<ExerciseOpenDlg*>(&dialog);
-            if (open == nullptr) {
-                return 0;
-            }
-            shown = open->textView()->toPlainText();
-            caption = open->windowTitle();
-            return answer;
+        bool modal = false;
+        wnd.setModalRunner([&](QDialog&) {
+            modal = true;
+            return 0;
         });
         wnd.setFileChooser([&](QFileDialog&) { return QString::fromStdString(path); });
+        wnd.show();
+        sim.runUntil(5000);
         wnd.command(MenuCmd::Open);
-        QCOMPARE(shown, QString("Read me."));
-        QCOMPARE(caption, QString("Lesson"));
+        QVERIFY(!modal);
+        LessonPane* pane = wnd.lessonPane();
+        QVERIFY(pane->isVisible());
+        QCOMPARE(pane->textView()->toPlainText(), QString("Read me."));
+        QCOMPARE(pane->titleLabel()->text(), QString("Lesson"));
+        QCOMPARE(sim.kernel().now(), 0);
         QCOMPARE(sim.loadPanel().model().value(1), 300.0);
         QCOMPARE(sim.linePanel().model().value(2), 2.0);
         QCOMPARE(sim.mainWindow().unitCount(), 2);
-        QCOMPARE(wnd.timelinePlayer().running(), answer == 1);
+        QVERIFY(!wnd.timelinePlayer().running());
+        QVERIFY(pane->progressLabel()->text().contains(
+            LessonPane::describe(wnd.lesson().read().actions[0])));
+        if (start) {
+            QTest::mouseClick(pane->startButton(), Qt::LeftButton);
+        } else {
+            pane->close();
+        }
+        QCOMPARE(wnd.timelinePlayer().running(), start);
+        QCOMPARE(wnd.lesson().active(), start);
         sim.runUntil(sim.kernel().now() + 10000);
-        QCOMPARE(sim.mainWindow().unitCount(), answer == 1 ? 3 : 2);
+        QCOMPARE(sim.mainWindow().unitCount(), start ? 3 : 2);
+        // The pane stays through the run and tells that the timeline is done.
+        QCOMPARE(pane->isVisible(), start);
+        if (start) {
+            QCOMPARE(pane->progressLabel()->text(), QString::fromUtf8(GetString(8006, 24)));
+        }
     }
 
-    // The dialogs as a user sees them, in the three languages.
+    // Restart reopens the file's state and waits for Start again.
+    void restartResetsAndWaits() {
+        test::RecordingSink sink;
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        wnd.setFileChooser(
+            [&](QFileDialog&) { return QString(KELVRA_EXAMPLES_DIR "/lesson5_master_slave.cfg"); });
+        wnd.show();
+        wnd.command(MenuCmd::Open);
+        LessonPane* pane = wnd.lessonPane();
+        QTest::mouseClick(pane->startButton(), Qt::LeftButton);
+        QVERIFY(!pane->startButton()->isEnabled());
+        sim.runUntil(40000);
+        QVERIFY(sim.mainWindow().trafoWindow(0)->trafo().tapPosition() != 0);
+        QVERIFY(wnd.recorder().size() > 0);
+        QTest::mouseClick(pane->restartButton(), Qt::LeftButton);
+        QCOMPARE(sim.kernel().now(), 0);
+        QCOMPARE(sim.mainWindow().trafoWindow(0)->trafo().tapPosition(), 0);
+        QCOMPARE(wnd.recorder().size(), std::size_t{0});
+        QVERIFY(!wnd.timelinePlayer().running());
+        QVERIFY(pane->startButton()->isEnabled());
+        QVERIFY(pane->isVisible());
+    }
+
+    // The pane follows a change of language; files of today show their one text.
+    void paneFollowsTheLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("de") << 0 << QString::fromUtf8("Lektion 5: Master und Slave");
+        QTest::newRow("en") << 1 << QString("Lesson 5: Master and Slave");
+        QTest::newRow("es") << 2 << QString::fromUtf8("Lección 5: Maestro y esclavo");
+    }
+    void paneFollowsTheLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        test::RecordingSink sink;
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        wnd.setFileChooser(
+            [&](QFileDialog&) { return QString(KELVRA_EXAMPLES_DIR "/lesson5_master_slave.cfg"); });
+        wnd.command(MenuCmd::Open);
+        LanguageIndex = language;
+        wnd.setModalRunner([](QDialog&) { return 0; });
+        wnd.command(MenuCmd::Language);
+        QCOMPARE(wnd.lessonPane()->titleLabel()->text(), title);
+        QCOMPARE(wnd.lessonPane()->startButton()->text(), QString::fromUtf8(GetString(8002, 24)));
+        QCOMPARE(wnd.lessonPane()->windowTitle(), QString::fromUtf8(GetString(8001, 24)));
+        QVERIFY(wnd.lessonPane()->textView()->toPlainText().contains(
+            language == 0   ? QString::fromUtf8("höher")
+            : language == 1 ? QString("raise")
+                            : QString("suben")));
+    }
+
+    // The Lessons menu sits before Help, lists the shipped lessons by their titles in the
+    // current language and opens the one chosen.
+    void lessonsMenuListsAndOpens_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("de") << 0 << QString::fromUtf8("Lektion 1");
+        QTest::newRow("en") << 1 << QString("Lesson 1");
+        QTest::newRow("es") << 2 << QString::fromUtf8("Lección 1");
+    }
+    void lessonsMenuListsAndOpens() {
+        QFETCH(int, language);
+        QFETCH(QString, first);
+        LanguageIndex = language;
+        test::RecordingSink sink;
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        wnd.setLessonFolder(KELVRA_EXAMPLES_DIR);
+        const QList<QAction*> menus = wnd.menuBar()->actions();
+        QVERIFY(menus.size() >= 2);
+        QCOMPARE(menus[menus.size() - 2]->menu(), wnd.lessonsMenu());
+        QCOMPARE(wnd.lessonsMenu()->title(), QString::fromUtf8(GetString(8000, 24)));
+        const QList<QAction*> items = wnd.lessonsMenu()->actions();
+        QCOMPARE(items.size(), 6);
+        QVERIFY(items[0]->text().startsWith(first));
+        items[4]->trigger();
+        QVERIFY(wnd.lessonPane()->isVisibleTo(&wnd));
+        QCOMPARE(wnd.lessonPane()->titleLabel()->text(), items[4]->text());
+        QCOMPARE(sim.mainWindow().unitCount(), 2);
+
+        wnd.setLessonFolder(dirWithoutLessons.path().string());
+        QCOMPARE(wnd.lessonsMenu()->actions().size(), 1);
+        QVERIFY(!wnd.lessonsMenu()->actions()[0]->isEnabled());
+    }
+
+    // The main window with the pane during lesson 4, in the three languages.
     void grabs_data() {
         QTest::addColumn<int>("language");
         QTest::newRow("de") << 0;
@@ -202,31 +309,26 @@ private slots:
     void grabs() {
         QFETCH(int, language);
         LanguageIndex = language;
-        QWidget owner;
-        sim::Exercise exercise;
-        exercise.title = "Lesson 1: A load step with one regulator";
-        exercise.text = "One unit, no load. At 10 s the load steps to Iw 300 A, Ib -150 A.\n"
-                        "Watch regulator A raise the tap.";
-        exercise.load = std::make_pair("0", "0");
-        exercise.line = std::make_pair("2", "4");
-        exercise.timeline = {"10:load=300,-150", "60:reg=0:305=4"};
-        ExerciseDlg save(exercise, &owner);
-        std::vector<sim::Action> actions(2);
-        actions[1].timeMs = 60000;
-        ExerciseOpenDlg open(exercise, actions, &owner);
+        test::RecordingSink sink;
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        wnd.setLessonFolder(KELVRA_EXAMPLES_DIR);
+        wnd.show();
+        wnd.lessonsMenu()->actions()[3]->trigger();
+        QTest::mouseClick(wnd.lessonPane()->startButton(), Qt::LeftButton);
+        sim.runUntil(30000);
+        QCoreApplication::processEvents();
+        const QPixmap shot = wnd.grab();
+        QVERIFY(!shot.isNull());
         const QByteArray out = qgetenv("KELVRA_GRAB_DIR");
-        for (QWidget* w : {static_cast<QWidget*>(&save), static_cast<QWidget*>(&open)}) {
-            const QPixmap shot = w->grab();
-            QVERIFY(!shot.isNull());
-            if (!out.isEmpty()) {
-                shot.save(QString("%1/%2_%3.png")
-                              .arg(QString::fromUtf8(out), w->metaObject()->className())
-                              .arg(language));
-            }
+        if (!out.isEmpty()) {
+            shot.save(QString("%1/lesson4_pane_%2.png").arg(QString::fromUtf8(out)).arg(language));
         }
-        QVERIFY(open.startButton() != nullptr);
-        QCOMPARE(open.startButton()->text(), QString::fromUtf8(GetString(8010, 17)));
+        QVERIFY(wnd.lessonPane()->geometry().intersected(wnd.surface()->geometry()).isEmpty());
     }
+
+private:
+    test::TempDir dirWithoutLessons;
 };
 
 } // namespace kelvra

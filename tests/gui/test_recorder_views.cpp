@@ -92,9 +92,10 @@ private slots:
         Simulation sim(2);
         MainWnd wnd(sim, nullptr);
         const QList<QAction*> menus = wnd.menuBar()->actions();
-        // After the menus of old, which keep their places, and before Simulation and Help.
-        QVERIFY(menus.size() >= 4);
-        QCOMPARE(menus.at(menus.size() - 3)->text(), menu);
+        // After the menus of old, which keep their places, and before Simulation, Lessons and
+        // Help.
+        QVERIFY(menus.size() >= 5);
+        QCOMPARE(menus.at(menus.size() - 4)->text(), menu);
         QVERIFY(menuAction(wnd, MenuCmd::About) != nullptr);
         QVERIFY(menuAction(wnd, MenuCmd::Open) != nullptr);
 

@@ -66,11 +66,13 @@ private slots:
         Simulation sim(3);
         MainWnd wnd(sim, nullptr);
         const QList<QAction*> menus = wnd.menuBar()->actions();
-        QVERIFY(menus.size() >= 3);
-        QCOMPARE(menus.at(menus.size() - 3)->text(), QStringLiteral("&View"));
-        QCOMPARE(menus.at(menus.size() - 2)->text(), QStringLiteral("&Simulation"));
-        QCOMPARE(menus.at(menus.size() - 2)->menu()->actions().first()->data().toInt(),
+        // View, Simulation, then the Lessons menu right before Help.
+        QVERIFY(menus.size() >= 4);
+        QCOMPARE(menus.at(menus.size() - 4)->text(), QStringLiteral("&View"));
+        QCOMPARE(menus.at(menus.size() - 3)->text(), QStringLiteral("&Simulation"));
+        QCOMPARE(menus.at(menus.size() - 3)->menu()->actions().first()->data().toInt(),
                  MenuCmd::Run);
+        QCOMPARE(menus.at(menus.size() - 2)->menu(), wnd.lessonsMenu());
     }
 
     void controlsChangeTheDriverAndTheStatusLine() {
@@ -158,7 +160,7 @@ private slots:
         driver.start();
         wnd.timeAction(MenuCmd::Pause)->trigger();
         const QList<QAction*> menus = wnd.menuBar()->actions();
-        QCOMPARE(menus.at(menus.size() - 2)->text(), menu);
+        QCOMPARE(menus.at(menus.size() - 3)->text(), menu);
         QCOMPARE(wnd.timeAction(MenuCmd::Step)->text(), QString::fromUtf8(GetString(8003, 16)));
         QCOMPARE(wnd.speedLabel()->text(), QString::fromUtf8(GetString(8009, 16)));
         // Every button of the tool bar is shown whole, none pushed into its overflow.
