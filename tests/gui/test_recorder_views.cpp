@@ -295,7 +295,8 @@ private slots:
         sim.runUntil(2000);
         QCOMPARE(units->count(), 4);
         QCOMPARE(units->currentIndex(), 0); // the unit shown is gone: All
-        QCOMPARE(events->log()->rowCount(), static_cast<int>(wnd.recorder().events().size()));
+        QCOMPARE(events->log()->model()->rowCount(),
+                 static_cast<int>(wnd.recorder().events().size()));
 
         events->show();
         for (int language : {0, 1, 2}) {
@@ -347,13 +348,13 @@ private slots:
         events->kindFilter()->setCurrentIndex(
             static_cast<int>(EventsWnd::KindFilter::FilesAndUnits));
         QStringList shown;
-        for (int r = 0; r < events->log()->rowCount(); ++r) {
-            shown << events->log()->item(r, 2)->text();
+        for (int r = 0; r < events->log()->model()->rowCount(); ++r) {
+            shown << logText(events->log(), r, 2);
         }
         QVERIFY2(shown.contains(line), qPrintable(shown.join('|')));
         events->kindFilter()->setCurrentIndex(static_cast<int>(EventsWnd::KindFilter::Taps));
-        for (int r = 0; r < events->log()->rowCount(); ++r) {
-            QVERIFY(events->log()->item(r, 2)->text() != line);
+        for (int r = 0; r < events->log()->model()->rowCount(); ++r) {
+            QVERIFY(logText(events->log(), r, 2) != line);
         }
     }
 

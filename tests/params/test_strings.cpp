@@ -439,9 +439,7 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
                           "se usan valores por defecto");
     EXPECT_EQ(lines[647], "14\t8042\t2\tMirar atrás");
     EXPECT_EQ(lines[890], "18\t8004\t2\t&Reducir");
-    EXPECT_EQ(
-        lines.back(),
-        "23\t8004\t2\tLa entrada %s no se puede guardar tal cual en un fichero de ejercicio.");
+    EXPECT_EQ(lines.back(), "24\t8018\t2\tun ajuste de la unidad %1");
 }
 
 // --- Menus and lists ---------------------------------------------------------------------
