@@ -313,12 +313,8 @@ private slots:
         QFile file(QString::fromStdString(ini));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("[Internals]\r\nLanguage=1\r\nHelpSystem=0\r\n"
-                                            "Zoom=150
-TrendVoltageSpan=0
-"
-                                            "TrendTapSpan=0
-FitToScreen=0
-"));
+                                            "Zoom=150\r\nTrendVoltageSpan=0\r\n"
+                                            "TrendTapSpan=0\r\nFitToScreen=0\r\n"));
         setLayoutZoom(100);
         Desktop().SetDefault(kVarZoom);
         QCOMPARE(Desktop().zoom(), 100);
