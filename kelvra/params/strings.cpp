@@ -976,7 +976,7 @@ constexpr Field<100> kLessonTexts[19][kLanguageCount] = {
     // 8009
     {"Last auf Iw %1 A, Ib %2 A", "load to Iw %1 A, Ib %2 A", "carga a Iw %1 A, Ib %2 A"},
     // 8010
-    {"Leitung auf R %1 Ω, X %2 Ω", "line to R %1 Ω, X %2 Ω", "línea a R %1 Ω, X %2 Ω"},
+    {"Leitung auf R %1 Ohm, X %2 Ohm", "line to R %1 Ohm, X %2 Ohm", "línea a R %1 Ohm, X %2 Ohm"},
     // 8011
     {"Nennspannung auf %1 V", "nominal voltage to %1 V", "tensión nominal a %1 V"},
     // 8012
