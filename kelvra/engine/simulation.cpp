@@ -25,13 +25,7 @@ Simulation::Simulation(int units) {
         std::abort();
     }
     g_liveSimulation = this;
-    Globals().SetDefault(kVarTrafoAnz);
-    Globals().SetDefault(kVarNennspannung);
-    Globals().SetDefault(kVarVersion);
-    Globals().SetVar(kVarTrafoAnz, std::clamp(units, 1, 10));
-    CommandPause() = false;
-    ChannelInit();
-    NetworkInit();
+    resetProgramWideState(units);
     setCommandQueue(&m_kernel);
     m_mainWindow = std::make_unique<MainWindowModel>(m_kernel);
     m_loadPanel = std::make_unique<NetPanel>(NetPanel::kLoadTemplate);
@@ -48,16 +42,22 @@ Simulation::~Simulation() {
     g_liveSimulation = nullptr;
 }
 
+// What a start sets of the program-wide state: the global settings, the channel and the
+// network, the same for a new simulation and a restarted one.
+void Simulation::resetProgramWideState(int units) {
+    Globals().SetDefault(kVarTrafoAnz);
+    Globals().SetDefault(kVarNennspannung);
+    Globals().SetDefault(kVarVersion);
+    Globals().SetVar(kVarTrafoAnz, std::clamp(units, 1, 10));
+    CommandPause() = false;
+    ChannelInit();
+    NetworkInit();
+}
+
 void Simulation::restart(int units) {
     m_mainWindow->restart([this, units] {
         m_kernel.reset();
-        Globals().SetDefault(kVarTrafoAnz);
-        Globals().SetDefault(kVarNennspannung);
-        Globals().SetDefault(kVarVersion);
-        Globals().SetVar(kVarTrafoAnz, std::clamp(units, 1, 10));
-        CommandPause() = false;
-        ChannelInit();
-        NetworkInit();
+        resetProgramWideState(units);
     });
     m_loadPanel->restart();
     m_linePanel->restart();

@@ -92,6 +92,7 @@ public:
     void runUntil(EventKernel::Ms until);
 
 private:
+    static void resetProgramWideState(int units);
     EventKernel m_kernel;
     std::unique_ptr<MainWindowModel> m_mainWindow;
     std::unique_ptr<NetPanel> m_loadPanel;
