@@ -271,7 +271,7 @@ TimelineProblem CheckTimelineLine(const std::string& text, Action* parsed) {
     return TimelineProblem::None;
 }
 
-ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
+ExerciseRead ParseExercise(const std::string& path) {
     ExerciseRead result;
     ProfileDocument file;
     if (file.load(path, kMaxParameterFileBytes) != ProfileDocument::LoadStatus::Loaded) {
@@ -395,6 +395,11 @@ ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
     std::stable_sort(result.actions.begin(), result.actions.end(),
                      [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
 
+    return result;
+}
+
+ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
+    ExerciseRead result = ParseExercise(path);
     if (!result.skipped.empty()) {
         std::string list;
         for (const std::string& entry : result.skipped) {

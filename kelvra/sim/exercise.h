@@ -78,6 +78,9 @@ TimelineProblem CheckTimelineLine(const std::string& text, Action* parsed = null
 // be read) gives present = false and says nothing. Entries that cannot be read are skipped and
 // named in one message, owned by owner, in the current language; the others are kept.
 ExerciseRead ReadExercise(const std::string& path, MessageOwner owner);
+// The same reading without the message, for a caller that only looks (which files are lessons,
+// and their titles).
+ExerciseRead ParseExercise(const std::string& path);
 
 // Why the exercise cannot be saved as it is, in the current language, or an empty text when it
 // can: a title, text or timeline beyond the limits above, a timeline line that CheckTimelineLine

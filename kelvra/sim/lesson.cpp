@@ -3,8 +3,6 @@
 
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
-#include "kelvra/params/parameter_file.h"
-#include "platform/core/profile_file.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,26 +10,7 @@
 namespace kelvra::sim {
 
 bool IsLessonFile(const std::string& path) {
-    ProfileDocument file;
-    if (file.load(path, kMaxParameterFileBytes) != ProfileDocument::LoadStatus::Loaded) {
-        return false;
-    }
-    constexpr const char* kMissing = "\n";
-    for (const char* key : {"Title", "Text", "Actions", "Iw", "Ib", "R", "X", "Title_de",
-                            "Title_en", "Title_es", "Text_de", "Text_en", "Text_es"}) {
-        if (file.getString(kExerciseSection, key, kMissing, 16) != kMissing) {
-            return true;
-        }
-    }
-    for (int i = 1; i <= 10; ++i) {
-        for (const char* key : {"Tap", "Manual"}) {
-            if (file.getString(kExerciseSection, key + std::to_string(i), kMissing, 16) !=
-                kMissing) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return ParseExercise(path).present;
 }
 
 std::vector<LessonEntry> ListLessons(const std::string& folder) {
@@ -42,26 +21,18 @@ std::vector<LessonEntry> ListLessons(const std::string& folder) {
         return lessons;
     }
     for (const auto& entry : it) {
-        if (entry.path().extension() != ".cfg" || !IsLessonFile(entry.path().string())) {
+        if (entry.path().extension() != ".cfg") {
             continue;
         }
-        ProfileDocument file;
-        if (file.load(entry.path().string(), kMaxParameterFileBytes) !=
-            ProfileDocument::LoadStatus::Loaded) {
+        ExerciseRead read = ParseExercise(entry.path().string());
+        if (!read.present) {
             continue;
         }
         LessonEntry lesson;
         lesson.path = entry.path().string();
-        constexpr std::size_t kMaxTitle = 400;
         lesson.titles.title =
-            file.getString(kExerciseSection, "Title", entry.path().stem().string(), kMaxTitle);
-        for (std::size_t l = 0; l < kExerciseLanguageKeys.size(); ++l) {
-            const std::string local = file.getString(
-                kExerciseSection, std::string("Title") + kExerciseLanguageKeys[l], "", kMaxTitle);
-            if (!local.empty()) {
-                lesson.titles.titles[l] = local;
-            }
-        }
+            read.exercise.title.empty() ? entry.path().stem().string() : read.exercise.title;
+        lesson.titles.titles = read.exercise.titles;
         lessons.push_back(std::move(lesson));
     }
     std::sort(lessons.begin(), lessons.end(),
