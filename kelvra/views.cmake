@@ -48,7 +48,7 @@ add_library(kelvra_views STATIC
     resources/kelvra.qrc
 )
 target_include_directories(kelvra_views PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelvra_views PUBLIC kelvra_core kelvra_sim_lib platform_qt Qt6::Core Qt6::Gui Qt6::Widgets
+target_link_libraries(kelvra_views PUBLIC kelvra_core platform_qt Qt6::Core Qt6::Gui Qt6::Widgets
                                           Qt6::Svg)
 
 # The program folder: the executable with KELVRA.INI and the help folders beside it.

@@ -181,6 +181,11 @@ void MainWindowModel::removeUnit() {
 bool MainWindowModel::open(const std::string& path) {
     // Every set below reads this one copy of the file.
     const ParameterFileReader file(path, ParameterFile::Configuration);
+    return open(file);
+}
+
+bool MainWindowModel::open(const ParameterFileReader& file) {
+    const std::string& path = file.path();
     // A file that cannot be read would read as one without any key: a box for every key, and
     // some units reset to defaults while others keep their values. One box says why instead.
     if (!file.readableWhole(this)) {
@@ -227,16 +232,20 @@ int MainWindowModel::save(const std::string& path,
     // short leaves the old file, and a failing one says so once and leaves it as well. So every
     // unit is offered to the copy, whatever another one did.
     ParameterFileWriter file(path, ParameterFile::Configuration);
+    writeSets(path);
+    if (extra) {
+        extra(file);
+    }
+    return file.commit(this);
+}
+
+void MainWindowModel::writeSets(const std::string& path) {
     Globals().WriteAll(this, path);
     forEachUnit([&](VantorWindowModel& vantor, TrafoWindowModel& trafo) {
         vantor.writeTo(path);
         trafo.writeTo(path);
         return true;
     });
-    if (extra) {
-        extra(file);
-    }
-    return file.commit(this);
 }
 
 void MainWindowModel::forEachUnit(

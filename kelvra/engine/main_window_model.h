@@ -15,6 +15,7 @@
 
 namespace kelvra {
 
+class ParameterFileReader;
 class ParameterFileWriter;
 
 // Command ids of the main menu.
@@ -87,10 +88,16 @@ public:
     // regular file, unreadable or too large): then nothing has changed. A file that was read
     // but lacks keys or holds faulty values gives their boxes and keeps what it read.
     bool open(const std::string& path);
+    // The same from a file its caller has read already (once, for this and whatever else it
+    // reads of the file).
+    bool open(const ParameterFileReader& file);
     // extra, if given, adds its keys to the same writing (an exercise's section), so that the
     // file is replaced once with all of them or not at all. 0, or 1 when the file could not be
     // written (after the message that says so).
     int save(const std::string& path, const std::function<void(ParameterFileWriter&)>& extra = {});
+    // What save writes of the settings and the units, into the writing session on path (a
+    // ParameterFileWriter or a ParameterSnapshot) that the caller holds.
+    void writeSets(const std::string& path);
     void addUnit();
     void removeUnit();
     // After the dialogs close.

@@ -24,7 +24,9 @@ std::vector<ParameterFileSession*>& openSessions() {
 ParameterFileSession::ParameterFileSession(const std::string& path, ParameterFile file,
                                            bool writing, std::size_t maxBytes)
     : m_path(path), m_file(file), m_writing(writing) {
-    m_document.load(path, maxBytes);
+    if (maxBytes > 0) {
+        m_document.load(path, maxBytes);
+    }
     openSessions().push_back(this);
 }
 
@@ -65,6 +67,18 @@ bool ParameterFileReader::readableWhole(MessageOwner owner) const {
     ShowWarning(owner,
                 FormatText(GetString(8000, 19), {path(), UnreadableReason(document().error())}));
     return false;
+}
+
+ParameterSnapshot::ParameterSnapshot(const std::string& name)
+    : ParameterFileSession(name, ParameterFile::Configuration, true, 0) {}
+
+std::vector<ParameterSnapshot::Entry> ParameterSnapshot::entries() const {
+    std::vector<Entry> result;
+    for (auto& [section, key] : document().keys()) {
+        std::string value = document().getString(section, key, {}, kMaxParameterFileBytes);
+        result.push_back({std::move(section), std::move(key), std::move(value)});
+    }
+    return result;
 }
 
 std::string UnreadableReason(int error) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kelvra {
 
@@ -37,6 +38,7 @@ public:
     static ParameterFileSession* find(const std::string& path);
 
 protected:
+    // maxBytes 0: nothing is read, the copy starts empty (a snapshot that no file backs).
     ParameterFileSession(const std::string& path, ParameterFile file, bool writing,
                          std::size_t maxBytes);
 
@@ -71,6 +73,8 @@ public:
     // current language, when the file is not there or cannot be read whole: then nothing must
     // be taken from it. A file that is too large says so as readable() does.
     bool readableWhole(MessageOwner owner) const;
+    // The copy read, for a caller that reads keys no parameter set owns.
+    const ProfileDocument& contents() const { return document(); }
 };
 
 // Why a file could not be read, for a system error number as ProfileDocument::error() gives it,
@@ -94,6 +98,22 @@ public:
     void writeString(const std::string& section, const std::string& key, const std::string& value);
     // Makes the commit fail, for a caller that found what it was to write unfit for the file.
     using ParameterFileSession::refuse;
+};
+
+// The keys the parameter sets write, kept in memory under a name that is no file's: the sets
+// write into it as into a ParameterFileWriter, and nothing is read from or written to disk.
+// It keeps a configuration as it stood at one moment, to be written later.
+class ParameterSnapshot final : public ParameterFileSession {
+public:
+    explicit ParameterSnapshot(const std::string& name);
+
+    struct Entry {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    // Every key written, in the order of the file a Save would write.
+    std::vector<Entry> entries() const;
 };
 
 } // namespace kelvra

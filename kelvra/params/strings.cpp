@@ -949,6 +949,39 @@ constexpr Field<100> kWindowTexts[16][kLanguageCount] = {
     // 8015
     {"Bänder", "bands", "bandas"},
 };
+// "Save as exercise": where the recording started, as the dialog shows it for editing.
+constexpr Field<200> kStartStateTexts[12][kLanguageCount] = {
+    // 8000
+    {"Beginn der Aufzeichnung", "Start of the recording", "Inicio de la grabación"},
+    // 8001
+    {"Last Iw, Ib (A):", "Load Iw, Ib (A):", "Carga Iw, Ib (A):"},
+    // 8002
+    {"Leitung R, X (Ohm):", "Line R, X (ohm):", "Línea R, X (ohmios):"},
+    // 8003
+    {"Nennspannung (V):", "Nominal voltage (V):", "Tensión nominal (V):"},
+    // 8004
+    {"Einheit", "Unit", "Unidad"},
+    // 8005
+    {"Stufe", "Tap", "Toma"},
+    // 8006
+    {"Hand", "Manual", "Manual"},
+    // 8007
+    {"Sollwert %", "Setpoint %", "Consigna %"},
+    // 8008
+    {"Bandbreite %", "Band %", "Banda %"},
+    // 8009
+    {"Zeitfaktor", "Time factor", "Factor de tiempo"},
+    // 8010
+    {"Die übrigen Einstellungen der Einheiten werden gespeichert, wie sie zu Beginn der "
+     "Aufzeichnung waren; spätere Änderungen stehen im Ablauf.",
+     "The units' other settings are saved as they were when the recording began; later "
+     "changes are in the timeline.",
+     "Los demás ajustes de las unidades se guardan como estaban al inicio de la grabación; los "
+     "cambios posteriores están en la secuencia."},
+    // 8011
+    {"Die Nennspannung \"%1\" ist keine Zahl.", "The nominal voltage \"%1\" is not a number.",
+     "La tensión nominal \"%1\" no es un número."},
+};
 // The lesson pane beside the running simulation, and the Lessons menu.
 constexpr Field<100> kLessonTexts[19][kLanguageCount] = {
     // 8000
@@ -1083,6 +1116,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 24:
         text = findTextRow(kLessonTexts, 8000, id, language);
+        break;
+    case 27:
+        text = findTextRow(kStartStateTexts, 8000, id, language);
         break;
     default:
         break;

@@ -4,14 +4,20 @@
 #include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/help/helpwnd_view.h"
 #include "kelvra/params/global_dialogs.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/number_text.h"
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "platform/qt/message_sink_view.h"
 
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTextBrowser>
 
 namespace kelvra {
@@ -35,20 +41,30 @@ QLabel* label(const QString& text, const QRect& dlu, QWidget* parent) {
     return l;
 }
 
-QString orNone(const std::optional<std::pair<std::string, std::string>>& pair, bool first) {
-    if (!pair) {
-        return QStringLiteral("–");
+QString text27(std::uint32_t id) {
+    return QString::fromUtf8(GetString(id, 27));
+}
+
+// The value of a key of the start state's configuration, or nothing.
+std::string startValue(const scenario::StartState& state, const std::string& section,
+                       const std::string& key) {
+    for (const ParameterSnapshot::Entry& entry : state.configuration) {
+        if (entry.section == section && entry.key == key) {
+            return entry.value;
+        }
     }
-    return QString::fromStdString(first ? pair->first : pair->second);
+    return {};
 }
 
 } // namespace
 
-ExerciseDlg::ExerciseDlg(const sim::Exercise& start, QWidget* owner)
-    : GlobalDlg(exerciseKind(), 0, kHelpTopic, owner), m_exercise(start),
+ExerciseDlg::ExerciseDlg(const scenario::Exercise& start, const scenario::StartState& state,
+                         QWidget* owner)
+    : GlobalDlg(exerciseKind(), 0, kHelpTopic, owner), m_exercise(start), m_state(state),
       m_title(new QLineEdit(this)), m_text(new QPlainTextEdit(this)),
-      m_timeline(new QPlainTextEdit(this)) {
-    setUp(262, 214, text17(8001));
+      m_timeline(new QPlainTextEdit(this)), m_nominal(new QLineEdit(this)),
+      m_units(new QTableWidget(this)) {
+    setUp(470, 214, text17(8001));
     label(text17(8002), QRect(7, 7, 60, 8), this);
     m_title->setGeometry(dluRect(7, 16, 210, 12));
     m_title->setText(QString::fromStdString(start.title));
@@ -56,16 +72,8 @@ ExerciseDlg::ExerciseDlg(const sim::Exercise& start, QWidget* owner)
     m_text->setGeometry(dluRect(7, 41, 210, 48));
     m_text->setPlainText(QString::fromStdString(start.text));
     m_text->setTabChangesFocus(true);
-    label(text17(8004), QRect(7, 93, 210, 8), this);
-    const auto part = [&start](bool load, bool first) {
-        return orNone(load ? start.load : start.line, first).toStdString();
-    };
-    label(QString::fromStdString(
-              FormatText(GetString(8005, 17), {part(true, true), part(true, false),
-                                               part(false, true), part(false, false)})),
-          QRect(15, 102, 202, 8), this);
-    label(text17(8006), QRect(7, 115, 240, 8), this);
-    m_timeline->setGeometry(dluRect(7, 124, 210, 82));
+    label(text17(8006), QRect(7, 93, 210, 8), this);
+    m_timeline->setGeometry(dluRect(7, 102, 210, 104));
     m_timeline->setTabChangesFocus(true);
     m_timeline->setLineWrapMode(QPlainTextEdit::NoWrap);
     QStringList lines;
@@ -73,7 +81,68 @@ ExerciseDlg::ExerciseDlg(const sim::Exercise& start, QWidget* owner)
         lines << QString::fromStdString(line);
     }
     m_timeline->setPlainText(lines.join(QLatin1Char('\n')));
-    addStandardButtons(228, 16, 33, 50);
+
+    // Where the recording started, beside what happened since.
+    constexpr int kLeft = 226;
+    auto* heading = label(text27(8000), QRect(kLeft, 7, 180, 8), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    const std::array<const std::optional<std::pair<std::string, std::string>>*, 2> pairs{
+        &start.load, &start.line};
+    for (std::size_t row = 0; row < 2; ++row) {
+        const int y = 18 + static_cast<int>(row) * 14;
+        label(text27(row == 0 ? 8001 : 8002), QRect(kLeft, y + 2, 80, 8), this);
+        for (std::size_t k = 0; k < 2; ++k) {
+            auto* field = new QLineEdit(this);
+            field->setGeometry(dluRect(kLeft + 84 + static_cast<int>(k) * 46, y, 42, 12));
+            if (*pairs[row]) {
+                field->setText(
+                    QString::fromStdString(k == 0 ? (*pairs[row])->first : (*pairs[row])->second));
+            }
+            m_network[row * 2 + k] = field;
+        }
+    }
+    label(text27(8003), QRect(kLeft, 48, 80, 8), this);
+    m_nominal->setGeometry(dluRect(kLeft + 84, 46, 42, 12));
+    m_nominal->setText(QString::fromStdString(scenario::ShortestNumberText(state.nominal)));
+
+    const QStringList columns{text27(8004), text27(8005), text27(8006),
+                              text27(8007), text27(8008), text27(8009)};
+    m_units->setGeometry(dluRect(kLeft, 62, 180, 116));
+    m_units->setColumnCount(static_cast<int>(columns.size()));
+    m_units->setHorizontalHeaderLabels(columns);
+    m_units->verticalHeader()->hide();
+    m_units->setRowCount(state.units);
+    m_units->setSelectionMode(QAbstractItemView::NoSelection);
+    m_units->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const auto shown = [](const std::string& value) {
+        auto* item = new QTableWidgetItem(QString::fromStdString(value));
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return item;
+    };
+    for (int k = 0; k < state.units; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        auto* unit = new QTableWidgetItem(QString(QChar(u'A' + k)));
+        unit->setTextAlignment(Qt::AlignCenter);
+        m_units->setItem(k, 0, unit);
+        auto* tap = new QSpinBox(m_units);
+        tap->setRange(-scenario::kMaxExerciseTap, scenario::kMaxExerciseTap);
+        tap->setValue(start.taps[i].value_or(0));
+        m_units->setCellWidget(k, 1, tap);
+        auto* manual = new QCheckBox(m_units);
+        manual->setChecked(start.manual[i]);
+        m_units->setCellWidget(k, 2, manual);
+        // Index 9 is ':', as the file names its tenth unit.
+        const std::string section = std::string("Regler ") + static_cast<char>('1' + k);
+        m_units->setItem(k, 3, shown(startValue(state, section, "RegSollwert")));
+        m_units->setItem(k, 4, shown(startValue(state, section, "RegRegelabw")));
+        m_units->setItem(k, 5, shown(startValue(state, section, "RegZeitfaktor")));
+    }
+    m_units->resizeColumnsToContents();
+    auto* note = label(text27(8010), QRect(kLeft, 181, 180, 26), this);
+    note->setWordWrap(true);
+    addStandardButtons(414, 16, 33, 50);
     RegisterMessageOwner(this, this);
 }
 
@@ -89,16 +158,16 @@ bool ExerciseDlg::store() {
         if (line.empty()) {
             continue;
         }
-        const sim::TimelineProblem problem = sim::CheckTimelineLine(line);
-        if (problem != sim::TimelineProblem::None) {
+        const scenario::TimelineProblem problem = scenario::CheckTimelineLine(line);
+        if (problem != scenario::TimelineProblem::None) {
             std::string text;
-            if (problem == sim::TimelineProblem::FileAction) {
+            if (problem == scenario::TimelineProblem::FileAction) {
                 text = FormatText(GetString(8008, 17), {line});
-            } else if (problem == sim::TimelineProblem::TooLong) {
+            } else if (problem == scenario::TimelineProblem::TooLong) {
                 text = FormatText(GetString(8003, 23),
                                   {std::to_string(i + 1),
                                    std::to_string(lines[i].trimmed().toUcs4().size()),
-                                   std::to_string(sim::kMaxTimelineLineChars)});
+                                   std::to_string(scenario::kMaxTimelineLineChars)});
             } else {
                 text = FormatText(GetString(8007, 17), {std::to_string(i + 1), line});
             }
@@ -108,18 +177,54 @@ bool ExerciseDlg::store() {
         }
         timeline.push_back(line);
     }
-    sim::Exercise exercise = m_exercise;
+    // Only a value the trainer typed is checked: the start's own was valid when it was taken.
+    double nominal = m_state.nominal;
+    const std::string nominalText = m_nominal->text().trimmed().toStdString();
+    const bool nominalTyped = nominalText != scenario::ShortestNumberText(m_state.nominal);
+    if (nominalTyped && ParseNumber(nominalText, nominal) != 0) {
+        ShowWarning(this, FormatText(GetString(8011, 27), {nominalText}));
+        m_nominal->setFocus();
+        return false;
+    }
+    if (nominalTyped && Globals().CheckVar(kVarNennspannung, nominal, 1) != 0) {
+        m_nominal->setFocus();
+        return false;
+    }
+    scenario::Exercise exercise = m_exercise;
+    // Both fields empty: the exercise leaves that pair as it finds it.
+    const auto pair =
+        [this](std::size_t first) -> std::optional<std::pair<std::string, std::string>> {
+        std::pair<std::string, std::string> values{
+            m_network[first]->text().trimmed().toStdString(),
+            m_network[first + 1]->text().trimmed().toStdString()};
+        if (values.first.empty() && values.second.empty()) {
+            return std::nullopt;
+        }
+        return values;
+    };
+    exercise.load = pair(0);
+    exercise.line = pair(2);
+    for (int k = 0; k < m_units->rowCount() && k < 10; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (const auto* tap = qobject_cast<QSpinBox*>(m_units->cellWidget(k, 1))) {
+            exercise.taps[i] = tap->value();
+        }
+        if (const auto* manual = qobject_cast<QCheckBox*>(m_units->cellWidget(k, 2))) {
+            exercise.manual[i] = manual->isChecked();
+        }
+    }
     exercise.title = m_title->text().simplified().toStdString();
     exercise.text = m_text->toPlainText().toStdString();
     exercise.timeline = std::move(timeline);
     // What the file cannot keep as it is is refused here, before a file is chosen, so that
     // nothing is saved that would open differently.
-    const std::string problem = sim::ExerciseStoreProblem(exercise);
+    const std::string problem = scenario::ExerciseStoreProblem(exercise);
     if (!problem.empty()) {
         ShowWarning(this, problem);
         return false;
     }
     m_exercise = std::move(exercise);
+    m_state.nominal = nominal;
     return true;
 }
 

@@ -3,7 +3,7 @@
 
 #include "kelvra/engine/realtime_driver.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/sim/lesson.h"
+#include "kelvra/scenario/session.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -36,8 +36,8 @@ QString ExerciseText(const std::string& text) {
     return QString::fromLatin1(QByteArray::fromStdString(text));
 }
 
-LessonPane::LessonPane(const sim::Lesson& lesson, QWidget* parent)
-    : QDockWidget(parent), m_lesson(lesson), m_title(new QLabel), m_text(new QTextBrowser),
+LessonPane::LessonPane(const scenario::Session& session, QWidget* parent)
+    : QDockWidget(parent), m_lesson(session), m_title(new QLabel), m_text(new QTextBrowser),
       m_progress(new QLabel), m_start(new QPushButton), m_restart(new QPushButton) {
     setObjectName(QStringLiteral("lessonPane"));
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
@@ -67,7 +67,7 @@ void LessonPane::refresh() {
     setWindowTitle(text24(8001));
     m_start->setText(text24(8002));
     m_restart->setText(text24(8003));
-    const sim::Exercise& exercise = m_lesson.read().exercise;
+    const scenario::Exercise& exercise = m_lesson.lesson().exercise;
     m_title->setText(ExerciseText(exercise.titleIn(LanguageIndex)));
     m_text->setPlainText(ExerciseText(exercise.textIn(LanguageIndex)));
     m_shownProgress.clear();
@@ -76,26 +76,26 @@ void LessonPane::refresh() {
 
 void LessonPane::refreshProgress() {
     QString progress;
-    const sim::Action* next = m_lesson.nextAction();
+    const scenario::Action* next = m_lesson.nextAction();
     const QString at =
         next != nullptr ? QString::fromStdString(SimulatedTimeText(next->timeMs)) : QString();
-    if (!m_lesson.started()) {
+    if (!m_lesson.lessonStarted()) {
         progress = next != nullptr ? text24(8004).arg(at, describe(*next)) : text24(8007);
     } else if (next != nullptr) {
         progress = text24(8005).arg(at, describe(*next));
     } else {
         progress = text24(8006);
     }
-    m_start->setEnabled(m_lesson.active() && !m_lesson.started());
-    m_restart->setEnabled(m_lesson.active() || !m_lesson.path().empty());
+    m_start->setEnabled(m_lesson.lessonActive() && !m_lesson.lessonStarted());
+    m_restart->setEnabled(m_lesson.lessonActive() || !m_lesson.lessonPath().empty());
     if (progress != m_shownProgress) {
         m_shownProgress = progress;
         m_progress->setText(progress);
     }
 }
 
-QString LessonPane::describe(const sim::Action& action) {
-    using Kind = sim::Action::Kind;
+QString LessonPane::describe(const scenario::Action& action) {
+    using Kind = scenario::Action::Kind;
     const QString first = QString::fromStdString(action.first);
     const QString second = QString::fromStdString(action.second);
     switch (action.kind) {

@@ -9,17 +9,17 @@ class QTextBrowser;
 
 namespace kelvra {
 
-namespace sim {
-class Lesson;
+namespace scenario {
 struct Action;
-} // namespace sim
+class Session;
+} // namespace scenario
 
 // The lesson beside the running simulation: its title and text in the current language, the
 // timeline's progress, Start and Restart. Closing it ends the lesson.
 class LessonPane : public QDockWidget {
     Q_OBJECT
 public:
-    LessonPane(const sim::Lesson& lesson, QWidget* parent);
+    LessonPane(const scenario::Session& session, QWidget* parent);
 
     // Shows the lesson as it stands now: after opening, a start, a restart or a change of
     // language.
@@ -34,7 +34,7 @@ public:
     QPushButton* restartButton() { return m_restart; }
 
     // An action in words, as the progress line names it.
-    static QString describe(const sim::Action& action);
+    static QString describe(const scenario::Action& action);
 
 signals:
     void startRequested();
@@ -45,7 +45,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    const sim::Lesson& m_lesson;
+    const scenario::Session& m_lesson;
     QLabel* m_title;
     QTextBrowser* m_text;
     QLabel* m_progress;

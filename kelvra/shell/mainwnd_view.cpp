@@ -16,6 +16,8 @@
 #include "kelvra/regulator/setupdlg_view.h"
 #include "kelvra/regulator/vantorpanelwnd_view.h"
 #include "kelvra/regulator/vantorwnd_view.h"
+#include "kelvra/scenario/exercise.h"
+#include "kelvra/scenario/session.h"
 #include "kelvra/shell/aboutdlg_view.h"
 #include "kelvra/shell/displaymodedlg_view.h"
 #include "kelvra/shell/eventswnd_view.h"
@@ -29,8 +31,6 @@
 #include "kelvra/shell/scrollsurface_view.h"
 #include "kelvra/shell/trafodlg_view.h"
 #include "kelvra/shell/trendwnd_view.h"
-#include "kelvra/sim/exercise.h"
-#include "kelvra/sim/lesson.h"
 #include "kelvra/supervisor/supervisorwnd_view.h"
 #include "kelvra/trafo/trafownd_view.h"
 #include "platform/qt/message_sink_view.h"
@@ -69,9 +69,8 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
       m_surface(new ScrollSurface(this)), m_supervisorBay(new QWidget(this)),
       m_recorder(std::make_unique<Recorder>(simulation)),
       m_recording(std::make_unique<CsvRecording>(simulation)),
-      m_timelinePlayer(std::make_unique<sim::TimelinePlayer>(simulation, m_recorder.get())),
-      m_actionTimeline(std::make_unique<sim::ActionTimeline>(simulation)),
-      m_lesson(std::make_unique<sim::Lesson>(simulation, *m_timelinePlayer, m_recorder.get())),
+      m_session(std::make_unique<scenario::Session>(simulation, m_recorder.get(),
+                                                    scenario::Session::Recording::On)),
       m_lessonFolder(ProgramDir + "/examples") {
     setWindowTitle(QString::fromStdString(WindowTitle));
     setWindowIcon(QIcon(ImagePath(QStringLiteral("ico_aaa"))));
@@ -86,7 +85,7 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     row->addWidget(m_supervisorBay);
     m_supervisorBay->setObjectName(QStringLiteral("supervisorBay"));
     setCentralWidget(central);
-    m_lessonPane = new LessonPane(*m_lesson, this);
+    m_lessonPane = new LessonPane(*m_session, this);
     addDockWidget(Qt::RightDockWidgetArea, m_lessonPane);
     m_lessonPane->hide();
     connect(m_lessonPane, &LessonPane::startRequested, this, &MainWnd::startLesson);
@@ -243,7 +242,7 @@ void MainWnd::buildLessonsMenu() {
     const QList<QAction*> menus = bar->actions();
     bar->insertMenu(menus.isEmpty() ? nullptr : menus.constLast(), m_lessonsMenu);
     m_lessonFiles.clear();
-    for (const sim::LessonEntry& entry : sim::ListLessons(m_lessonFolder)) {
+    for (const scenario::LessonEntry& entry : scenario::ListLessons(m_lessonFolder)) {
         const int id = kLessonFirst + static_cast<int>(m_lessonFiles.size());
         if (id > kLessonLast) {
             break;
@@ -617,9 +616,7 @@ void MainWnd::command(int id) {
     case MenuCmd::SaveAs: {
         const QString path = chooseFile(true);
         if (!path.isEmpty()) {
-            if (model.save(path.toStdString()) == 0) {
-                m_recorder->note(RecorderEvent::Kind::Saved, path.toStdString());
-            }
+            m_session->save(path.toStdString());
         }
         break;
     }
@@ -726,15 +723,14 @@ void MainWnd::command(int id) {
 }
 
 void MainWnd::openFile(const std::string& file) {
-    if (sim::IsLessonFile(file)) {
-        openLesson(file);
+    const scenario::Session::Opened opened =
+        m_session->open(file, scenario::Session::Opening::AsLesson);
+    if (opened.exercise) {
+        showLesson();
         return;
     }
-    m_recorder->beginOpening();
-    const bool read = m_simulation.mainWindow().open(file);
-    m_recorder->endOpening(file, read);
     updateContentSize();
-    if (read) {
+    if (opened.read) {
         // A picture of the trend names a lesson only while one is open.
         setLessonTitle(QString());
     }
@@ -747,10 +743,11 @@ void MainWnd::setLessonTitle(const QString& title) {
     }
 }
 
-void MainWnd::openLesson(const std::string& file) {
-    // The clock waits while the text is read; Start runs it and the timeline together.
+void MainWnd::showLesson() {
+    // The clock waits while the text is read; Start runs it and the timeline together. The
+    // simulation has just started anew at 0:00, and nothing has run since.
     timeCommand(MenuCmd::Pause);
-    const bool opened = m_lesson->open(file);
+    const bool opened = m_session->lessonActive();
     if (m_driver != nullptr) {
         m_driver->clockReset();
     }
@@ -762,13 +759,12 @@ void MainWnd::openLesson(const std::string& file) {
     if (m_events != nullptr) {
         m_events->update();
     }
-    m_actionTimeline->restart();
     if (!opened) {
         m_lessonPane->hide();
         setLessonTitle(QString());
         return; // the boxes have said why
     }
-    setLessonTitle(QString::fromStdString(m_lesson->read().exercise.titleIn(LanguageIndex)));
+    setLessonTitle(QString::fromStdString(m_session->lesson().exercise.titleIn(LanguageIndex)));
     m_lessonPane->refresh();
     if (!m_lessonPane->isVisibleTo(this)) {
         // The pane comes beside the units, not over them: the window grows by its width.
@@ -780,28 +776,29 @@ void MainWnd::openLesson(const std::string& file) {
 }
 
 void MainWnd::startLesson() {
-    m_lesson->start();
+    m_session->start();
     timeCommand(MenuCmd::Run);
     m_lessonPane->refreshProgress();
     userChanged();
 }
 
 void MainWnd::restartLesson() {
-    if (!m_lesson->path().empty()) {
-        openLesson(m_lesson->path());
+    if (!m_session->lessonPath().empty()) {
+        m_session->restart();
+        showLesson();
     }
     userChanged();
 }
 
 void MainWnd::endLesson() {
-    m_lesson->end();
+    m_session->end();
     setLessonTitle(QString());
 }
 
 void MainWnd::saveAsExercise() {
-    // A lesson's texts in the other languages, and where its units start, stay as they were;
-    // the dialog edits the current language's.
-    sim::Exercise start = m_lesson->path().empty() ? sim::Exercise{} : m_lesson->read().exercise;
+    // A lesson's texts in the other languages stay as they were; the dialog edits the current
+    // language's. Where the units start is where the recording started, not where they are now.
+    scenario::Exercise start = m_session->recordedExercise();
     const auto language = static_cast<std::size_t>(LanguageIndex);
     const bool perLanguage =
         language < start.titles.size() &&
@@ -810,14 +807,7 @@ void MainWnd::saveAsExercise() {
     const std::string plainText = start.text;
     start.title = start.titleIn(LanguageIndex);
     start.text = start.textIn(LanguageIndex);
-    const NetPanelModel& load = m_simulation.loadPanel().model();
-    const NetPanelModel& line = m_simulation.linePanel().model();
-    start.load = std::make_pair(sim::ShortestNumberText(load.value(1)),
-                                sim::ShortestNumberText(load.value(2)));
-    start.line = std::make_pair(sim::ShortestNumberText(line.value(1)),
-                                sim::ShortestNumberText(line.value(2)));
-    start.timeline = m_actionTimeline->lines();
-    ExerciseDlg dialog(start, this);
+    ExerciseDlg dialog(start, m_session->recordingStart(), this);
     if (!dialog.available() || runModal(dialog) != 1) {
         return;
     }
@@ -825,23 +815,18 @@ void MainWnd::saveAsExercise() {
     if (path.isEmpty()) {
         return;
     }
-    const std::string file = path.toStdString();
-    sim::Exercise exercise = dialog.exercise();
+    scenario::Exercise exercise = dialog.exercise();
     if (perLanguage) {
         exercise.titles[language] = exercise.title;
         exercise.texts[language] = exercise.text;
         exercise.title = plainTitle;
         exercise.text = plainText;
     }
-    const int status = m_simulation.mainWindow().save(
-        file, [&exercise](ParameterFileWriter& writer) { sim::WriteExercise(writer, exercise); });
-    if (status == 0) {
-        m_recorder->note(RecorderEvent::Kind::Saved, file);
-    }
+    m_session->saveExercise(path.toStdString(), dialog.startState(), exercise);
 }
 
 void MainWnd::restartActionRecording() {
-    m_actionTimeline->restart();
+    m_session->restartRecording();
 }
 
 void MainWnd::addUnit() {

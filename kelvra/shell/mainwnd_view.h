@@ -24,11 +24,9 @@ namespace kelvra {
 
 class CsvRecording;
 
-namespace sim {
-class ActionTimeline;
-class Lesson;
-class TimelinePlayer;
-} // namespace sim
+namespace scenario {
+class Session;
+} // namespace scenario
 
 class LessonPane;
 class DisplayWnd;
@@ -107,13 +105,11 @@ public:
     Simulation& simulation() { return m_simulation; }
     // What the trend and events windows show; it watches the simulation from the start.
     Recorder& recorder() { return *m_recorder; }
-    // Plays the timeline of an exercise opened; and what the user does, written down as a
-    // timeline for "Save as exercise…" since the last restart.
-    sim::TimelinePlayer& timelinePlayer() { return *m_timelinePlayer; }
-    sim::ActionTimeline& actionTimeline() { return *m_actionTimeline; }
-    // The lesson opened last, and the pane beside the units that shows it (hidden when no
-    // lesson runs).
-    sim::Lesson& lesson() { return *m_lesson; }
+    // What the desktop does with files and timelines: the lesson opened last, the timeline it
+    // plays, and what the user does, written down since the last opening or restart of the
+    // recording for "Save as exercise…". The pane beside the units shows the lesson (hidden
+    // when none runs).
+    scenario::Session& session() { return *m_session; }
     LessonPane* lessonPane() { return m_lessonPane; }
     QMenu* lessonsMenu() { return m_lessonsMenu; }
     // The pane's Start and Restart lesson, and its closing.
@@ -197,7 +193,8 @@ private:
     void removeUnit();
     void userChanged();
     void openFile(const std::string& file);
-    void openLesson(const std::string& file);
+    // Shows the lesson the session has just opened (or says none is open), paused at 0:00.
+    void showLesson();
     // The lesson a picture of the trend names; empty while none is open.
     void setLessonTitle(const QString& title);
     void buildLessonsMenu();
@@ -219,9 +216,7 @@ private:
     FileChooser m_chooseFile;
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<CsvRecording> m_recording;
-    std::unique_ptr<sim::TimelinePlayer> m_timelinePlayer;
-    std::unique_ptr<sim::ActionTimeline> m_actionTimeline;
-    std::unique_ptr<sim::Lesson> m_lesson;
+    std::unique_ptr<scenario::Session> m_session;
     LessonPane* m_lessonPane = nullptr;
     QMenu* m_lessonsMenu = nullptr;
     std::string m_lessonFolder;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "kelvra/scenario/action.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,31 +10,7 @@
 
 namespace kelvra::sim {
 
-// One scheduled action of --at.
-struct Action {
-    enum class Kind {
-        Load,
-        Line,
-        Nominal,
-        Trafo,
-        Reg,
-        Raise,
-        Lower,
-        Manual,
-        Auto,
-        Add,
-        Remove,
-        Open,
-        Save
-    };
-    std::int64_t timeMs = 0;
-    Kind kind = Kind::Add;
-    int unit = 0;
-    std::uint32_t varId = 0; // trafo/reg: named by its number or its key
-    std::string first;       // load/line first value, VALUE of trafo/reg, FILE of open/save
-    std::string second;      // load/line second value
-    double number = 0;       // nominal voltage in V
-};
+using scenario::Action;
 
 struct Options {
     int units = 3;
@@ -66,9 +44,5 @@ std::string VersionText();
 // False, with error set to a one-line message naming the option and the reason, when the file
 // of --config cannot be read: a run from it would be a run from defaults nobody asked for.
 bool CheckConfigReadable(const std::string& path, std::string& error);
-
-// Parses one TIME:ACTION text of --at. On failure returns false and sets why to the reason.
-// Exercise files read their timelines with it, so that a timeline means what --at means.
-bool ParseAction(const std::string& text, Action& action, std::string& why);
 
 } // namespace kelvra::sim

@@ -11,7 +11,7 @@
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/sim/exercise.h"
+#include "kelvra/scenario/session.h"
 
 #include <algorithm>
 #include <array>
@@ -21,106 +21,6 @@
 #include <optional>
 
 namespace kelvra::sim {
-
-namespace {
-
-// A dialog field: the typed text is read like an edit field, checked with a message and stored.
-template <typename Set>
-void setFromDialogText(Set& set, std::uint32_t id, const std::string& text) {
-    double value = 0.0;
-    ReadNumberField(nullptr, text, value);
-    set.VarCheck(id, value, 1);
-    set.SetVar(id, value);
-}
-
-void typeIntoPanel(NetPanel& panel, const std::string& first, const std::string& second) {
-    panel.editField(NetPanel::Value1, first);
-    panel.editField(NetPanel::Value2, second);
-    panel.model().Apply();
-}
-
-// --config and open= alike: the file into every unit, noted when it was read, and an exercise's
-// section with its timeline started.
-void openConfiguration(const std::string& path, Simulation& simulation, Recorder* recorder,
-                       TimelinePlayer* timeline) {
-    if (recorder != nullptr) {
-        recorder->beginOpening();
-    }
-    const bool read = simulation.mainWindow().open(path);
-    if (recorder != nullptr) {
-        recorder->endOpening(path, read);
-    }
-    if (!read) {
-        return; // its box said why, and nothing changed: an exercise's section is not read either
-    }
-    OpenExercise(path, simulation, timeline);
-}
-
-} // namespace
-
-void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation) {
-    CsvRowWriter().append(out, tMs, simulation);
-}
-
-int PerformAction(const Action& action, Simulation& simulation, Recorder* recorder,
-                  TimelinePlayer* timeline) {
-    MainWindowModel& main = simulation.mainWindow();
-    switch (action.kind) {
-    case Action::Kind::Load:
-        typeIntoPanel(simulation.loadPanel(), action.first, action.second);
-        break;
-    case Action::Kind::Line:
-        typeIntoPanel(simulation.linePanel(), action.first, action.second);
-        break;
-    case Action::Kind::Nominal: {
-        double volts = action.number;
-        if (Globals().CheckVar(kVarNennspannung, volts, 1) == 0) {
-            Globals().SetVar(kVarNennspannung, volts);
-        }
-        main.nominalVoltageChanged();
-        break;
-    }
-    case Action::Kind::Trafo:
-        if (TrafoWindowModel* trafo = main.trafoWindow(action.unit)) {
-            setFromDialogText(trafo->trafo(), action.varId, action.first);
-        }
-        break;
-    case Action::Kind::Reg:
-        if (VantorWindowModel* vantor = main.vantorWindow(action.unit)) {
-            setFromDialogText(vantor->vantor(), action.varId, action.first);
-        }
-        break;
-    case Action::Kind::Raise:
-    case Action::Kind::Lower:
-    case Action::Kind::Manual:
-    case Action::Kind::Auto:
-        if (VantorWindowModel* vantor = main.vantorWindow(action.unit)) {
-            const int code = action.kind == Action::Kind::Raise    ? Cmd::Raise
-                             : action.kind == Action::Kind::Lower  ? Cmd::Lower
-                             : action.kind == Action::Kind::Manual ? Cmd::Manual
-                                                                   : Cmd::Auto;
-            simulation.kernel().post(*vantor, code);
-        }
-        break;
-    case Action::Kind::Add:
-        main.addUnit();
-        break;
-    case Action::Kind::Remove:
-        main.removeUnit();
-        break;
-    case Action::Kind::Open:
-        openConfiguration(action.first, simulation, recorder, timeline);
-        break;
-    case Action::Kind::Save: {
-        const int status = main.save(action.first);
-        if (recorder != nullptr) {
-            recorder->note(RecorderEvent::Kind::Saved, action.first);
-        }
-        return status;
-    }
-    }
-    return 0;
-}
 
 RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     LanguageIndex = options.language;
@@ -144,17 +44,26 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     Recorder* const notes = recorder ? &*recorder : nullptr;
 
     // An exercise's timeline starts as it is opened, here or by open= later.
-    TimelinePlayer timeline(simulation, notes);
+    scenario::Session session(simulation, notes);
     if (options.config) {
-        openConfiguration(*options.config, simulation, notes, &timeline);
+        session.open(*options.config, scenario::Session::Opening::InPlace);
         kernel.drainPosted();
     }
+    // Typed into the panels, as load= and line= at 0 would be.
     if (options.load) {
-        typeIntoPanel(simulation.loadPanel(), options.load->first, options.load->second);
+        Action load;
+        load.kind = Action::Kind::Load;
+        load.first = options.load->first;
+        load.second = options.load->second;
+        session.perform(load);
         kernel.drainPosted();
     }
     if (options.line) {
-        typeIntoPanel(simulation.linePanel(), options.line->first, options.line->second);
+        Action line;
+        line.kind = Action::Kind::Line;
+        line.first = options.line->first;
+        line.second = options.line->second;
+        session.perform(line);
         kernel.drainPosted();
     }
 
@@ -162,10 +71,8 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     // Actions in time order, keeping the command-line order within one instant.
     class Script final : public ActionScript {
     public:
-        Script(std::vector<Action> actions, Simulation& simulation, Recorder* recorder,
-               RunReport& report, TimelinePlayer& timeline)
-            : m_actions(std::move(actions)), m_simulation(simulation), m_recorder(recorder),
-              m_report(report), m_timeline(timeline) {
+        Script(std::vector<Action> actions, scenario::Session& session, RunReport& report)
+            : m_actions(std::move(actions)), m_session(session), m_report(report) {
             std::stable_sort(m_actions.begin(), m_actions.end(),
                              [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
         }
@@ -178,10 +85,10 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
         bool performActionsAt(EventKernel::Ms at) override {
             bool performed = false;
             while (m_next < m_actions.size() && m_actions[m_next].timeMs == at) {
-                if (PerformAction(m_actions[m_next], m_simulation, m_recorder, &m_timeline) != 0) {
+                if (m_session.perform(m_actions[m_next]) != 0) {
                     m_report.failedSaves.push_back(m_actions[m_next]);
                 }
-                m_simulation.kernel().drainPosted();
+                m_session.simulation().kernel().drainPosted();
                 ++m_next;
                 performed = true;
             }
@@ -190,12 +97,10 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
 
     private:
         std::vector<Action> m_actions;
-        Simulation& m_simulation;
-        Recorder* m_recorder;
+        scenario::Session& m_session;
         RunReport& m_report;
-        TimelinePlayer& m_timeline;
         std::size_t m_next = 0;
-    } script(options.actions, simulation, notes, report, timeline);
+    } script(options.actions, session, report);
 
     CsvRowWriter rows;
     simulation.setInstantObserver([&](EventKernel::Ms at, bool tickRan) {

@@ -16,8 +16,6 @@ class Simulation;
 namespace kelvra::sim {
 
 using kelvra::CsvHeader;
-// Appends one row (with line break) describing the simulation at time tMs.
-void AppendCsvRow(std::string& out, std::int64_t tMs, Simulation& simulation);
 
 // What a run leaves to be reported after it.
 struct RunReport {
@@ -29,14 +27,5 @@ struct RunReport {
 // options.events, a recorder watches the run and its counters and event log are left in
 // eventsCsv (the CSV is the same either way).
 RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv = nullptr);
-
-class TimelinePlayer;
-
-// Carries out one --at action on the running simulation, as the user would through the
-// windows (without draining the posted commands). Files opened or saved are noted in the
-// recorder, if one is given. A file opened that is an exercise starts its timeline on
-// timeline, if one is given. 0, or 1 for a save= whose file could not be written.
-int PerformAction(const Action& action, Simulation& simulation, Recorder* recorder = nullptr,
-                  TimelinePlayer* timeline = nullptr);
 
 } // namespace kelvra::sim

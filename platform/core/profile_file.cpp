@@ -847,6 +847,39 @@ bool ProfileDocument::writeString(const std::string& section, const std::string&
     }
 }
 
+std::vector<std::pair<std::string, std::string>> ProfileDocument::keys() const {
+    std::vector<std::pair<std::string, std::string>> found;
+    std::unordered_map<std::string, std::size_t> seenSections;
+    for (const Chunk& chunk : m_chunks) {
+        LineScanner scanner(chunkBytes(chunk));
+        Line line;
+        std::optional<std::string> section;
+        std::vector<std::string> seenKeys;
+        while (scanner.next(line)) {
+            if (const std::optional<std::string_view> name = sectionName(line.text)) {
+                const std::string folded = foldedName(*name);
+                // Only the first section of a name is read.
+                section = seenSections.count(folded) == 0 ? std::optional(std::string(*name))
+                                                          : std::nullopt;
+                seenSections.emplace(folded, found.size());
+                continue;
+            }
+            const std::optional<KeyLine> entry = keyLine(line.text);
+            if (!section || !entry) {
+                continue;
+            }
+            const std::string key = foldedName(entry->key);
+            if (std::find(seenKeys.begin(), seenKeys.end(), key) != seenKeys.end()) {
+                continue;
+            }
+            seenKeys.push_back(key);
+            found.emplace_back(windows1252ToUtf8(*section),
+                               windows1252ToUtf8(std::string(entry->key)));
+        }
+    }
+    return found;
+}
+
 bool ProfileDocument::commit() {
     if (!m_changed) {
         return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kelvra {
@@ -64,6 +65,9 @@ public:
     // False, with the copy unchanged, for a write that writeProfileString refuses for its
     // names or value.
     bool writeString(const std::string& section, const std::string& key, const std::string& value);
+    // Every section and key the reader would find, in UTF-8 and in the order of the file, each
+    // once (the first of a section or key written twice is the one the reader takes).
+    std::vector<std::pair<std::string, std::string>> keys() const;
 
     // Writes the copy into a temporary file beside the file, flushes it to disk and renames it
     // over the file; temporary files that an interrupted earlier write left there are removed

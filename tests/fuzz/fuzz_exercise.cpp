@@ -14,7 +14,8 @@
 
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/parameter_file.h"
-#include "kelvra/sim/exercise.h"
+#include "kelvra/scenario/exercise.h"
+#include "kelvra/scenario/session.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <algorithm>
@@ -36,16 +37,17 @@ struct Fixture {
         simulation.mainWindow().save(baseline);
         require(std::filesystem::exists(baseline), "the defaults could not be saved");
         network.load =
-            std::make_pair(sim::ShortestNumberText(simulation.loadPanel().model().value(1)),
-                           sim::ShortestNumberText(simulation.loadPanel().model().value(2)));
+            std::make_pair(scenario::ShortestNumberText(simulation.loadPanel().model().value(1)),
+                           scenario::ShortestNumberText(simulation.loadPanel().model().value(2)));
         network.line =
-            std::make_pair(sim::ShortestNumberText(simulation.linePanel().model().value(1)),
-                           sim::ShortestNumberText(simulation.linePanel().model().value(2)));
+            std::make_pair(scenario::ShortestNumberText(simulation.linePanel().model().value(1)),
+                           scenario::ShortestNumberText(simulation.linePanel().model().value(2)));
     }
 
     Simulation simulation;
-    sim::TimelinePlayer player{simulation};
-    sim::Exercise network; // the load and line of the defaults
+    scenario::Session session{simulation, nullptr};
+    scenario::TimelinePlayer& player = session.player();
+    scenario::Exercise network; // the load and line of the defaults
     const std::filesystem::path dir = scratchDir();
     const std::string baseline = (dir / "defaults.cfg").string();
     const std::string input = (dir / "input.cfg").string();
@@ -53,7 +55,7 @@ struct Fixture {
     const std::string second = (dir / "second.cfg").string();
 };
 
-std::string describe(const sim::Exercise& e) {
+std::string describe(const scenario::Exercise& e) {
     std::string text = e.title + "\x01" + e.text + "\x01";
     for (const auto& pair : {e.load, e.line}) {
         text += pair ? pair->first + "," + pair->second : "-";
@@ -66,19 +68,20 @@ std::string describe(const sim::Exercise& e) {
 }
 
 // Writes the exercise alone into a new file: the commit's status.
-int writeAlone(const std::string& path, const sim::Exercise& exercise) {
+int writeAlone(const std::string& path, const scenario::Exercise& exercise) {
     std::filesystem::remove(path);
     ParameterFileWriter file(path, ParameterFile::Configuration);
-    sim::WriteExercise(file, exercise);
+    scenario::WriteExercise(file, exercise);
     return file.commit(nullptr);
 }
 
 // Written, read and written again: the same exercise and the same bytes.
-void requireRoundTrip(const sim::Exercise& exercise, const Fixture& fixture, const char* what) {
-    require(sim::ExerciseStoreProblem(exercise).empty(),
-            std::string(what) + ": refused: " + sim::ExerciseStoreProblem(exercise));
+void requireRoundTrip(const scenario::Exercise& exercise, const Fixture& fixture,
+                      const char* what) {
+    require(scenario::ExerciseStoreProblem(exercise).empty(),
+            std::string(what) + ": refused: " + scenario::ExerciseStoreProblem(exercise));
     require(writeAlone(fixture.first, exercise) == 0, std::string(what) + ": not written");
-    const sim::ExerciseRead read = sim::ReadExercise(fixture.first, nullptr);
+    const scenario::ExerciseRead read = scenario::ReadExercise(fixture.first, nullptr);
     require(read.present && read.skipped.empty(), std::string(what) + ": entries skipped");
     require(describe(read.exercise) == describe(exercise),
             std::string(what) + ": read back differently");
@@ -95,18 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> fields = splitFields(asText(data, size), 4);
 
     writeFile(fixture.input, fields[0]);
-    const sim::ExerciseRead read = sim::ReadExercise(fixture.input, nullptr);
+    const scenario::ExerciseRead read = scenario::ReadExercise(fixture.input, nullptr);
     if (read.present) {
         requireRoundTrip(read.exercise, fixture, "read from the file");
     }
 
-    sim::Exercise made;
+    scenario::Exercise made;
     made.title = fields[1];
     made.text = fields[2];
     if (!fields[3].empty()) {
         made.timeline = splitAt(fields[3], "\n");
     }
-    if (sim::ExerciseStoreProblem(made).empty()) {
+    if (scenario::ExerciseStoreProblem(made).empty()) {
         requireRoundTrip(made, fixture, "made of the fields");
     } else {
         require(writeAlone(fixture.first, made) == 1, "a refused exercise was saved");
@@ -119,13 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // From the same start every time, so that a finding reproduces.
     Simulation& simulation = fixture.simulation;
     simulation.mainWindow().open(fixture.baseline);
-    sim::ApplyExerciseNetwork(fixture.network, simulation);
+    scenario::ApplyExerciseNetwork(fixture.network, simulation);
     simulation.kernel().drainPosted();
     fixture.player.start(read.actions);
     simulation.runUntil(simulation.kernel().now() + kPlayedMs);
     const auto later = static_cast<std::size_t>(
         std::count_if(read.actions.begin(), read.actions.end(),
-                      [](const sim::Action& a) { return a.timeMs > kPlayedMs; }));
+                      [](const scenario::Action& a) { return a.timeMs > kPlayedMs; }));
     require(fixture.player.remaining() == later, "the player left " +
                                                      std::to_string(fixture.player.remaining()) +
                                                      " actions, not " + std::to_string(later));

@@ -3,13 +3,13 @@
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/scenario/exercise.h"
+#include "kelvra/scenario/session.h"
 #include "kelvra/shell/application_view.h"
 #include "kelvra/shell/exercisedlg_view.h"
 #include "kelvra/shell/lessonpane_view.h"
 #include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/shell/scrollsurface_view.h"
-#include "kelvra/sim/exercise.h"
-#include "kelvra/sim/lesson.h"
 #include "tests/support/qtest_main.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
@@ -21,6 +21,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTextBrowser>
 
 #include <fstream>
@@ -58,13 +60,15 @@ private slots:
         QCOMPARE(items[saveAs + 1]->text(), QString::fromUtf8(GetString(8000, 17)));
     }
 
-    // The dialog offers what was done, the user edits it, and the file gets the section.
+    // The dialog offers what was done and the state it started from, the user edits both, and
+    // the file gets the section with the start, not the state of the moment of saving.
     void saveAsExerciseWritesTheSection() {
         test::TempDir dir;
         Simulation sim(1);
         MainWnd wnd(sim, nullptr);
         sim.runUntil(1000);
-        wnd.actionTimeline().restart();
+        wnd.restartActionRecording();
+        const std::string startIb = scenario::ShortestNumberText(sim.loadPanel().model().value(2));
         sim.runUntil(2000);
         // As the desktop's driver does after every user change: the instant is delivered.
         sim.loadPanel().editField(NetPanel::Value1, "120");
@@ -72,12 +76,22 @@ private slots:
         sim.runUntil(3000);
         const QString path = QString::fromStdString(dir.file("lesson.cfg"));
         QStringList offered;
+        QString startShown;
         wnd.setModalRunner([&](QDialog& dialog) {
             auto* exercise = qobject_cast<ExerciseDlg*>(&dialog);
             if (exercise == nullptr) {
                 return 0;
             }
             offered = exercise->timelineField()->toPlainText().split('\n');
+            startShown = exercise->loadField(1)->text();
+            if (const QByteArray out = qgetenv("KELVRA_GRAB_DIR"); !out.isEmpty()) {
+                exercise->show();
+                exercise->grab().save(QString::fromUtf8(out) + "/exercise_dialog.png");
+            }
+            exercise->loadField(0)->setText("80");
+            if (auto* tap = qobject_cast<QSpinBox*>(exercise->unitTable()->cellWidget(0, 1))) {
+                tap->setValue(2);
+            }
             exercise->titleField()->setText("My lesson");
             exercise->textField()->setPlainText("Watch A.\nThen B.");
             exercise->timelineField()->setPlainText(exercise->timelineField()->toPlainText() +
@@ -88,18 +102,21 @@ private slots:
         wnd.setFileChooser([&](QFileDialog&) { return path; });
         wnd.command(MenuCmd::SaveAsExercise);
         QCOMPARE(offered, QStringList{"1:load=120,0"});
-        const sim::ExerciseRead read = sim::ReadExercise(path.toStdString(), nullptr);
+        const scenario::ExerciseRead read = scenario::ReadExercise(path.toStdString(), nullptr);
         QVERIFY(read.present);
         QCOMPARE(read.exercise.title, std::string("My lesson"));
         QCOMPARE(read.exercise.text, std::string("Watch A.\nThen B."));
-        QCOMPARE(read.exercise.load->first, std::string("120"));
+        QCOMPARE(startShown, QString::fromStdString(startIb));
+        QCOMPARE(read.exercise.load->first, std::string("80"));
+        QCOMPARE(read.exercise.load->second, startIb);
+        QCOMPARE(read.exercise.taps[0], std::optional<int>(2));
         QCOMPARE(read.exercise.timeline, (std::vector<std::string>{"1:load=120,0", "40:manual=0"}));
     }
 
     void aLineThatIsNoActionKeepsTheDialogOpen() {
         test::RecordingSink sink;
         QWidget owner;
-        ExerciseDlg dialog(sim::Exercise{}, &owner);
+        ExerciseDlg dialog(scenario::Exercise{}, scenario::StartState{}, &owner);
         dialog.timelineField()->setPlainText("5:add\n7:jump");
         dialog.open();
         dialog.button(1);
@@ -136,7 +153,7 @@ private slots:
         QFETCH(QString, said);
         test::RecordingSink sink;
         QWidget owner;
-        ExerciseDlg dialog(sim::Exercise{}, &owner);
+        ExerciseDlg dialog(scenario::Exercise{}, scenario::StartState{}, &owner);
         dialog.titleField()->setText(title);
         dialog.timelineField()->setPlainText(timeline);
         dialog.open();
@@ -164,14 +181,14 @@ private slots:
         const std::string path = dir.file("open.cfg");
         {
             Simulation writer(2);
-            sim::Exercise exercise;
+            scenario::Exercise exercise;
             exercise.title = "Lesson";
             exercise.text = "Read me.";
             exercise.load = std::make_pair("300", "-150");
             exercise.line = std::make_pair("1", "2");
             exercise.timeline = {"10:add"};
             writer.mainWindow().save(
-                path, [&](ParameterFileWriter& file) { sim::WriteExercise(file, exercise); });
+                path, [&](ParameterFileWriter& file) { scenario::WriteExercise(file, exercise); });
         }
         Simulation sim(3);
         MainWnd wnd(sim, nullptr);
@@ -193,16 +210,16 @@ private slots:
         QCOMPARE(sim.loadPanel().model().value(1), 300.0);
         QCOMPARE(sim.linePanel().model().value(2), 2.0);
         QCOMPARE(sim.mainWindow().unitCount(), 2);
-        QVERIFY(!wnd.timelinePlayer().running());
+        QVERIFY(!wnd.session().player().running());
         QVERIFY(pane->progressLabel()->text().contains(
-            LessonPane::describe(wnd.lesson().read().actions[0])));
+            LessonPane::describe(wnd.session().lesson().actions[0])));
         if (start) {
             QTest::mouseClick(pane->startButton(), Qt::LeftButton);
         } else {
             pane->close();
         }
-        QCOMPARE(wnd.timelinePlayer().running(), start);
-        QCOMPARE(wnd.lesson().active(), start);
+        QCOMPARE(wnd.session().player().running(), start);
+        QCOMPARE(wnd.session().lessonActive(), start);
         sim.runUntil(sim.kernel().now() + 10000);
         QCOMPARE(sim.mainWindow().unitCount(), start ? 3 : 2);
         // The pane stays through the run and tells that the timeline is done.
@@ -231,7 +248,7 @@ private slots:
         QCOMPARE(sim.kernel().now(), 0);
         QCOMPARE(sim.mainWindow().trafoWindow(0)->trafo().tapPosition(), 0);
         QCOMPARE(wnd.recorder().size(), std::size_t{0});
-        QVERIFY(!wnd.timelinePlayer().running());
+        QVERIFY(!wnd.session().player().running());
         QVERIFY(pane->startButton()->isEnabled());
         QVERIFY(pane->isVisible());
     }

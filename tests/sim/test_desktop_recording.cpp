@@ -6,6 +6,7 @@
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/scenario/session.h"
 #include "kelvra/sim/sim_options.h"
 #include "kelvra/sim/sim_runner.h"
 
@@ -64,6 +65,7 @@ std::string desktopCsv(const std::string& args, int speed, const test::TempDir& 
     const std::string path = dir.file("desktop.csv");
     {
         Simulation simulation(options.units);
+        scenario::Session session(simulation, nullptr);
         CsvRecording recording(simulation);
         EXPECT_EQ(recording.start(path), CsvRecording::Status::Ok);
         FakeClock clock;
@@ -83,7 +85,7 @@ std::string desktopCsv(const std::string& args, int speed, const test::TempDir& 
         for (std::size_t i = 0; i < actions.size(); ++i) {
             advanceTo(actions[i].timeMs);
             driver.catchUp();
-            sim::PerformAction(actions[i], simulation);
+            session.perform(actions[i]);
             simulation.kernel().drainPosted();
             if (i + 1 == actions.size() || actions[i + 1].timeMs != actions[i].timeMs) {
                 driver.inputHandled();

@@ -6,7 +6,7 @@
 #include "kelvra/params/parameter_file.h"
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/sim/exercise.h"
+#include "kelvra/scenario/exercise.h"
 #include "kelvra/sim/sim_runner.h"
 #include "platform/core/profile_file.h"
 
@@ -215,8 +215,8 @@ TEST(ShippedLessons, HaveTitleTextAndTimeline) {
     for (const Lesson& lesson : kLessons) {
         SCOPED_TRACE(lesson.file);
         test::RecordingSink sink;
-        const sim::ExerciseRead read =
-            sim::ReadExercise(std::string(KELVRA_EXAMPLES_DIR) + "/" + lesson.file, nullptr);
+        const scenario::ExerciseRead read =
+            scenario::ReadExercise(std::string(KELVRA_EXAMPLES_DIR) + "/" + lesson.file, nullptr);
         EXPECT_TRUE(read.present);
         EXPECT_FALSE(read.exercise.title.empty());
         EXPECT_NE(read.exercise.text.find('\n'), std::string::npos);
@@ -313,22 +313,22 @@ TEST(ExerciseFile, RoundTripThroughSaveAndRead) {
     test::RecordingSink sink;
     Simulation simulation(2);
     const std::string path = dir.file("round.cfg");
-    sim::Exercise written;
+    scenario::Exercise written;
     written.title = "Überschrift mit Umlaut";
     written.text = "Line one\nLine two with a back\\slash and \\n typed\n\nafter an empty line";
     written.load = std::make_pair("250.5", "-75");
     written.line = std::make_pair("1.25", "3");
     written.timeline = {"10:load=300,-150", "20.25:manual=1", "21:raise=1", "40:auto=1"};
     simulation.mainWindow().save(
-        path, [&](ParameterFileWriter& file) { sim::WriteExercise(file, written); });
+        path, [&](ParameterFileWriter& file) { scenario::WriteExercise(file, written); });
     // Saved once more with a shorter timeline into the same file: the old surplus is not read.
-    sim::Exercise shorter = written;
+    scenario::Exercise shorter = written;
     shorter.timeline.resize(2);
     shorter.line.reset();
     simulation.mainWindow().save(
-        path, [&](ParameterFileWriter& file) { sim::WriteExercise(file, shorter); });
+        path, [&](ParameterFileWriter& file) { scenario::WriteExercise(file, shorter); });
 
-    const sim::ExerciseRead read = sim::ReadExercise(path, nullptr);
+    const scenario::ExerciseRead read = scenario::ReadExercise(path, nullptr);
     EXPECT_TRUE(sink.messages.empty());
     ASSERT_TRUE(read.present);
     EXPECT_EQ(read.exercise.title, shorter.title);
@@ -350,115 +350,30 @@ TEST(ExerciseFile, PlainSaveWritesNoSection) {
     Simulation simulation(1);
     simulation.mainWindow().save(dir.file("plain.cfg"));
     EXPECT_EQ(slurp(dir.file("plain.cfg")).find("Exercise"), std::string::npos);
-    EXPECT_FALSE(sim::ReadExercise(dir.file("plain.cfg"), nullptr).present);
+    EXPECT_FALSE(scenario::ReadExercise(dir.file("plain.cfg"), nullptr).present);
 }
 
 TEST(ExerciseFile, TimelineLinesAreCheckedWithTheActionParser) {
     const struct {
         const char* line;
-        sim::TimelineProblem problem;
+        scenario::TimelineProblem problem;
     } cases[] = {
-        {"10:load=300,-150", sim::TimelineProblem::None},
-        {"0.5:reg=0:302=0.8", sim::TimelineProblem::None},
-        {"3:add", sim::TimelineProblem::None},
-        {"3:jump", sim::TimelineProblem::NotAnAction},
-        {"load=1,2", sim::TimelineProblem::NotAnAction},
-        {"-1:add", sim::TimelineProblem::NotAnAction},
-        {"5:open=lesson.cfg", sim::TimelineProblem::FileAction},
-        {"5:save=x.cfg", sim::TimelineProblem::FileAction},
+        {"10:load=300,-150", scenario::TimelineProblem::None},
+        {"0.5:reg=0:302=0.8", scenario::TimelineProblem::None},
+        {"3:add", scenario::TimelineProblem::None},
+        {"3:jump", scenario::TimelineProblem::NotAnAction},
+        {"load=1,2", scenario::TimelineProblem::NotAnAction},
+        {"-1:add", scenario::TimelineProblem::NotAnAction},
+        {"5:open=lesson.cfg", scenario::TimelineProblem::FileAction},
+        {"5:save=x.cfg", scenario::TimelineProblem::FileAction},
         // The number parser stops at the control character; the file could not hold it.
-        {"0.5:load=300,-150\r;", sim::TimelineProblem::NotAnAction},
-        {"0.5:load=300,-150\x01", sim::TimelineProblem::NotAnAction},
-        {" 3:add", sim::TimelineProblem::NotAnAction},
+        {"0.5:load=300,-150\r;", scenario::TimelineProblem::NotAnAction},
+        {"0.5:load=300,-150\x01", scenario::TimelineProblem::NotAnAction},
+        {" 3:add", scenario::TimelineProblem::NotAnAction},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(sim::CheckTimelineLine(c.line), c.problem) << c.line;
+        EXPECT_EQ(scenario::CheckTimelineLine(c.line), c.problem) << c.line;
     }
-}
-
-// An action at the end of the clock waits there, also behind one that falls due now.
-TEST(TimelinePlayer, AnActionAtTheEndOfTheClockNeverFallsDue) {
-    test::RecordingSink sink;
-    Simulation simulation(1);
-    simulation.runUntil(5000);
-    sim::TimelinePlayer player(simulation);
-    std::vector<sim::Action> actions(2);
-    ASSERT_EQ(sim::CheckTimelineLine("1:add", &actions[0]), sim::TimelineProblem::None);
-    ASSERT_EQ(sim::CheckTimelineLine("1e300:add", &actions[1]), sim::TimelineProblem::None);
-    player.start(actions);
-    simulation.runUntil(8000);
-    EXPECT_EQ(simulation.mainWindow().unitCount(), 2);
-    EXPECT_EQ(player.remaining(), 1U);
-}
-
-// --- Recording a timeline ------------------------------------------------------------------
-
-// What the user does, written down, plays back to the same run.
-TEST(ActionTimeline, RecordsWhatIsDoneAndPlaysItBack) {
-    const std::vector<std::string> done = {"3:load=300,-150",  "5.6:line=1.5,2", "8:manual=1",
-                                           "9:raise=1",        "12:lower=1",     "15:auto=1",
-                                           "20:nominal=10000", "21:add",         "30:remove"};
-    std::vector<sim::Action> actions;
-    for (const std::string& line : done) {
-        sim::Action action;
-        std::string why;
-        ASSERT_TRUE(sim::ParseAction(line, action, why)) << line;
-        actions.push_back(action);
-    }
-    std::vector<std::string> recorded;
-    std::string firstCsv;
-    for (int pass = 0; pass < 2; ++pass) {
-        test::RecordingSink sink;
-        Simulation simulation(3);
-        sim::ActionTimeline timeline(simulation);
-        sim::TimelinePlayer player(simulation);
-        std::string csv;
-        simulation.setInstantObserver([&](EventKernel::Ms t, bool tick) {
-            if (tick) {
-                sim::AppendCsvRow(csv, t, simulation);
-            }
-        });
-        simulation.runUntil(1000);
-        timeline.restart();
-        if (pass == 0) {
-            player.start(actions);
-        } else {
-            std::vector<sim::Action> again;
-            for (const std::string& line : recorded) {
-                sim::Action action;
-                ASSERT_EQ(sim::CheckTimelineLine(line, &action), sim::TimelineProblem::None)
-                    << line;
-                again.push_back(action);
-            }
-            player.start(again);
-        }
-        simulation.runUntil(40000);
-        simulation.setInstantObserver({});
-        if (pass == 0) {
-            recorded = timeline.lines();
-            firstCsv = csv;
-        } else {
-            EXPECT_EQ(timeline.lines(), recorded);
-            EXPECT_EQ(csv, firstCsv);
-        }
-    }
-    // Played from 1 s on, every action is written down at its time from the restart.
-    EXPECT_EQ(recorded, done);
-}
-
-TEST(ActionTimeline, LeavesOutWhatTheRegulatorsDoByThemselves) {
-    test::RecordingSink sink;
-    Simulation simulation(2);
-    sim::ActionTimeline timeline(simulation);
-    sim::TimelinePlayer player(simulation);
-    sim::Action step;
-    std::string why;
-    ASSERT_TRUE(sim::ParseAction("2:load=300,-150", step, why));
-    player.start({step});
-    simulation.runUntil(60000);
-    // The regulators raised their taps many times meanwhile; only the step was the user's.
-    EXPECT_GT(simulation.mainWindow().trafoWindow(0)->trafo().tapPosition(), 2);
-    EXPECT_EQ(timeline.lines(), std::vector<std::string>{"2:load=300,-150"});
 }
 
 // --- What the dialog accepts, the file keeps -----------------------------------------------
@@ -479,50 +394,51 @@ std::vector<std::string> timelineOf(std::size_t actions) {
     return lines;
 }
 
-int saveExercise(Simulation& simulation, const std::string& path, const sim::Exercise& exercise) {
+int saveExercise(Simulation& simulation, const std::string& path,
+                 const scenario::Exercise& exercise) {
     return simulation.mainWindow().save(
-        path, [&](ParameterFileWriter& file) { sim::WriteExercise(file, exercise); });
+        path, [&](ParameterFileWriter& file) { scenario::WriteExercise(file, exercise); });
 }
 
 struct KeptCase {
     const char* name;
-    std::function<void(sim::Exercise&)> change;
+    std::function<void(scenario::Exercise&)> change;
 };
 
 const KeptCase kKeptCases[] = {
     {"GreekAndOhm",
-     [](sim::Exercise& e) {
+     [](scenario::Exercise& e) {
          e.title = "φ und Ω";
          e.text = "cos φ = 0.8\nR in Ω, X in Ω";
      }},
-    {"BeyondTheBasicPlane", [](sim::Exercise& e) { e.title = "Lesson 🙂 𝑈"; }},
+    {"BeyondTheBasicPlane", [](scenario::Exercise& e) { e.title = "Lesson 🙂 𝑈"; }},
     {"BlanksAtBothEnds",
-     [](sim::Exercise& e) {
+     [](scenario::Exercise& e) {
          e.title = " spaced ";
          e.text = "  indented\n\tand trailing  \t";
      }},
     {"QuotesAroundTheWhole",
-     [](sim::Exercise& e) {
+     [](scenario::Exercise& e) {
          e.title = "\"Quoted\"";
          e.text = "'single'";
      }},
     {"OnlyAQuote",
-     [](sim::Exercise& e) {
+     [](scenario::Exercise& e) {
          e.title = "\"";
          e.text = "''";
      }},
     {"TheEscapesTypedLiterally",
-     [](sim::Exercise& e) {
+     [](scenario::Exercise& e) {
          e.title = "\\u{41} \\\\u{42} \\n \\";
          e.text = "\\u{41} \\\\u{42} \\n \\u{zz}\\";
      }},
     {"BackslashesOfAPath",
-     [](sim::Exercise& e) {
+     [](scenario::Exercise& e) {
          e.title = "C:\\temp\\new";
          e.text = "C:\\temp\\new\\";
      }},
     {"ControlCharacters",
-     [](sim::Exercise& e) {
+     [](scenario::Exercise& e) {
          e.title = std::string("a\tb\x01"
                                "c\rd\ne\0f",
                                11);
@@ -531,16 +447,17 @@ const KeptCase kKeptCases[] = {
                               13);
      }},
     {"EveryWindows1252Character",
-     [](sim::Exercise& e) {
+     [](scenario::Exercise& e) {
          e.title = "€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ ¡¤ÿ";
          e.text = "Ä Ö Ü ß é ñ ¿ ¡ ° ± µ × ÷ \u0081\u008D\u008F\u0090\u009D";
      }},
-    {"TitleAtItsLimit", [](sim::Exercise& e) { e.title = repeated("Ω", 400); }},
-    {"TextAtItsLimit", [](sim::Exercise& e) { e.text = repeated("φ\n", 5000); }},
-    {"TextBeyondTheOldLimit", [](sim::Exercise& e) { e.text = repeated("abcd", 1001); }},
-    {"TitleOfFourHundredPlainCharacters", [](sim::Exercise& e) { e.title = repeated("x", 400); }},
-    {"AThousandActions", [](sim::Exercise& e) { e.timeline = timelineOf(1000); }},
-    {"TimelineAtItsLimit", [](sim::Exercise& e) { e.timeline = timelineOf(2000); }},
+    {"TitleAtItsLimit", [](scenario::Exercise& e) { e.title = repeated("Ω", 400); }},
+    {"TextAtItsLimit", [](scenario::Exercise& e) { e.text = repeated("φ\n", 5000); }},
+    {"TextBeyondTheOldLimit", [](scenario::Exercise& e) { e.text = repeated("abcd", 1001); }},
+    {"TitleOfFourHundredPlainCharacters",
+     [](scenario::Exercise& e) { e.title = repeated("x", 400); }},
+    {"AThousandActions", [](scenario::Exercise& e) { e.timeline = timelineOf(1000); }},
+    {"TimelineAtItsLimit", [](scenario::Exercise& e) { e.timeline = timelineOf(2000); }},
 };
 
 class ExerciseKept : public ::testing::TestWithParam<KeptCase> {};
@@ -550,7 +467,7 @@ TEST_P(ExerciseKept, ReadsBackAsItWasSaved) {
     test::TempDir dir;
     test::RecordingSink sink;
     Simulation simulation(1);
-    sim::Exercise written;
+    scenario::Exercise written;
     written.title = "Title";
     written.text = "Text";
     written.load = std::make_pair("250.5", "-75");
@@ -558,7 +475,7 @@ TEST_P(ExerciseKept, ReadsBackAsItWasSaved) {
     GetParam().change(written);
     const std::string path = dir.file("kept.cfg");
     ASSERT_EQ(saveExercise(simulation, path, written), 0);
-    const sim::ExerciseRead read = sim::ReadExercise(path, nullptr);
+    const scenario::ExerciseRead read = scenario::ReadExercise(path, nullptr);
     EXPECT_TRUE(sink.messages.empty()) << sink.messages.front().text;
     EXPECT_TRUE(read.skipped.empty());
     EXPECT_EQ(read.exercise.title, written.title);
@@ -576,7 +493,7 @@ TEST(ExerciseFile, WritesTheEscapesItDocuments) {
     test::TempDir dir;
     test::RecordingSink sink;
     Simulation simulation(1);
-    sim::Exercise written;
+    scenario::Exercise written;
     written.title = "φ and \\u{41}, ä";
     written.text = " Ω\n\\u{41} 🙂\""; // U+1F642
     const std::string path = dir.file("escapes.cfg");
@@ -615,7 +532,7 @@ TEST(ExerciseFile, HandWrittenBackslashesKeepTheirMeaning) {
         const std::string path = dir.file("hand.cfg");
         appendText(path, std::string("[Exercise]\r\nTitle=") + c.stored + "\r\nText=" + c.stored +
                              "\r\n");
-        const sim::ExerciseRead read = sim::ReadExercise(path, nullptr);
+        const scenario::ExerciseRead read = scenario::ReadExercise(path, nullptr);
         EXPECT_EQ(read.exercise.title, c.title);
         EXPECT_EQ(read.exercise.text, c.text);
         EXPECT_TRUE(sink.messages.empty());
@@ -632,7 +549,7 @@ TEST(ExerciseFile, ReadingSkipsWhatIsBeyondALimitInsteadOfCuttingIt) {
     appendText(path, "[Exercise]\r\nTitle=" + repeated("t", 401) +
                          "\r\nText=" + repeated("\\u{3A9}", 10001) +
                          "\r\nActions=2\r\nAction1=" + longAction + "\r\nAction2=12:add\r\n");
-    const sim::ExerciseRead read = sim::ReadExercise(path, nullptr);
+    const scenario::ExerciseRead read = scenario::ReadExercise(path, nullptr);
     EXPECT_EQ(read.exercise.title, "");
     EXPECT_EQ(read.exercise.text, "");
     EXPECT_EQ(read.exercise.timeline, std::vector<std::string>{"12:add"});
@@ -647,30 +564,36 @@ TEST(ExerciseFile, ReadingSkipsWhatIsBeyondALimitInsteadOfCuttingIt) {
         appendText(dir.file("many.cfg"),
                    "Action" + std::to_string(i + 1) + "=" + std::to_string(i) + ":add\r\n");
     }
-    EXPECT_EQ(sim::ReadExercise(dir.file("many.cfg"), nullptr).actions.size(), 2000U);
+    EXPECT_EQ(scenario::ReadExercise(dir.file("many.cfg"), nullptr).actions.size(), 2000U);
 }
 
 struct RefusedCase {
     const char* name;
-    std::function<void(sim::Exercise&)> change;
+    std::function<void(scenario::Exercise&)> change;
     std::vector<std::string> named; // what the message must say
 };
 
 const RefusedCase kRefusedCases[] = {
-    {"TitleTooLong", [](sim::Exercise& e) { e.title = repeated("Ω", 401); }, {"401", "400"}},
-    {"TextTooLong", [](sim::Exercise& e) { e.text = repeated("a", 10001); }, {"10001", "10000"}},
-    {"TooManyActions", [](sim::Exercise& e) { e.timeline = timelineOf(2001); }, {"2001", "2000"}},
+    {"TitleTooLong", [](scenario::Exercise& e) { e.title = repeated("Ω", 401); }, {"401", "400"}},
+    {"TextTooLong",
+     [](scenario::Exercise& e) { e.text = repeated("a", 10001); },
+     {"10001", "10000"}},
+    {"TooManyActions",
+     [](scenario::Exercise& e) { e.timeline = timelineOf(2001); },
+     {"2001", "2000"}},
     {"ActionTooLong",
-     [](sim::Exercise& e) {
+     [](scenario::Exercise& e) {
          e.timeline = {"1:add", "10:load=300," + repeated("0", 389)};
      },
      {"Line 2", "401", "400"}},
-    {"NotAnAction", [](sim::Exercise& e) { e.timeline = {"5:jump"}; }, {"5:jump"}},
-    {"FileAction", [](sim::Exercise& e) { e.timeline = {"5:open=x.cfg"}; }, {"5:open=x.cfg"}},
-    {"TitleNotUtf8", [](sim::Exercise& e) { e.title = "bad \xFF"; }, {"Title=bad ?"}},
-    {"TextNotUtf8", [](sim::Exercise& e) { e.text = "\xC3"; }, {"Text=?"}},
-    {"LoadNoNumber", [](sim::Exercise& e) { e.load = std::make_pair("300", "viel"); }, {"Ib=viel"}},
-    {"LineWithBlanks", [](sim::Exercise& e) { e.line = std::make_pair(" 1", "2"); }, {"R= 1"}},
+    {"NotAnAction", [](scenario::Exercise& e) { e.timeline = {"5:jump"}; }, {"5:jump"}},
+    {"FileAction", [](scenario::Exercise& e) { e.timeline = {"5:open=x.cfg"}; }, {"5:open=x.cfg"}},
+    {"TitleNotUtf8", [](scenario::Exercise& e) { e.title = "bad \xFF"; }, {"Title=bad ?"}},
+    {"TextNotUtf8", [](scenario::Exercise& e) { e.text = "\xC3"; }, {"Text=?"}},
+    {"LoadNoNumber",
+     [](scenario::Exercise& e) { e.load = std::make_pair("300", "viel"); },
+     {"Ib=viel"}},
+    {"LineWithBlanks", [](scenario::Exercise& e) { e.line = std::make_pair(" 1", "2"); }, {"R= 1"}},
 };
 
 class ExerciseRefused : public ::testing::TestWithParam<RefusedCase> {};
@@ -680,12 +603,12 @@ class ExerciseRefused : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(ExerciseRefused, ThenSavingLeavesTheFileAsItWas) {
     const RefusedCase& c = GetParam();
     LanguageIndex = 1;
-    sim::Exercise exercise;
+    scenario::Exercise exercise;
     exercise.title = "Title";
     exercise.timeline = {"10:add"};
-    ASSERT_EQ(sim::ExerciseStoreProblem(exercise), "");
+    ASSERT_EQ(scenario::ExerciseStoreProblem(exercise), "");
     c.change(exercise);
-    const std::string problem = sim::ExerciseStoreProblem(exercise);
+    const std::string problem = scenario::ExerciseStoreProblem(exercise);
     for (const std::string& part : c.named) {
         EXPECT_NE(problem.find(part), std::string::npos) << problem;
     }
@@ -704,12 +627,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExerciseRefused, ::testing::ValuesIn(kRefusedCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExerciseFile, LimitMessagesInEveryLanguage) {
-    sim::Exercise exercise;
+    scenario::Exercise exercise;
     exercise.title = repeated("x", 401);
     for (int language = 0; language < 3; ++language) {
         SCOPED_TRACE(language);
         LanguageIndex = language;
-        const std::string problem = sim::ExerciseStoreProblem(exercise);
+        const std::string problem = scenario::ExerciseStoreProblem(exercise);
         EXPECT_EQ(problem, FormatText(GetString(8000, 23), {"401", "400"}));
         EXPECT_EQ(problem.find("** Error **"), std::string::npos);
     }

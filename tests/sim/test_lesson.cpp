@@ -8,8 +8,8 @@
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
-#include "kelvra/sim/exercise.h"
-#include "kelvra/sim/lesson.h"
+#include "kelvra/scenario/exercise.h"
+#include "kelvra/scenario/session.h"
 #include "kelvra/sim/sim_options.h"
 #include "kelvra/sim/sim_runner.h"
 
@@ -41,8 +41,7 @@ public:
 struct Desktop {
     Simulation simulation;
     Recorder recorder{simulation};
-    sim::TimelinePlayer timeline{simulation, &recorder};
-    sim::Lesson lesson{simulation, timeline, &recorder};
+    scenario::Session lesson{simulation, &recorder, scenario::Session::Recording::On};
     FakeClock clock;
     RealTimeDriver driver{simulation, clock};
     std::string rows;
@@ -67,7 +66,7 @@ struct Desktop {
     }
     void userInput(const sim::Action& action) {
         driver.catchUp();
-        sim::PerformAction(action, simulation, &recorder);
+        lesson.perform(action);
         simulation.kernel().drainPosted();
         driver.inputHandled();
     }
@@ -76,7 +75,8 @@ struct Desktop {
     bool openLesson(const std::string& path) {
         driver.catchUp();
         driver.pause();
-        const bool opened = lesson.open(path);
+        const bool opened = lesson.open(path, scenario::Session::Opening::AsLesson).exercise &&
+                            lesson.lessonActive();
         driver.clockReset();
         rows = CsvHeader() + "\n";
         driver.inputHandled();
@@ -94,7 +94,7 @@ struct Desktop {
 sim::Action action(const std::string& text) {
     sim::Action parsed;
     std::string why;
-    EXPECT_TRUE(sim::ParseAction(text, parsed, why)) << text << ": " << why;
+    EXPECT_TRUE(scenario::ParseAction(text, parsed, why)) << text << ": " << why;
     return parsed;
 }
 
@@ -187,13 +187,13 @@ TEST(LessonState, RestartReopensAndWaits) {
     desktop.driver.pause();
     ASSERT_TRUE(desktop.lesson.restart());
     desktop.driver.clockReset();
-    EXPECT_FALSE(desktop.lesson.started());
+    EXPECT_FALSE(desktop.lesson.lessonStarted());
     EXPECT_EQ(desktop.simulation.kernel().now(), 0);
     EXPECT_EQ(desktop.simulation.mainWindow().trafoWindow(0)->trafo().tapPosition(), 0);
     EXPECT_EQ(desktop.lesson.nextActionAt(), 10000);
     desktop.lesson.end();
-    EXPECT_FALSE(desktop.lesson.active());
-    EXPECT_FALSE(desktop.timeline.running());
+    EXPECT_FALSE(desktop.lesson.lessonActive());
+    EXPECT_FALSE(desktop.lesson.player().running());
 }
 
 // Every shipped lesson, opened in the desktop after another one ran and after a while of
@@ -211,7 +211,7 @@ TEST_P(LessonEqualityTest, DesktopGivesKelvraSimsRowsAndEvents) {
     const std::string path = lessonPath(GetParam().file);
     std::vector<sim::Action> actions;
     {
-        const sim::ExerciseRead read = sim::ReadExercise(path, nullptr);
+        const scenario::ExerciseRead read = scenario::ReadExercise(path, nullptr);
         ASSERT_TRUE(read.present);
         actions = read.actions;
     }

@@ -8,6 +8,7 @@
 #include "kelvra/engine/virtual_clock.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/scenario/session.h"
 #include "kelvra/sim/sim_runner.h"
 
 #include "tests/support/temp_dir.h"
@@ -247,7 +248,7 @@ TEST(SimProgram, RecordedTrendIsTheCsvOfTheSameRun) {
         class Script final : public ActionScript {
         public:
             Script(const std::vector<sim::Action>& actions, Simulation& s)
-                : m_actions(actions), m_simulation(s) {}
+                : m_actions(actions), m_simulation(s), m_session(s, nullptr) {}
             std::optional<EventKernel::Ms> nextActionAt() const override {
                 if (m_next < m_actions.size()) {
                     return m_actions[m_next].timeMs;
@@ -257,7 +258,7 @@ TEST(SimProgram, RecordedTrendIsTheCsvOfTheSameRun) {
             bool performActionsAt(EventKernel::Ms at) override {
                 bool performed = false;
                 while (m_next < m_actions.size() && m_actions[m_next].timeMs == at) {
-                    sim::PerformAction(m_actions[m_next++], m_simulation);
+                    m_session.perform(m_actions[m_next++]);
                     m_simulation.kernel().drainPosted();
                     performed = true;
                 }
@@ -267,6 +268,7 @@ TEST(SimProgram, RecordedTrendIsTheCsvOfTheSameRun) {
         private:
             const std::vector<sim::Action>& m_actions;
             Simulation& m_simulation;
+            scenario::Session m_session;
             std::size_t m_next = 0;
         } script(options.actions, simulation);
         VirtualClock(simulation).runUntil(300000, &script);

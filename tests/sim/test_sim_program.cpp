@@ -411,7 +411,8 @@ TEST(SimProgram_InProcess, AFailedWriteLeavesTheOtherFilesWhole) {
     EXPECT_NE(failed.err.find("error writing the CSV output"), std::string::npos) << failed.err;
     EXPECT_NE(failed.err.find("--at 20:save="), std::string::npos) << failed.err;
     EXPECT_TRUE(std::filesystem::exists(dir.file("plant.cfg")));
-    // The events file tells the same run, and the two saves besides.
+    // The events file tells the same run, and besides the one save that wrote its file: the
+    // failed one is no event of the plant's.
     std::istringstream events(test::readBytes(dir.file("events.csv")));
     std::string withoutSaves;
     int saves = 0;
@@ -422,7 +423,7 @@ TEST(SimProgram_InProcess, AFailedWriteLeavesTheOtherFilesWhole) {
             withoutSaves += line + '\n';
         }
     }
-    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(saves, 1);
     EXPECT_EQ(withoutSaves, test::readBytes(dir.file("good.csv")));
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "kelvra/sim/exercise.h"
+#include "kelvra/scenario/exercise.h"
 
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"
@@ -8,7 +8,6 @@
 #include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/regulator/vantor.h"
-#include "kelvra/sim/sim_runner.h"
 #include "platform/core/profile_file.h"
 
 #include <algorithm>
@@ -20,7 +19,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace kelvra::sim {
+namespace kelvra::scenario {
 
 namespace {
 
@@ -272,9 +271,14 @@ TimelineProblem CheckTimelineLine(const std::string& text, Action* parsed) {
 }
 
 ExerciseRead ParseExercise(const std::string& path) {
-    ExerciseRead result;
     ProfileDocument file;
-    if (file.load(path, kMaxParameterFileBytes) != ProfileDocument::LoadStatus::Loaded) {
+    file.load(path, kMaxParameterFileBytes);
+    return ParseExercise(file);
+}
+
+ExerciseRead ParseExercise(const ProfileDocument& file) {
+    ExerciseRead result;
+    if (file.status() != ProfileDocument::LoadStatus::Loaded) {
         return result;
     }
     const std::string count = read(file, "Actions");
@@ -400,14 +404,19 @@ ExerciseRead ParseExercise(const std::string& path) {
 
 ExerciseRead ReadExercise(const std::string& path, MessageOwner owner) {
     ExerciseRead result = ParseExercise(path);
-    if (!result.skipped.empty()) {
-        std::string list;
-        for (const std::string& entry : result.skipped) {
-            list += (list.empty() ? "" : "\n") + entry;
-        }
-        ShowWarning(owner, FormatText(GetString(8009, 17), {path, list}));
-    }
+    ReportSkippedEntries(result, path, owner);
     return result;
+}
+
+void ReportSkippedEntries(const ExerciseRead& read, const std::string& path, MessageOwner owner) {
+    if (read.skipped.empty()) {
+        return;
+    }
+    std::string list;
+    for (const std::string& entry : read.skipped) {
+        list += (list.empty() ? "" : "\n") + entry;
+    }
+    ShowWarning(owner, FormatText(GetString(8009, 17), {path, list}));
 }
 
 const std::string& Exercise::titleIn(int language) const {
@@ -582,19 +591,6 @@ void ApplyExerciseUnits(const Exercise& exercise, Simulation& simulation) {
     }
 }
 
-ExerciseRead OpenExercise(const std::string& path, Simulation& simulation,
-                          TimelinePlayer* timeline) {
-    ExerciseRead read = ReadExercise(path, &simulation.mainWindow());
-    if (read.present) {
-        ApplyExerciseNetwork(read.exercise, simulation);
-        ApplyExerciseUnits(read.exercise, simulation);
-        if (timeline != nullptr) {
-            timeline->start(read.actions);
-        }
-    }
-    return read;
-}
-
 std::string ShortestNumberText(double value) {
     if (value == 0.0) {
         return "0"; // also for -0.0, which a panel shows as 0
@@ -604,142 +600,4 @@ std::string ShortestNumberText(double value) {
     return std::string(buffer, result.ptr);
 }
 
-// --- TimelinePlayer ----------------------------------------------------------------------
-
-TimelinePlayer::TimelinePlayer(Simulation& simulation, Recorder* recorder)
-    : m_simulation(simulation), m_recorder(recorder) {}
-
-TimelinePlayer::~TimelinePlayer() {
-    m_simulation.kernel().forgetTimers(*this);
-}
-
-void TimelinePlayer::start(std::vector<Action> actions) {
-    std::stable_sort(actions.begin(), actions.end(),
-                     [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
-    m_actions = std::move(actions);
-    m_next = 0;
-    m_start = m_simulation.kernel().now();
-    arm();
-}
-
-void TimelinePlayer::stop() {
-    m_simulation.kernel().killTimer(*this, kTimerId);
-    m_actions.clear();
-    m_next = 0;
-}
-
-void TimelinePlayer::arm() {
-    EventKernel& kernel = m_simulation.kernel();
-    if (!running()) {
-        kernel.killTimer(*this, kTimerId);
-        return;
-    }
-    const EventKernel::Ms at = m_actions[m_next].timeMs > kClockEnd - m_start
-                                   ? kClockEnd
-                                   : m_start + m_actions[m_next].timeMs;
-    const EventKernel::Ms delay = std::max<EventKernel::Ms>(0, at - kernel.now());
-    kernel.setTimer(*this, kTimerId, std::max<EventKernel::Ms>(1, delay), false, kTimerPriority,
-                    delay);
-}
-
-void TimelinePlayer::timer(int id) {
-    if (id != kTimerId) {
-        return;
-    }
-    EventKernel& kernel = m_simulation.kernel();
-    // Measured from the start, so that an action at the end of the clock does not overflow.
-    while (running() && m_actions[m_next].timeMs <= kernel.now() - m_start) {
-        const Action action = m_actions[m_next++];
-        PerformAction(action, m_simulation, m_recorder);
-        kernel.drainPosted();
-    }
-    arm();
-}
-
-// --- ActionTimeline ----------------------------------------------------------------------
-
-ActionTimeline::ActionTimeline(Simulation& simulation) : m_simulation(simulation) {
-    m_observerId =
-        m_simulation.addInstantObserver([this](EventKernel::Ms at, bool) { observe(at); });
-    restart();
-}
-
-ActionTimeline::~ActionTimeline() {
-    m_simulation.removeInstantObserver(m_observerId);
-}
-
-void ActionTimeline::restart() {
-    m_lines.clear();
-    m_start = m_simulation.kernel().now();
-    m_seen = look();
-}
-
-ActionTimeline::Seen ActionTimeline::look() const {
-    Seen now;
-    Simulation& simulation = m_simulation;
-    now.iw = simulation.loadPanel().model().value(1);
-    now.ib = simulation.loadPanel().model().value(2);
-    now.r = simulation.linePanel().model().value(1);
-    now.x = simulation.linePanel().model().value(2);
-    now.nominal = Globals().nominalVoltage();
-    now.units = Globals().trafoCount();
-    MainWindowModel& main = simulation.mainWindow();
-    for (int k = 0; k < 10; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        VantorWindowModel* vantor = main.vantorWindow(k);
-        if (vantor == nullptr) {
-            continue;
-        }
-        now.present[i] = true;
-        now.automatic[i] = vantor->vantor().isAutomatic();
-        now.state[i] = vantor->vantor().displayState();
-    }
-    return now;
-}
-
-void ActionTimeline::add(EventKernel::Ms at, const std::string& action) {
-    m_lines.push_back(ShortestNumberText(static_cast<double>(at - m_start) / 1000.0) + ":" +
-                      action);
-}
-
-void ActionTimeline::observe(EventKernel::Ms at) {
-    const Seen now = look();
-    const Seen& was = m_seen;
-    for (int n = was.units; n < now.units; ++n) {
-        add(at, "add");
-    }
-    for (int n = now.units; n < was.units; ++n) {
-        add(at, "remove");
-    }
-    if (now.nominal != was.nominal) {
-        add(at, "nominal=" + ShortestNumberText(now.nominal));
-    }
-    if (now.iw != was.iw || now.ib != was.ib) {
-        add(at, "load=" + ShortestNumberText(now.iw) + "," + ShortestNumberText(now.ib));
-    }
-    if (now.r != was.r || now.x != was.x) {
-        add(at, "line=" + ShortestNumberText(now.r) + "," + ShortestNumberText(now.x));
-    }
-    for (int k = 0; k < 10; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        if (!now.present[i] || !was.present[i]) {
-            continue;
-        }
-        const std::string unit = std::to_string(k);
-        if (now.automatic[i] != was.automatic[i]) {
-            add(at, (now.automatic[i] ? "auto=" : "manual=") + unit);
-        }
-        // By hand means in manual operation: a tap that the regulator or its Master moves is
-        // the simulation's doing, and replaying the timeline does it again by itself.
-        if (!now.automatic[i] && now.state[i] != was.state[i]) {
-            if (now.state[i] == kDisplayRaise || now.state[i] == kDisplayRaiseUnderVoltage) {
-                add(at, "raise=" + unit);
-            } else if (now.state[i] == kDisplayLower || now.state[i] == kDisplayLowerOverVoltage) {
-                add(at, "lower=" + unit);
-            }
-        }
-    }
-    m_seen = now;
-}
-
-} // namespace kelvra::sim
+} // namespace kelvra::scenario

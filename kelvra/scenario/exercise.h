@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "kelvra/network/event_kernel.h"
-#include "kelvra/sim/sim_options.h"
+#include "kelvra/scenario/action.h"
 #include "platform/core/message_sink.h"
 
 #include <array>
@@ -13,11 +12,11 @@
 
 namespace kelvra {
 class ParameterFileWriter;
-class Recorder;
+class ProfileDocument;
 class Simulation;
 } // namespace kelvra
 
-namespace kelvra::sim {
+namespace kelvra::scenario {
 
 // The section that makes a configuration file an exercise. Readers that do not know it skip
 // it, as they skip every section they do not read.
@@ -81,6 +80,10 @@ ExerciseRead ReadExercise(const std::string& path, MessageOwner owner);
 // The same reading without the message, for a caller that only looks (which files are lessons,
 // and their titles).
 ExerciseRead ParseExercise(const std::string& path);
+// The section of a file already read (an absent or unreadable one has none), without messages.
+ExerciseRead ParseExercise(const ProfileDocument& file);
+// The one message that names the entries the reading skipped, if any, owned by owner.
+void ReportSkippedEntries(const ExerciseRead& read, const std::string& path, MessageOwner owner);
 
 // Why the exercise cannot be saved as it is, in the current language, or an empty text when it
 // can: a title, text or timeline beyond the limits above, a timeline line that CheckTimelineLine
@@ -102,84 +105,7 @@ void ApplyExerciseNetwork(const Exercise& exercise, Simulation& simulation);
 // manual operation (the others stay as they are: automatic after a fresh start).
 void ApplyExerciseUnits(const Exercise& exercise, Simulation& simulation);
 
-class TimelinePlayer;
-
-// What opening a configuration file adds when it is an exercise: the section is read, load and
-// line are restored and, with a player, the timeline starts at once. Without the section
-// nothing happens at all.
-ExerciseRead OpenExercise(const std::string& path, Simulation& simulation,
-                          TimelinePlayer* timeline);
-
 // A number as the shortest text that reads back to the same double.
 std::string ShortestNumberText(double value);
 
-// Plays a timeline on a simulation, whatever drives its clock: a one-shot timer of the event
-// kernel falls due at each action's time, so the desktop in real time and kelvra-sim on its
-// virtual clock carry out the same actions at the same instants. Actions at one instant are
-// carried out before the other timers due then, each followed by the commands it posted, as
-// the actions of --at are.
-class TimelinePlayer final : public TimerTarget {
-public:
-    static constexpr int kTimerId = 1;
-    // Below the 800 ms tick's, so that an action goes first at its instant.
-    static constexpr int kTimerPriority = 0;
-
-    TimelinePlayer(Simulation& simulation, Recorder* recorder = nullptr);
-    ~TimelinePlayer() override;
-    TimelinePlayer(const TimelinePlayer&) = delete;
-    TimelinePlayer& operator=(const TimelinePlayer&) = delete;
-
-    // Starts the timeline now (replacing one that is running); times count from now.
-    void start(std::vector<Action> actions);
-    void stop();
-    bool running() const { return m_next < m_actions.size(); }
-    std::size_t remaining() const { return m_actions.size() - m_next; }
-
-    void timer(int id) override;
-
-private:
-    void arm();
-
-    Simulation& m_simulation;
-    Recorder* m_recorder;
-    std::vector<Action> m_actions;
-    std::size_t m_next = 0;
-    EventKernel::Ms m_start = 0;
-};
-
-// Writes down what the user does on a running simulation as timeline lines: the load and the
-// line as the panels hold them, the nominal voltage, units added and removed, manual and
-// automatic operation and the taps raised and lowered by hand. It watches after every instant
-// and changes nothing. Times count from the last restart.
-class ActionTimeline {
-public:
-    explicit ActionTimeline(Simulation& simulation);
-    ~ActionTimeline();
-    ActionTimeline(const ActionTimeline&) = delete;
-    ActionTimeline& operator=(const ActionTimeline&) = delete;
-
-    // Forgets what was written down; times count from the present instant on.
-    void restart();
-    const std::vector<std::string>& lines() const { return m_lines; }
-
-    void observe(EventKernel::Ms at);
-
-private:
-    struct Seen {
-        double iw = 0.0, ib = 0.0, r = 0.0, x = 0.0, nominal = 0.0;
-        int units = 0;
-        std::array<bool, 10> present{};
-        std::array<bool, 10> automatic{};
-        std::array<int, 10> state{};
-    };
-    Seen look() const;
-    void add(EventKernel::Ms at, const std::string& action);
-
-    Simulation& m_simulation;
-    int m_observerId = 0;
-    EventKernel::Ms m_start = 0;
-    Seen m_seen;
-    std::vector<std::string> m_lines;
-};
-
-} // namespace kelvra::sim
+} // namespace kelvra::scenario
