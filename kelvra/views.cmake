@@ -116,6 +116,8 @@ add_executable(kelvra_view_tests)
 target_include_directories(kelvra_view_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(kelvra_view_tests PRIVATE kelvra_views kelvra_qtest_main Qt6::Test)
 kelvra_test_options(kelvra_view_tests)
+# The tests of the views open the help pages and lessons of the program folder.
+add_dependencies(kelvra_view_tests kelvra_program_help kelvra_program_examples)
 function(kelvra_gui_test)
     cmake_parse_arguments(PARSE_ARGV 0 arg "NO_VIEWS" "NAME" "SOURCES;LIBRARIES;DEFINITIONS;ENVIRONMENT")
     if(NOT arg_NAME OR NOT arg_SOURCES OR arg_UNPARSED_ARGUMENTS)
