@@ -103,27 +103,37 @@ add_custom_target(kelvra_program_examples ALL
                   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/program_examples.stamp)
 add_dependencies(kelvra kelvra_program_examples)
 
-# kelvra_gui_test(NAME name SOURCES file... [LIBRARIES library...] [ENVIRONMENT VAR=value...]
-#                 [NO_VIEWS])
-# A Qt Test program, run without a window system and labelled gui. A test of the views (the
-# default) links kelvra_views and finds the program folder in KELVRA_PROGRAM_DIR; a NO_VIEWS test
-# links only its LIBRARIES and sees no program folder. ENVIRONMENT adds variables.
+# kelvra_gui_test(NAME name SOURCES file... [LIBRARIES library...] [DEFINITIONS NAME=value...]
+#                 [ENVIRONMENT VAR=value...] [NO_VIEWS])
+# A Qt Test class, run without a window system as the test `name`, labelled gui. Every class is
+# built into the one program kelvra_view_tests, which links kelvra_views and the classes'
+# LIBRARIES: one link instead of one per class. The test runs `kelvra_view_tests name`, the class
+# alone in its own process, so that the classes still run in parallel and each reports on its
+# own. DEFINITIONS are compile definitions of the class's sources alone. A test of the views (the
+# default) finds the program folder in KELVRA_PROGRAM_DIR; a NO_VIEWS test, which needs nothing
+# of the views, sees no program folder. ENVIRONMENT adds variables.
+add_executable(kelvra_view_tests)
+target_include_directories(kelvra_view_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(kelvra_view_tests PRIVATE kelvra_views kelvra_qtest_main Qt6::Test)
+kelvra_test_options(kelvra_view_tests)
+# The tests of the views open the help pages and lessons of the program folder.
+add_dependencies(kelvra_view_tests kelvra_program_help kelvra_program_examples)
 function(kelvra_gui_test)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "NO_VIEWS" "NAME" "SOURCES;LIBRARIES;ENVIRONMENT")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "NO_VIEWS" "NAME" "SOURCES;LIBRARIES;DEFINITIONS;ENVIRONMENT")
     if(NOT arg_NAME OR NOT arg_SOURCES OR arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "kelvra_gui_test: NAME and SOURCES, and nothing else unnamed, expected")
     endif()
     set(environment QT_QPA_PLATFORM=offscreen ${arg_ENVIRONMENT})
-    set(libraries ${arg_LIBRARIES})
     if(NOT arg_NO_VIEWS)
-        list(PREPEND libraries kelvra_views)
         list(APPEND environment KELVRA_PROGRAM_DIR=${KELVRA_PROGRAM_DIR})
     endif()
     list(TRANSFORM arg_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
-    add_executable(${arg_NAME} ${arg_SOURCES})
-    target_include_directories(${arg_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${arg_NAME} PRIVATE ${libraries} Qt6::Test)
-    add_test(NAME ${arg_NAME} COMMAND ${arg_NAME})
+    target_sources(kelvra_view_tests PRIVATE ${arg_SOURCES})
+    # With the name the sources' KELVRA_QTEST_MAIN registers their class under.
+    set_property(SOURCE ${arg_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS
+                 KELVRA_QTEST_NAME="${arg_NAME}" ${arg_DEFINITIONS})
+    target_link_libraries(kelvra_view_tests PRIVATE ${arg_LIBRARIES})
+    add_test(NAME ${arg_NAME} COMMAND kelvra_view_tests ${arg_NAME})
     set_tests_properties(${arg_NAME} PROPERTIES ENVIRONMENT "${environment}" LABELS gui)
 endfunction()
 
@@ -151,9 +161,8 @@ add_test(NAME kelvra_info_options
 set_tests_properties(kelvra_info_options PROPERTIES LABELS gui)
 
 # "Save as exercise…" and the dialog shown when an exercise is opened.
-kelvra_gui_test(NAME kelvra_exercise_view_tests SOURCES tests/gui/test_exercise_views.cpp)
-target_compile_definitions(kelvra_exercise_view_tests PRIVATE
-    KELVRA_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
+kelvra_gui_test(NAME kelvra_exercise_view_tests SOURCES tests/gui/test_exercise_views.cpp
+                DEFINITIONS KELVRA_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
 
 # The reasoning window, the panel menu's entries for a unit's windows, the exports.
 kelvra_gui_test(NAME kelvra_insight_view_tests SOURCES tests/gui/test_insight_views.cpp)
@@ -162,6 +171,7 @@ kelvra_gui_test(NAME kelvra_insight_view_tests SOURCES tests/gui/test_insight_vi
 add_library(kelvra_help_page_check STATIC ${PROJECT_SOURCE_DIR}/tests/gui/help_page_check.cpp)
 target_include_directories(kelvra_help_page_check PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kelvra_help_page_check PUBLIC kelvra_core Qt6::Gui)
+kelvra_test_options(kelvra_help_page_check)
 kelvra_gui_test(NAME kelvra_help_tests SOURCES tests/gui/test_help.cpp
                 LIBRARIES kelvra_help_page_check ENVIRONMENT KELVRA_HELP_ROOT=${KELVRA_HELP_SOURCE})
 
@@ -175,7 +185,7 @@ kelvra_gui_test(NAME kelvra_help_pages SOURCES tests/gui/test_help_pages.cpp NO_
 kelvra_gui_test(NAME platform_qt_tests SOURCES tests/platform/test_platform_qt.cpp NO_VIEWS
                 LIBRARIES platform_qt ENVIRONMENT
                 QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/platform/screen_1280x1000.json)
-add_test(NAME platform_qt_tests_small_screen COMMAND platform_qt_tests)
+add_test(NAME platform_qt_tests_small_screen COMMAND kelvra_view_tests platform_qt_tests)
 set_tests_properties(platform_qt_tests_small_screen PROPERTIES LABELS gui ENVIRONMENT
     QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/platform/screen_640x480.json)
 

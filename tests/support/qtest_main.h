@@ -1,53 +1,39 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The main of every Qt Test program: KELVRA_QTEST_MAIN(TestObject) in place of QTEST_MAIN. Like
-// the GoogleTest main (tests/support/gtest_main.cpp) it fails the running test on a message box
-// that the test did not catch with its own sink.
+// A Qt Test class of a test program: KELVRA_QTEST_MAIN(TestObject) in place of QTEST_MAIN. The
+// program's main is tests/support/qtest_main.cpp, shared by every Qt Test program, so that
+// several test classes can share one program and one link. `program NAME [options]` runs the
+// class registered as NAME; `program [options]` runs every class of the program in turn. A
+// class is registered under the name its source is compiled with (KELVRA_QTEST_NAME, which
+// kelvra_gui_test() gives each source), or else under its own name. Like the GoogleTest main
+// (tests/support/gtest_main.cpp), the main fails the running test on a message box that the test
+// did not catch with its own sink.
 
-#include "tests/support/unexpected_box.h"
-
+#include <QObject>
 #include <QTest>
 
-#include <cstdio>
-#include <string>
+#include <memory>
 
 namespace kelvra::test {
 
-class UnexpectedBoxFails final : public MessageSink {
-public:
-    UnexpectedBoxFails() { setDefaultMessageSink(this); }
-    ~UnexpectedBoxFails() override { setDefaultMessageSink(nullptr); }
-    UnexpectedBoxFails(const UnexpectedBoxFails&) = delete;
-    UnexpectedBoxFails& operator=(const UnexpectedBoxFails&) = delete;
+using QtTestFactory = std::unique_ptr<QObject> (*)();
 
-    MessageAnswer show(const Message& message) override {
-        const std::string what = describeUnexpectedBox(message);
-        if (QTest::currentTestFunction() != nullptr) {
-            QTest::qFail(what.c_str(), __FILE__, __LINE__);
-        } else {
-            // Before or after the test functions there is no test to fail; the program does.
-            std::fprintf(stderr, "FAIL!  : %s\n", what.c_str());
-            ++m_outsideTests;
-        }
-        return defaultAnswer(message);
-    }
-
-    int outsideTests() const { return m_outsideTests; }
-
-private:
-    int m_outsideTests = 0;
-};
+// Adds a test class to the program's list; the main creates it once the application exists.
+// Returns true, so that a registration can initialise a variable.
+bool registerQtTest(const char* name, const char* sourceFile, QtTestFactory create);
 
 } // namespace kelvra::test
 
-// QTEST_MAIN's own set-up (the application object of the linked Qt modules), then the sink.
+#ifdef KELVRA_QTEST_NAME
+#define KELVRA_QTEST_REGISTERED_NAME(TestObject) KELVRA_QTEST_NAME
+#else
+#define KELVRA_QTEST_REGISTERED_NAME(TestObject) #TestObject
+#endif
+
 #define KELVRA_QTEST_MAIN(TestObject)                                                              \
-    int main(int argc, char* argv[]) {                                                             \
-        QTEST_MAIN_SETUP()                                                                         \
-        kelvra::test::UnexpectedBoxFails unexpectedBoxes;                                          \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        const int failed = QTest::qExec(&tc, argc, argv);                                          \
-        return failed != 0 ? failed : (unexpectedBoxes.outsideTests() != 0 ? 1 : 0);               \
+    namespace {                                                                                    \
+    const bool kelvraQtTestRegistered = kelvra::test::registerQtTest(                              \
+        KELVRA_QTEST_REGISTERED_NAME(TestObject), __FILE__,                                        \
+        []() -> std::unique_ptr<QObject> { return std::make_unique<TestObject>(); });              \
     }
