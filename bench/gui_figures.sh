@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Measures the figures of the desktop program under a virtual X server (Xvfb). CPU is in percent
-# of one core (utime + stime of all threads); wake-ups are the context switches of all threads,
-# voluntary and forced, per second: every return from the event loop's wait is one.
+# of one core (utime + stime of all threads); wake-ups are the voluntary context switches of all
+# threads per second (a thread that waited, for its timer, the X server or another thread, and
+# was woken); the forced ones (preemptions) are printed apart, since they count how busy the
+# machine is rather than the program.
 #   1. idle CPU of Kelvra with ten units running, over IDLE_SECONDS;
 #   1b. the same with the Trend, Events and Reasoning windows of the View menu open as well;
 #   3. CPU and wake-ups at speed x50 with the main window alone (the three units of a fresh
@@ -73,17 +75,21 @@ cpu_ticks() {
     awk '{ print $12 + $13 }' <<<"$stat"
 }
 
-# Context switches of all threads of a process, voluntary and forced.
+# Context switches of each thread of a process: "TID VOLUNTARY FORCED" lines.
 switches() {
-    cat /proc/"$1"/task/*/status 2>/dev/null |
-        awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { n += $2 } END { print n }'
+    local task
+    for task in /proc/"$1"/task/*; do
+        awk -v tid="${task##*/}" '/^voluntary_ctxt_switches:/ { v = $2 }
+            /^nonvoluntary_ctxt_switches:/ { f = $2 } END { print tid, v + 0, f + 0 }' \
+            "$task/status" 2>/dev/null || true
+    done
 }
 
 wants() {
     [[ " $sections " == *" $1 "* ]]
 }
 
-# Measures process PID for SECONDS and prints "CPU% WAKEUPS_PER_SECOND".
+# Measures process PID for SECONDS and prints "CPU% WAKEUPS_PER_SECOND PREEMPTIONS_PER_SECOND".
 measure() {
     local pid=$1 seconds=$2 b a sb sa s e
     b=$(cpu_ticks "$pid")
@@ -97,22 +103,30 @@ measure() {
         echo "gui_figures: Kelvra ended during the measurement" >&2
         exit 1
     fi
-    awk -v b="$b" -v a="$a" -v sb="$sb" -v sa="$sa" -v s="$s" -v e="$e" -v hz="$ticks_per_second" \
-        'BEGIN { printf "%.2f %.0f\n", 100 * (a - b) / hz / (e - s), (sa - sb) / (e - s) }'
+    # Only threads seen at both ends count: a short-lived worker that ended would take its
+    # switches out of the sum.
+    awk -v b="$b" -v a="$a" -v s="$s" -v e="$e" -v hz="$ticks_per_second" \
+        'NR == FNR { v0[$1] = $2; f0[$1] = $3; next }
+         ($1 in v0) { v += $2 - v0[$1]; f += $3 - f0[$1] }
+         END { printf "%.2f %.0f %.0f\n", 100 * (a - b) / hz / (e - s), v / (e - s), f / (e - s) }' \
+        <(echo "$sb") <(echo "$sa")
+}
+
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
 # Measures X50_RUNS spans of X50_SECONDS and prints the medians under the label given.
 measure_runs() {
-    local pid=$1 label=$2 cpus=() wakes=() line
+    local pid=$1 label=$2 cpus=() wakes=() forced=() line
     for _ in $(seq "$x50_runs"); do
-        line=$(measure "$pid" "$x50_seconds")
-        cpus+=("${line% *}")
-        wakes+=("${line#* }")
+        read -r -a line <<<"$(measure "$pid" "$x50_seconds")"
+        cpus+=("${line[0]}")
+        wakes+=("${line[1]}")
+        forced+=("${line[2]}")
     done
-    local cpu wake
-    cpu=$(printf '%s\n' "${cpus[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-    wake=$(printf '%s\n' "${wakes[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-    echo "$label: median $cpu % of one core, $wake wake-ups/s of $x50_runs spans of $x50_seconds s" \
+    echo "$label: median $(median "${cpus[@]}") % of one core, $(median "${wakes[@]}")" \
+        "wake-ups/s ($(median "${forced[@]}") preemptions/s) of $x50_runs spans of $x50_seconds s" \
         "(CPU $(echo "${cpus[@]}" | tr ' ' ','); wake-ups $(echo "${wakes[@]}" | tr ' ' ','))"
 }
 
@@ -214,15 +228,15 @@ if wants idle; then
         exit 1
     fi
     sleep 5 # the regulators' first steps after the adds
-    line=$(measure "$pid" "$idle_seconds")
-    echo "idle, ten units, $idle_seconds s: ${line% *} % of one core, ${line#* } wake-ups/s"
+    read -r -a line <<<"$(measure "$pid" "$idle_seconds")"
+    echo "idle, ten units, $idle_seconds s: ${line[0]} % of one core, ${line[1]} wake-ups/s"
 
     # --- 1b. the same with the three windows of the View menu open --------------------------
     open_views
     sleep 3
-    line=$(measure "$pid" "$idle_seconds")
+    read -r -a line <<<"$(measure "$pid" "$idle_seconds")"
     echo "idle, ten units, trend, events and reasoning open, $idle_seconds s:" \
-        "${line% *} % of one core, ${line#* } wake-ups/s"
+        "${line[0]} % of one core, ${line[1]} wake-ups/s"
     stop_kelvra
 fi
 

@@ -28,7 +28,7 @@ class RealTimeDriver {
 public:
     // The shortest wall-clock time between two wake-ups: at most 60 a second (one frame of a
     // 60 Hz screen, rounded up).
-    static constexpr EventKernel::Ms kFrameMs = 17;
+    static constexpr EventKernel::Ms kFrameMs = 33;
 
     RealTimeDriver(Simulation& simulation, const TimeSource& clock);
 
