@@ -17,12 +17,14 @@
 # Environment: IDLE_SECONDS (60), X50_SECONDS (10), X50_RUNS (5), FIRST_FRAME_RUNS (9),
 #   FIGURES (the sections to run, of "idle x50 lesson first-frame"; all of them by default).
 #
-# Figures on the shared two-core build machine (other builds running, so they vary; medians):
-#                                            before frame coalescing    after
-#   idle, ten units, three windows           0.83-0.95 %                (see the report)
-#   x50, main window alone                   8-9 %, 250-540 wake-ups/s  (see the report)
-#   x50, three windows, busy timeline        37-53 %                    (see the report)
-# Needs xvfb-run, xauth and xdotool (scripts/install-deps installs them).
+# Figures on the shared two-core build machine (load average 11-13 from other builds, so they
+# vary; medians of 3-5 spans of 8 s). Before: one wake-up per instant, wide trend lines outlined
+# and filled. After: one wake-up per 33 ms at most, wide lines drawn as segments.
+#                                          before                     after
+#   idle, ten units, three windows         0.83-0.95 %                0.76 %, 108 wake-ups/s
+#   x50, main window alone                 7.5 %, 443 switches/s      2.2 %, 85 wake-ups/s
+#   x50, three windows, busy lesson        40 %, 1563 switches/s      14 %, 573 wake-ups/s
+# ("switches" counted preemptions too; 60-450 of the figures after are preemptions on top.)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
