@@ -26,8 +26,10 @@ public:
 // catchUp() before it lets the user's input through and inputHandled() after.
 class RealTimeDriver {
 public:
-    // The shortest wall-clock time between two wake-ups: at most 60 a second (one frame of a
-    // 60 Hz screen, rounded up).
+    // The shortest wall-clock time between two wake-ups, a frame: at most 30 a second. Every
+    // open window repaints once a frame, and a frame of 60 Hz cost twice as much (x50 with the
+    // trend, events and reasoning windows: about 24 % of a core against 14 %) for motion that
+    // is fluid either way: the trend moves about 1.3 pixels a frame at x50.
     static constexpr EventKernel::Ms kFrameMs = 33;
 
     RealTimeDriver(Simulation& simulation, const TimeSource& clock);
