@@ -94,6 +94,7 @@ void RealTimeDriver::clockReset() {
 void RealTimeDriver::wake() {
     // A paused clock keeps the present instant's timers for input to come before them.
     if (m_started && !m_paused) {
+        m_lastWakeWall = m_clock.elapsedMs();
         deliverDueBefore(now(), true);
     }
 }
@@ -127,6 +128,15 @@ std::optional<EventKernel::Ms> RealTimeDriver::msUntilNextDue() const {
     // Rounded up: a wake-up before the due instant would deliver nothing and wake again.
     const EventKernel::Ms ahead = std::max<EventKernel::Ms>(0, *due - now());
     return (ahead + m_speed - 1) / m_speed;
+}
+
+std::optional<EventKernel::Ms> RealTimeDriver::msUntilNextWake() const {
+    const std::optional<EventKernel::Ms> due = msUntilNextDue();
+    if (!due || !m_lastWakeWall) {
+        return due;
+    }
+    const EventKernel::Ms frameEnds = *m_lastWakeWall + kFrameMs - m_clock.elapsedMs();
+    return std::max(*due, frameEnds);
 }
 
 std::string SimulatedTimeText(EventKernel::Ms ms) {

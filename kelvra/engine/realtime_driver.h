@@ -26,6 +26,12 @@ public:
 // catchUp() before it lets the user's input through and inputHandled() after.
 class RealTimeDriver {
 public:
+    // The shortest wall-clock time between two wake-ups, a frame: at most 30 a second. Every
+    // open window repaints once a frame, and a frame of 60 Hz cost twice as much (x50 with the
+    // trend, events and reasoning windows: about 24 % of a core against 14 %) for motion that
+    // is fluid either way: the trend moves about 1.3 pixels a frame at x50.
+    static constexpr EventKernel::Ms kFrameMs = 33;
+
     RealTimeDriver(Simulation& simulation, const TimeSource& clock);
 
     void start();
@@ -68,6 +74,9 @@ public:
     // How long until the next timer is due, in wall-clock ms at the present speed (0 when
     // overdue); none if no timer is set or the clock is paused.
     std::optional<EventKernel::Ms> msUntilNextDue() const;
+    // How long the host waits before it calls wake(), in wall-clock ms: until the next timer is
+    // due, but no sooner than a frame after the last wake-up; none when msUntilNextDue() is none.
+    std::optional<EventKernel::Ms> msUntilNextWake() const;
 
 private:
     void deliverDueBefore(EventKernel::Ms limit, bool inclusive);
@@ -81,6 +90,8 @@ private:
     EventKernel::Ms m_anchorWall = 0;
     EventKernel::Ms m_anchorSim = 0;
     int m_speed = 1;
+    // Wall-clock time of the last wake(); a frame after it is the earliest next one.
+    std::optional<EventKernel::Ms> m_lastWakeWall;
     bool m_paused = false;
     bool m_started = false;
 };

@@ -75,7 +75,7 @@ void KernelDriver::clockReset() {
 
 void KernelDriver::rearm() {
     emit clockChanged();
-    const auto wait = m_driver.msUntilNextDue();
+    const auto wait = m_driver.msUntilNextWake();
     if (!wait) {
         m_timer->stop();
         return;

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -992,6 +993,9 @@ void TrendChart::paintChart(QPainter& p, const QRectF& area) {
         }
     }
     p.setBrush(Qt::NoBrush);
+    const bool wideOnRaster =
+        p.paintEngine() != nullptr && p.paintEngine()->type() == QPaintEngine::Raster;
+    std::vector<QLineF> segments;
     for (Trace& trace : traces) {
         trace.flush();
         if (trace.points.isEmpty()) {
@@ -1003,7 +1007,20 @@ void TrendChart::paintChart(QPainter& p, const QRectF& area) {
             point.setY(r.bottom() - (point.y() - trace.axis->lo) * scaleY);
         }
         p.setPen(trace.pen);
-        p.drawPolyline(trace.points);
+        if (wideOnRaster && trace.pen.widthF() > 1) {
+            // A wide polyline on the screen is outlined and filled as one shape, which cost
+            // most of the desktop's time at x50 (the chart is painted at every frame); its
+            // segments are drawn as single lines instead, which the raster engine puts straight
+            // into scan lines, the same pixels as the polyline's but at its joins. Pictures
+            // exported as SVG keep the one polyline.
+            segments.clear();
+            for (qsizetype i = 1; i < trace.points.size(); ++i) {
+                segments.emplace_back(trace.points[i - 1], trace.points[i]);
+            }
+            p.drawLines(segments.data(), static_cast<int>(segments.size()));
+        } else {
+            p.drawPolyline(trace.points);
+        }
         ++m_seriesDrawn;
     }
     p.restore();

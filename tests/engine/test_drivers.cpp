@@ -219,6 +219,64 @@ TEST_F(DriverTest, NextWakeUpFollowsTheEarliestTimer) {
     EXPECT_EQ(driver.msUntilNextDue(), 100);
 }
 
+// However fast the simulated clock runs, the host wakes at most once a frame, and each wake-up
+// delivers every instant due by then, each at its own due time: the same events as the virtual
+// clock's, with far fewer wake-ups than instants at high speed.
+TEST_F(DriverTest, WakeUpsComeAtMostOnceAFrameWhateverTheSpeed) {
+    struct Case {
+        const char* name;
+        int speed;
+        bool moreInstantsThanFrames; // at this speed, one wake-up per instant would exceed them
+    };
+    const Case cases[] = {{"x1", 1, false}, {"x10", 10, true}, {"x50", 50, true}};
+    constexpr EventKernel::Ms kWall = 4000;
+    constexpr EventKernel::Ms kMaxWakeUps = kWall / RealTimeDriver::kFrameMs + 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> virtualTrace;
+        {
+            Simulation s(10);
+            virtualTrace =
+                traceOf(s, [&](Simulation& sim) { VirtualClock(sim).runUntil(c.speed * kWall); });
+        }
+        EXPECT_EQ(static_cast<EventKernel::Ms>(virtualTrace.size()) > kMaxWakeUps,
+                  c.moreInstantsThanFrames)
+            << virtualTrace.size() << " instants";
+
+        Simulation s(10);
+        FakeClock clock;
+        RealTimeDriver driver(s, clock);
+        const EventKernel::Ms origin = clock.now;
+        EventKernel::Ms wakeUps = 0;
+        const std::vector<std::string> realTrace = traceOf(s, [&](Simulation& sim) {
+            driver.setSpeed(c.speed);
+            driver.start();
+            std::optional<EventKernel::Ms> lastWake;
+            for (;;) {
+                const std::optional<EventKernel::Ms> wait = driver.msUntilNextWake();
+                ASSERT_TRUE(wait);
+                if (clock.now + *wait - origin > kWall) {
+                    break;
+                }
+                clock.now += *wait;
+                if (lastWake) {
+                    EXPECT_GE(clock.now - *lastWake, RealTimeDriver::kFrameMs);
+                }
+                lastWake = clock.now;
+                driver.wake();
+                ++wakeUps;
+                // Nothing due by the present is left for a later wake-up.
+                ASSERT_TRUE(sim.kernel().nextDue());
+                EXPECT_GT(*sim.kernel().nextDue(), driver.now());
+            }
+            clock.now = origin + kWall;
+            driver.wake();
+        });
+        EXPECT_LE(wakeUps, kMaxWakeUps);
+        EXPECT_EQ(realTrace, virtualTrace);
+    }
+}
+
 // --- Speed, pause and single step ---------------------------------------------------------
 
 // The lesson's actions at instants that every speed reaches exactly from an anchor on a
