@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "kelvra/engine/recorder.h"
 
+#include "kelvra/engine/event_words.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/network/channel.h"
 #include "kelvra/network/network.h"
@@ -285,6 +286,8 @@ void Recorder::compare(EventKernel::Ms at) {
     }
     if (now.supervisorState != was.supervisorState || now.supervisorCode != was.supervisorCode) {
         log(at, Kind::Supervisor, -1, now.supervisorState, now.supervisorCode);
+        m_events.back().verdictUnit = supervisor.unitIndex();
+        m_events.back().verdictProgram = supervisor.parallelProgram();
     }
     if (now.iw != was.iw || now.ib != was.ib) {
         log(at, Kind::Load, -1, now.iw, now.ib);
@@ -330,14 +333,16 @@ std::string Recorder::eventsCsv() const {
         }
         out += '\n';
     }
-    out += "\nt_ms,event,unit,a,b,text\n";
+    out += "\nt_ms,event,unit,a,b,text,description\n";
     if (m_dropped > 0) {
         appendInteger(out, m_droppedUntil);
         out += ",dropped,,";
         appendNumber(out, static_cast<double>(m_dropped));
         out += ",";
         appendNumber(out, 0.0);
-        out += ",\n";
+        out += ",,";
+        appendText(out, DroppedEntriesWords(m_dropped));
+        out += '\n';
     }
     for (const RecorderEvent& e : m_events) {
         appendInteger(out, e.at);
@@ -353,6 +358,8 @@ std::string Recorder::eventsCsv() const {
         appendNumber(out, e.b);
         out += ',';
         appendText(out, e.text);
+        out += ',';
+        appendText(out, EventWords(e));
         out += '\n';
     }
     return out;

@@ -70,6 +70,10 @@ struct RecorderEvent {
     double a = 0.0;
     double b = 0.0;
     std::string text;
+    // A supervisor verdict about one regulator (codes 1 and 4) names it: the unit and its
+    // parallel program when the verdict changed.
+    int verdictUnit = 0;
+    int verdictProgram = 0;
 };
 
 // The word written for a kind in the events CSV.
@@ -143,7 +147,8 @@ public:
     void restart();
 
     // The counters per unit, then the event log, as CSV. When entries were dropped, the log
-    // starts with a row "dropped" that says how many (a) and until when (t_ms).
+    // starts with a row "dropped" that says how many (a) and until when (t_ms). The last column
+    // of the log says each row in words, in the current language.
     std::string eventsCsv() const;
 
 private:

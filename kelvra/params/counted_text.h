@@ -5,8 +5,8 @@
 
 namespace kelvra {
 
-// The things the windows count in words.
-enum class CountedNoun { Step, Unit };
+// The things the windows and files count in words.
+enum class CountedNoun { Step, Unit, Action, Entry };
 
 // A count with its noun in the form the current language wants: "1 step" but "2 steps",
 // "1 Schritt" but "0 Schritte", "1 paso" but "3 pasos". German, English and Spanish all take

@@ -1028,6 +1028,50 @@ constexpr Field<100> kLessonTexts[19][kLanguageCount] = {
     {"eine Einstellung von Einheit %1", "a setting of unit %1", "un ajuste de la unidad %1"},
 };
 
+// The events window's lines and the events file's descriptions in words: the nouns counted
+// there, a command with what the regulator's display shows, the parallel programs by name, the
+// supervisor's verdict with its face, and the row that says the log dropped entries.
+constexpr Field<100> kEventWordTexts[14][kLanguageCount] = {
+    // 8000
+    {"%d Aktion", "%d action", "%d acción"},
+    // 8001
+    {"%d Aktionen", "%d actions", "%d acciones"},
+    // 8002
+    {"%d Eintrag", "%d entry", "%d entrada"},
+    // 8003
+    {"%d Einträge", "%d entries", "%d entradas"},
+    // 8004
+    {"%s (Anzeige: %s)", "%s (display: %s)", "%s (indicador: %s)"},
+    // 8005
+    {"%s (Anzeige: %s, Unterspannung)", "%s (display: %s, undervoltage)",
+     "%s (indicador: %s, subtensión)"},
+    // 8006
+    {"%s (Anzeige: %s, Überspannung)", "%s (display: %s, overvoltage)",
+     "%s (indicador: %s, sobretensión)"},
+    // 8007
+    {"Parallelprogramm %s -> %s", "Parallel program %s -> %s", "Programa paralelo %s -> %s"},
+    // 8008
+    {"%s (kapazitiv)", "%s (capacitive)", "%s (capacitivo)"},
+    // 8009
+    {"Supervisor (rotes, trauriges Gesicht): %s", "Supervisor (red, sad face): %s",
+     "Supervisor (cara roja y triste): %s"},
+    // 8010
+    {"Supervisor (gelbes, lächelndes Gesicht): %s; alle Regler in Ruhe",
+     "Supervisor (yellow, smiling face): %s; every regulator at rest",
+     "Supervisor (cara amarilla y sonriente): %s; todos los reguladores en reposo"},
+    // 8011
+    {"Supervisor (gelbes, lächelndes Gesicht): %s; ein Regler ist nicht in Ruhe",
+     "Supervisor (yellow, smiling face): %s; a regulator is not at rest",
+     "Supervisor (cara amarilla y sonriente): %s; algún regulador no está en reposo"},
+    // 8012
+    {"Supervisor (gelbes, lächelndes Gesicht): noch nicht entschieden",
+     "Supervisor (yellow, smiling face): not yet decided",
+     "Supervisor (cara amarilla y sonriente): aún sin decidir"},
+    // 8013
+    {"Ältere Einträge aus dem Protokoll verworfen: %s", "Older entries dropped from the log: %s",
+     "Entradas antiguas descartadas del registro: %s"},
+};
+
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
@@ -1116,6 +1160,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 24:
         text = findTextRow(kLessonTexts, 8000, id, language);
+        break;
+    case 25:
+        text = findTextRow(kEventWordTexts, 8000, id, language);
         break;
     case 27:
         text = findTextRow(kStartStateTexts, 8000, id, language);

@@ -2,16 +2,18 @@
 #include "kelvra/shell/eventswnd_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"
+#include "kelvra/engine/event_words.h"
 #include "kelvra/engine/main_window_model.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/help/helpwnd_view.h"
-#include "kelvra/params/counted_text.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/recorderview_common_view.h"
 #include "platform/qt/message_sink_view.h"
+#include "platform/qt/resource_images_view.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -44,7 +46,6 @@ enum : int {
     kTextOutsideBand = 8020,
     kTextKind = 8022,
     kTextUnitFilter = 8023,
-    kTextFirstEvent = 8024, // then one line per kind, in the order of RecorderEvent::Kind
     kTextCommands = 8038,
     kTextMode = 8039,
     kTextNetwork = 8040,
@@ -53,15 +54,8 @@ enum : int {
 
 // Texts of group 22.
 constexpr std::uint32_t kWindowTextGroup = 22;
-constexpr std::uint32_t kTextUnitAdded = 8006;
-constexpr std::uint32_t kTextUnitRemoved = 8007;
-constexpr std::uint32_t kTextFileTap = 8008;
 constexpr std::uint32_t kTextClear = 8009;
 constexpr std::uint32_t kTextClearTip = 8010;
-
-QString format(int id, auto... values) {
-    return QString::asprintf(RecorderText(id).toUtf8().constData(), values...);
-}
 
 QTableWidgetItem* item(const QString& text, Qt::Alignment align = Qt::AlignLeft) {
     auto* cell = new QTableWidgetItem(text);
@@ -96,6 +90,10 @@ public:
                                         : index.column() == 1 ? Qt::AlignHCenter
                                                               : Qt::AlignLeft;
             return QVariant::fromValue(align | Qt::AlignVCenter);
+        }
+        if (role == Qt::DecorationRole && index.column() == 2) {
+            const int face = EventFaceImage(*event);
+            return face != 0 ? QVariant(facePicture(face)) : QVariant();
         }
         if (role != Qt::DisplayRole) {
             return {};
@@ -164,9 +162,28 @@ private:
         return &events[position - firstKept];
     }
 
+    // The supervisor's face beside its verdicts, drawn to the height of a line, as its window
+    // shows it: rendered once per face and size.
+    QPixmap facePicture(int face) const {
+        const int size = std::max(8, dluY(9) - 2);
+        const qreal ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
+        FacePicture& cached = m_faces[face == kSadFace ? 0 : 1];
+        if (cached.picture.isNull() || cached.size != size || cached.ratio != ratio) {
+            cached = {ImagePixmap(QString::number(face), size, size, ratio), size, ratio};
+        }
+        return cached.picture;
+    }
+    static constexpr int kSadFace = 156;
+    struct FacePicture {
+        QPixmap picture;
+        int size = 0;
+        qreal ratio = 0.0;
+    };
+
     const Recorder& m_recorder;
     std::deque<std::size_t> m_positions;
     std::array<QString, 3> m_headers;
+    mutable std::array<FacePicture, 2> m_faces;
 };
 
 EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
@@ -361,39 +378,7 @@ EventsWnd::KindFilter EventsWnd::kindOf(const RecorderEvent& event) {
 }
 
 QString EventsWnd::describe(const RecorderEvent& event) {
-    using Kind = RecorderEvent::Kind;
-    const int id = kTextFirstEvent + static_cast<int>(event.kind);
-    const auto whole = [](double v) { return static_cast<int>(v); };
-    switch (event.kind) {
-    case Kind::Raise:
-    case Kind::Lower:
-    case Kind::Manual:
-    case Kind::Automatic:
-        return RecorderText(id);
-    case Kind::Tap:
-    case Kind::Program:
-    case Kind::Supervisor:
-        return format(id, whole(event.a), whole(event.b));
-    case Kind::Load:
-    case Kind::Line:
-    case Kind::Nominal:
-        return format(id, event.a, event.b);
-    case Kind::UnitAdded:
-    case Kind::UnitRemoved:
-        // "(1 unit)" but "(2 units)".
-        return QString::fromUtf8(
-                   GetString(event.kind == Kind::UnitAdded ? kTextUnitAdded : kTextUnitRemoved,
-                             kWindowTextGroup))
-            .replace(QStringLiteral("%s"),
-                     QString::fromStdString(CountedText(whole(event.a), CountedNoun::Unit)));
-    case Kind::Opened:
-    case Kind::Saved:
-        return RecorderText(id).replace(QStringLiteral("%s"), QString::fromStdString(event.text));
-    case Kind::FileTap:
-        return QString::asprintf(GetString(kTextFileTap, kWindowTextGroup), whole(event.a),
-                                 whole(event.b));
-    }
-    return {};
+    return QString::fromStdString(EventWords(event));
 }
 
 bool EventsWnd::passes(const RecorderEvent& event) const {

@@ -190,17 +190,21 @@ int clSuperVisor::FaceBitmap() const {
     }
 }
 
-std::string clSuperVisor::VerdictText() const {
-    const char* text = GetString(static_cast<std::uint32_t>(2000 + m_resultCode), 4);
-    const std::string letter(1, static_cast<char>('A' + m_unitIndex));
-    if (m_resultCode == 1) {
+std::string SupervisorVerdictText(int resultCode, int unitIndex, int parallelProgram) {
+    const char* text = GetString(static_cast<std::uint32_t>(2000 + resultCode), 4);
+    const std::string letter(1, static_cast<char>('A' + unitIndex));
+    if (resultCode == 1) {
         return FormatText(text, {letter});
     }
-    if (m_resultCode == 4) {
-        const char* mode = modeNameText(m_parallelProgram & 0x0F);
+    if (resultCode == 4) {
+        const char* mode = modeNameText(parallelProgram & 0x0F);
         return FormatText(text, {letter, mode != nullptr ? mode : ""});
     }
     return text; // shown exactly as stored, percent sign included
+}
+
+std::string clSuperVisor::VerdictText() const {
+    return SupervisorVerdictText(m_resultCode, m_unitIndex, m_parallelProgram);
 }
 
 SuperVisorWindowModel::SuperVisorWindowModel(EventKernel& kernel)

@@ -9,6 +9,10 @@
 
 namespace kelvra {
 
+// The explanation of a verdict, in the current language: the text of the result code, for code 1
+// with the regulator's letter (A + unit index), for code 4 also with its parallel program's name.
+std::string SupervisorVerdictText(int resultCode, int unitIndex, int parallelProgram);
+
 // Judges in idle time whether the settings of the transformers and regulators can work
 // together, and whether every regulator has come to rest.
 class clSuperVisor {
@@ -29,6 +33,7 @@ public:
     int state() const { return m_state; }
     int resultCode() const { return m_resultCode; }
     int unitIndex() const { return m_unitIndex; }
+    int parallelProgram() const { return m_parallelProgram; }
     int flash() const { return m_flash; }
     int nextCheck() const { return m_nextCheck; }
 

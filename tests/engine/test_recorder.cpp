@@ -3,6 +3,7 @@
 #include "kelvra/engine/recorder.h"
 
 #include "kelvra/engine/csv_rows.h"
+#include "kelvra/engine/event_words.h"
 
 #include "kelvra/engine/simulation.h"
 #include "kelvra/network/channel.h"
@@ -264,7 +265,7 @@ TEST_F(RecorderTest, UserChangesAreLoggedAtTheirInstant) {
     const std::string csv = recorder.eventsCsv();
     EXPECT_NE(csv.find(","
                        "save"
-                       ",,0.000000,0.000000,\"a,b.cfg\"\n"),
+                       ",,0.000000,0.000000,\"a,b.cfg\",\"Saved: a,b.cfg\"\n"),
               std::string::npos)
         << csv;
 }
@@ -285,6 +286,46 @@ TEST_F(RecorderTest, SupervisorVerdictChangesAreLogged) {
     EXPECT_EQ(last->b, supervisor.resultCode());
     EXPECT_EQ(recorder.latest().supervisorState, supervisor.state());
     EXPECT_EQ(recorder.latest().supervisorCode, supervisor.resultCode());
+}
+
+// A verdict about one regulator names it, and for the circulating current its program: the log
+// keeps both with the verdict, and its words and the file say them as the supervisor does.
+TEST_F(RecorderTest, VerdictsAboutOneRegulatorNameItInWords) {
+    Simulation s(3);
+    Recorder recorder(s);
+    s.runUntil(3000);
+    const auto lastVerdict = [&] {
+        const auto last =
+            std::find_if(recorder.events().rbegin(), recorder.events().rend(),
+                         [](const RecorderEvent& e) { return e.kind == Kind::Supervisor; });
+        return last != recorder.events().rend() ? *last : RecorderEvent{};
+    };
+    clVantor& second = s.mainWindow().vantorWindow(1)->vantor();
+    double deviation = 0.0;
+    second.GetVar(kVarRegRegelabw, deviation);
+    second.SetVar(kVarRegRegelabw, 0.5); // narrower than 0.6 tap steps of 1 %
+    s.runUntil(6000);
+    RecorderEvent verdict = lastVerdict();
+    ASSERT_EQ(verdict.kind, Kind::Supervisor);
+    EXPECT_EQ(verdict.b, 1.0);
+    EXPECT_EQ(verdict.verdictUnit, 1);
+    const std::string words = "Supervisor (red, sad face): VANTOR B:> max. deviation is too small";
+    EXPECT_EQ(EventWords(verdict), words);
+    EXPECT_NE(recorder.eventsCsv().find(",supervisor,,3.000000,1.000000,,\"" + words + "\"\n"),
+              std::string::npos)
+        << recorder.eventsCsv();
+
+    second.SetVar(kVarRegRegelabw, deviation);
+    clVantor& third = s.mainWindow().vantorWindow(2)->vantor();
+    third.SetVar(kVarRegParaPrg, kProgramDI);
+    third.SetVar(kVarRegIkrDI, 0.0);
+    s.runUntil(9000);
+    verdict = lastVerdict();
+    EXPECT_EQ(verdict.b, 4.0);
+    EXPECT_EQ(verdict.verdictUnit, 2);
+    EXPECT_EQ(verdict.verdictProgram & 0x0F, kProgramDI);
+    EXPECT_EQ(EventWords(verdict),
+              "Supervisor (red, sad face): VANTOR C:> (d I) max. Icirc is too small");
 }
 
 TEST_F(RecorderTest, CirculatingShareIsRecordedOnlyInTheParallelPrograms) {
@@ -378,7 +419,7 @@ TEST_F(RecorderTest, LogKeepsTheNewestEntriesAndTheCountersCountOn) {
 
 // Rows of the event log of an events CSV (after its header).
 std::vector<std::string> logRows(const std::string& csv) {
-    const std::string header = "t_ms,event,unit,a,b,text\n";
+    const std::string header = "t_ms,event,unit,a,b,text,description\n";
     std::vector<std::string> rows;
     std::size_t at = csv.find(header);
     if (at == std::string::npos) {
@@ -411,8 +452,9 @@ TEST_F(RecorderTest, TheEventsFileSaysHowManyEntriesWereDropped) {
     const std::size_t dropped = all.size() - 4;
     EXPECT_EQ(capped.dropped(), dropped);
     const std::string newestDropped = all[dropped - 1].substr(0, all[dropped - 1].find(','));
-    EXPECT_EQ(kept[0],
-              newestDropped + ",dropped,," + std::to_string(dropped) + ".000000,0.000000,");
+    EXPECT_EQ(kept[0], newestDropped + ",dropped,," + std::to_string(dropped) +
+                           ".000000,0.000000,,Older entries dropped from the log: " +
+                           std::to_string(dropped) + " entries");
     EXPECT_TRUE(std::equal(kept.begin() + 1, kept.end(), all.end() - 4));
 
     capped.resetCounters();

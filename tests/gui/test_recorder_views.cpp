@@ -9,6 +9,9 @@
 #include "kelvra/params/desktop_settings.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/regulator/parallel_programs.h"
+#include "kelvra/regulator/vantor.h"
+#include "kelvra/regulator/vantor_window.h"
 #include "kelvra/shell/application_view.h"
 #include "kelvra/shell/eventswnd_view.h"
 #include "kelvra/shell/mainwnd_view.h"
@@ -28,6 +31,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSvgRenderer>
@@ -385,6 +389,93 @@ private slots:
         added.unit = 1;
         added.a = 2;
         QCOMPARE(EventsWnd::describe(added), two);
+    }
+
+    // The log says what happened in words: the supervisor's verdict as its box words it, with
+    // its face beside the line, parallel programs by name, commands as the display shows them;
+    // no line shows a bare state, code or program number.
+    void eventsWindowShowsWordsNotCodes_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("raise");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("German") << 0
+                                << QString::fromUtf8(
+                                       "Supervisor (rotes, trauriges Gesicht): VANTOR B:> zul. "
+                                       "Regelabweichung ist zu klein")
+                                << QStringLiteral("Parallelprogramm Auto -> Master")
+                                << QString::fromUtf8("Befehl höher (Anzeige: höher)")
+                                << QStringLiteral("de");
+        QTest::newRow("English")
+            << 1
+            << QStringLiteral("Supervisor (red, sad face): VANTOR B:> max. deviation is too small")
+            << QStringLiteral("Parallel program Auto -> Master")
+            << QStringLiteral("Raise command (display: increase)") << QStringLiteral("en");
+        QTest::newRow("Spanish")
+            << 2
+            << QString::fromUtf8("Supervisor (cara roja y triste): VANTOR B:> Max. desviación es "
+                                 "demasiado pequeña")
+            << QStringLiteral("Programa paralelo Auto -> Master")
+            << QStringLiteral("Orden subir (indicador: Subir)") << QStringLiteral("es");
+    }
+    void eventsWindowShowsWordsNotCodes() {
+        QFETCH(int, language);
+        QFETCH(QString, verdict);
+        QFETCH(QString, program);
+        QFETCH(QString, raise);
+        QFETCH(QString, suffix);
+        LanguageIndex = language;
+        Simulation sim(2);
+        MainWnd wnd(sim, nullptr);
+        wnd.command(MenuCmd::EventsWindow);
+        EventsWnd* events = wnd.eventsWnd();
+        sim.runUntil(3000);
+        // Unit B's band narrower than 0.6 tap steps, and unit A the Master.
+        sim.mainWindow().vantorWindow(1)->vantor().SetVar(kVarRegRegelabw, 0.5);
+        sim.mainWindow().vantorWindow(0)->vantor().SetVar(kVarRegParaPrg, kProgramMaster);
+        runWithLoadStep(sim, 120000);
+
+        const Recorder& recorder = wnd.recorder();
+        QAbstractItemModel* model = events->log()->model();
+        QCOMPARE(model->rowCount(), static_cast<int>(recorder.events().size()));
+        QStringList lines;
+        int faces = 0;
+        static const QRegularExpression code(
+            QString::fromUtf8("(Zustand|state|estado|Code|code|código) -?\\d|"
+                              "(programm?|paralelo) -?\\d"));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString line = logText(events->log(), r, 2);
+            QVERIFY2(!code.match(line).hasMatch(), qPrintable(line));
+            lines << line;
+            const QVariant face = model->index(r, 2).data(Qt::DecorationRole);
+            if (recorder.events()[static_cast<std::size_t>(r)].kind ==
+                RecorderEvent::Kind::Supervisor) {
+                QVERIFY(!face.value<QPixmap>().isNull());
+                ++faces;
+            } else {
+                QVERIFY(!face.isValid());
+            }
+        }
+        QVERIFY2(lines.contains(verdict), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(lines.contains(program), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(lines.contains(raise), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(faces > 0);
+
+        // The network kind lists the supervisor's lines, where they are looked at.
+        events->kindFilter()->setCurrentIndex(static_cast<int>(EventsWnd::KindFilter::Network));
+        events->resize(dluX(330), dluY(160));
+        QCoreApplication::processEvents();
+        const QPixmap shot = events->grab();
+        QVERIFY(!shot.isNull());
+        const QString dir = qEnvironmentVariable("KELVRA_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            shot.save(dir + QStringLiteral("/events_words_") + suffix + QStringLiteral(".png"));
+            events->kindFilter()->setCurrentIndex(static_cast<int>(EventsWnd::KindFilter::Modes));
+            QCoreApplication::processEvents();
+            events->grab().save(dir + QStringLiteral("/events_words_modes_") + suffix +
+                                QStringLiteral(".png"));
+        }
     }
 
     // A log at its cap is shown whole in a window that stays small: the lines are made from

@@ -36,6 +36,18 @@ TEST_F(CountedTextTest, SingularForOneOnlyInEveryLanguage) {
         {"es 21 steps", 2, 21, CountedNoun::Step, "21 pasos"},
         {"es one unit", 2, 1, CountedNoun::Unit, "1 unidad"},
         {"es two units", 2, 2, CountedNoun::Unit, "2 unidades"},
+        {"de one action", 0, 1, CountedNoun::Action, "1 Aktion"},
+        {"de no actions", 0, 0, CountedNoun::Action, "0 Aktionen"},
+        {"en one action", 1, 1, CountedNoun::Action, "1 action"},
+        {"en two actions", 1, 2, CountedNoun::Action, "2 actions"},
+        {"es one action", 2, 1, CountedNoun::Action, "1 acción"},
+        {"es five actions", 2, 5, CountedNoun::Action, "5 acciones"},
+        {"de one entry", 0, 1, CountedNoun::Entry, "1 Eintrag"},
+        {"de twelve entries", 0, 12, CountedNoun::Entry, "12 Einträge"},
+        {"en one entry", 1, 1, CountedNoun::Entry, "1 entry"},
+        {"en many entries", 1, 100000, CountedNoun::Entry, "100000 entries"},
+        {"es one entry", 2, 1, CountedNoun::Entry, "1 entrada"},
+        {"es two entries", 2, 2, CountedNoun::Entry, "2 entradas"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

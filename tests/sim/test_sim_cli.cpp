@@ -335,7 +335,7 @@ TEST(SimProgram, EventsFileLeavesTheCsvAloneAndLogsTheRun) {
     ASSERT_GE(rows.size(), 13u);
     EXPECT_EQ(rows[0], "unit,raises,lowers,tap_operations,outside_band_ms");
     EXPECT_EQ(rows[11], "");
-    EXPECT_EQ(rows[12], "t_ms,event,unit,a,b,text");
+    EXPECT_EQ(rows[12], "t_ms,event,unit,a,b,text,description");
     std::vector<std::string> kinds;
     for (std::size_t r = 13; r < rows.size(); ++r) {
         kinds.push_back(fields(rows[r])[1]);
@@ -348,9 +348,11 @@ TEST(SimProgram, EventsFileLeavesTheCsvAloneAndLogsTheRun) {
     EXPECT_EQ(fields(rows[13 + first("load")])[3], "300.000000");
     EXPECT_LT(first("load"), first("raise"));
     EXPECT_LT(first("raise"), first("tap"));
-    EXPECT_EQ(fields(rows[13 + first("manual")]),
-              (std::vector<std::string>{"40000", "manual", "1", "0.000000", "0.000000", ""}));
+    EXPECT_EQ(
+        fields(rows[13 + first("manual")]),
+        (std::vector<std::string>{"40000", "manual", "1", "0.000000", "0.000000", "", "Manual"}));
     EXPECT_EQ(fields(rows[13 + first("unit_added")])[2], "2");
+    EXPECT_EQ(fields(rows[13 + first("unit_added")])[6], "Unit added (3 units)");
     EXPECT_EQ(fields(rows[13 + first("save")])[5], cfg);
     // The counters of unit 0 agree with its log.
     const auto unit0 = fields(rows[1]);

@@ -384,11 +384,12 @@ TEST(SimProgram_InProcess, ACappedEventLogSaysSo) {
         << said;
     EXPECT_EQ(lineCount(said), 1u);
     const std::string events = test::readBytes(dir.file("events.csv"));
-    const std::string header = "t_ms,event,unit,a,b,text\n";
+    const std::string header = "t_ms,event,unit,a,b,text,description\n";
     const std::size_t log = events.find(header) + header.size();
     ASSERT_GT(log, header.size());
     const std::string first = events.substr(log, events.find('\n', log) - log);
     EXPECT_NE(first.find(",dropped,,"), std::string::npos) << first;
+    EXPECT_NE(first.find(",,Older entries dropped from the log: "), std::string::npos) << first;
 }
 
 // A failure costs only its own file: the run goes to its end and the other files are written.
