@@ -8,8 +8,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <string_view>
@@ -204,11 +202,9 @@ bool CCopyExe::Descriptor::close() {
     return result == 0;
 }
 
-CCopyExe::~CCopyExe() {
-    // A job that ends with the window must not leave its half-written file behind.
-    m_temporary.close();
-    removeTemporary();
-}
+// A job that ends with the window must not leave its half-written file behind: m_output
+// abandons it.
+CCopyExe::~CCopyExe() = default;
 
 int CCopyExe::start(const std::string& source, const std::string& target) {
     FolderFailure failure;
@@ -223,8 +219,7 @@ int CCopyExe::start(const std::string& source, const std::string& target) {
 int CCopyExe::startIn(const std::string& source, int folder, const std::string& name,
                       const std::string& shownTarget) {
     m_source.close();
-    m_temporary.close();
-    removeTemporary();
+    m_output.abandon();
     m_folder.reset(folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0) : -1);
     const int folderError = errno;
     m_sourcePath = source;
@@ -282,30 +277,10 @@ int CCopyExe::startIn(const std::string& source, int folder, const std::string& 
         refusal = reasonText(errno);
     }
     if (refusal.empty()) {
-        // A fresh name that nobody can have put a link under: O_EXCL never follows one.
-        static unsigned counter = 0;
-        int fd = -1;
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, ".tmp%06x",
-                          (static_cast<unsigned>(::getpid()) * 2654435761U + ++counter +
-                           static_cast<unsigned>(std::rand())) &
-                              0xFFFFFFU);
-            m_temporaryName = name + suffix;
-            fd = ::openat(m_folder.get(), m_temporaryName.c_str(),
-                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd < 0 && errno != EEXIST) {
-                break;
-            }
-        }
-        if (fd < 0) {
-            m_temporaryName.clear();
+        kelvra::AtomicFileOptions options;
+        options.mode = installedMode(sourceInfo.st_mode, m_modes);
+        if (!m_output.openIn(m_folder.get(), name, options)) {
             refusal = reasonText(errno);
-        } else {
-            m_temporary.reset(fd);
-            if (::fchmod(fd, installedMode(sourceInfo.st_mode, m_modes)) != 0) {
-                refusal = reasonText(errno);
-            }
         }
     }
     if (!refusal.empty()) {
@@ -329,7 +304,7 @@ void CCopyExe::step() {
 
 bool CCopyExe::stepInKernel() {
     const ssize_t copied =
-        ::copy_file_range(m_source.get(), nullptr, m_temporary.get(), nullptr, kBlockSize, 0);
+        ::copy_file_range(m_source.get(), nullptr, m_output.fd(), nullptr, kBlockSize, 0);
     if (copied > 0) {
         m_copied += copied;
         return true;
@@ -361,17 +336,9 @@ void CCopyExe::stepThroughBuffer() {
         finish();
         return;
     }
-    for (ssize_t written = 0; written < read;) {
-        const ssize_t put = ::write(m_temporary.get(), m_block.get() + written,
-                                    static_cast<std::size_t>(read - written));
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(Side::Target, reasonText(errno));
-            return;
-        }
-        written += put;
+    if (!m_output.write(std::string_view(m_block.get(), static_cast<std::size_t>(read)))) {
+        fail(Side::Target, reasonText(errno));
+        return;
     }
     m_copied += read;
 }
@@ -382,17 +349,12 @@ void CCopyExe::finish() {
         fail(Side::Target, reasonText(errno));
         return;
     }
-    // Some file systems report a full disk only when the file is closed.
-    if (!m_temporary.close()) {
+    // On the disk, then in place: the rename replaces whatever has the name, a link included,
+    // and follows nothing.
+    if (!m_output.commit()) {
         fail(Side::Target, reasonText(errno));
         return;
     }
-    // The rename replaces whatever has the name, a link included, and follows nothing.
-    if (::renameat(m_folder.get(), m_temporaryName.c_str(), m_folder.get(), m_name.c_str()) != 0) {
-        fail(Side::Target, reasonText(errno));
-        return;
-    }
-    m_temporaryName.clear();
     m_folder.close();
     m_status = Status::Done;
 }
@@ -428,18 +390,18 @@ bool CCopyExe::keepOldSettings() {
     if (!readAll(old.get(), previous) || previous.size() > kMaxSettingsBytes) {
         return true;
     }
-    if (!readAll(m_temporary.get(), fresh)) {
+    if (!readAll(m_output.fd(), fresh)) {
         return false;
     }
     if (fresh.size() > kMaxSettingsBytes) {
         return true;
     }
     const std::string merged = keepSettings(fresh, previous);
-    if (::ftruncate(m_temporary.get(), 0) != 0) {
+    if (::ftruncate(m_output.fd(), 0) != 0) {
         return false;
     }
     for (std::size_t written = 0; written < merged.size();) {
-        const ssize_t put = ::pwrite(m_temporary.get(), merged.data() + written,
+        const ssize_t put = ::pwrite(m_output.fd(), merged.data() + written,
                                      merged.size() - written, static_cast<off_t>(written));
         if (put < 0) {
             if (errno == EINTR) {
@@ -460,8 +422,7 @@ void CCopyExe::cancel() {
 
 void CCopyExe::fail(Side side, const std::string& reason) {
     m_source.close();
-    m_temporary.close();
-    removeTemporary();
+    m_output.abandon();
     m_status = Status::Failed;
     if (reason.empty()) {
         return; // cancelled: nothing to report
@@ -473,13 +434,6 @@ void CCopyExe::fail(Side side, const std::string& reason) {
     } else {
         showInfo(formatText(GetString(7007, 10), path) + "\n" + reason);
     }
-}
-
-void CCopyExe::removeTemporary() {
-    if (!m_temporaryName.empty() && m_folder) {
-        ::unlinkat(m_folder.get(), m_temporaryName.c_str(), 0);
-    }
-    m_temporaryName.clear();
 }
 
 } // namespace setup

@@ -4,6 +4,8 @@
 #include "setup/dest_folder.h"
 #include "setup/execute.h"
 
+#include "platform/core/atomic_file.h"
+
 #include <cstddef>
 #include <memory>
 #include <sys/types.h>
@@ -76,22 +78,20 @@ private:
     bool stepInKernel();
     void stepThroughBuffer();
     void finish();
-    // Closes both files, removes the temporary file and, unless reason is empty, shows text 7006
+    // Closes the source, abandons the temporary file and, unless reason is empty, shows text 7006
     // or 7007 for the side that failed.
     void fail(Side side, const std::string& reason);
-    void removeTemporary();
     // Writes the old settings file's keys into the finished copy; false with errno on failure.
     bool keepOldSettings();
 
     Descriptor m_source;
     Descriptor m_folder;
-    Descriptor m_temporary;
+    kelvra::AtomicFile m_output;
     std::unique_ptr<char[]> m_block;
     std::string m_sourcePath;
     std::string m_targetPath;
-    // The target's and the temporary file's names inside m_folder.
+    // The target's name inside m_folder.
     std::string m_name;
-    std::string m_temporaryName;
     std::string m_root;
     // Why start could not open the target's folder, for startIn to report.
     std::string m_folderRefusal;

@@ -5,15 +5,13 @@
 #include "setup/messages.h"
 #include "setup/setup_texts.h"
 
-#include <cerrno>
+#include "platform/core/atomic_file.h"
+
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace setup {
@@ -91,52 +89,19 @@ std::string escapeXml(const std::string& text) {
     return out;
 }
 
-// Writes through a temporary file and a rename, so a reader never sees half a file. Neither the
-// temporary file nor the file's own name follows a link: a link standing at the name is
-// replaced, since the icon goes into the installation's folder, where setup made no links.
-bool writeFileAtomically(const fs::path& path, const std::string& content, FileModes modes) {
+// Replaces the file whole (kelvra::AtomicFile), so a reader never sees half a file. A link
+// standing at the name is replaced, not written through, since the icon goes into the
+// installation's folder, where setup made no links.
+bool writeMenuFile(const fs::path& path, const std::string& content, FileModes modes) {
     if (createFolderPath(path.parent_path().string(), modes) != 0) {
         return false;
     }
-    const int folder = ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        return false;
-    }
-    const std::string name = path.filename().string();
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = name + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::openat(folder, temporary.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    bool written = fd >= 0;
-    for (std::size_t done = 0; written && done < content.size();) {
-        const ssize_t put = ::write(fd, content.data() + done, content.size() - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        written = put > 0;
-        done += written ? static_cast<std::size_t>(put) : 0;
-    }
+    kelvra::AtomicFileOptions options;
     // Every user's menu reads it, whatever the umask of the one who installed.
-    if (written && modes == FileModes::AllUsers) {
-        written = ::fchmod(fd, 0644) == 0;
+    if (modes == FileModes::AllUsers) {
+        options.mode = 0644;
     }
-    if (fd >= 0) {
-        written = ::close(fd) == 0 && written;
-    }
-    if (written) {
-        written = ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0;
-    }
-    if (!written && fd >= 0) {
-        ::unlinkat(folder, temporary.c_str(), 0);
-    }
-    ::close(folder);
-    return written;
+    return kelvra::writeFileAtomically(path.string(), content, options);
 }
 
 } // namespace
@@ -286,7 +251,7 @@ int DesktopMenu::createGroup(const std::string& groupName, const std::string& pr
     files.emplace_back(fs::path(m_configHome) / "menus" / "applications-merged" / (group + ".menu"),
                        mergeFile(groupName, directoryFile, desktopFile));
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!writeFileAtomically(files[i].first, files[i].second, m_modes)) {
+        if (!writeMenuFile(files[i].first, files[i].second, m_modes)) {
             // A menu that points at missing files would be worse than none.
             std::error_code ignored;
             for (std::size_t j = 0; j < i; ++j) {

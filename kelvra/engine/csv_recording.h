@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kelvra/engine/csv_rows.h"
+#include "platform/core/atomic_file.h"
 
 #include <cstdio>
 #include <functional>
@@ -11,32 +12,12 @@ namespace kelvra {
 
 class Simulation;
 
-// A file written under a temporary name beside the chosen one and renamed over it once it is
-// complete, for output that is too large to be held in memory and handed to
-// writeFileAtomically. Until commit() the chosen file holds what it held before; a writer that
-// is dropped or killed leaves it so (a kill leaves the temporary file beside it as well). A
-// symbolic link is written through to the file it names.
-class ReplacingFile {
-public:
-    ReplacingFile() = default;
-    ~ReplacingFile() { abandon(); }
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
-
-    // Creates the temporary file; false if none can be made in the chosen file's folder.
-    bool open(const std::string& path);
-    std::FILE* stream() const { return m_file; }
-    // Syncs the temporary file to the disk and renames it over the chosen one; false, with the
-    // chosen file as it was and the temporary one removed, if any step fails.
-    bool commit();
-    // Closes and removes the temporary file: the chosen file stays as it was.
-    void abandon();
-
-private:
-    std::string m_path;
-    std::string m_temporary;
-    std::FILE* m_file = nullptr;
-};
+// How a recording's file is replaced (AtomicFile): its temporary file is
+// "<chosen file>.rec<pid>-<n>", locked while it is written, so that FindAbandonedRecordings
+// (kelvra/shell/recording_leftovers.h) can tell what a Kelvra that ended left behind. A symbolic
+// link is written through to the file it names (a dangling one to where that file is to be
+// created).
+AtomicFileOptions RecordingFileOptions();
 
 // A recording of a running simulation to a CSV file: the header, then one row per 800 ms tick
 // from the start of the recording on, in exactly kelvra-sim's columns and number texts.
@@ -88,7 +69,7 @@ private:
     CsvRowWriter m_rows;
     std::string m_buffer;
     std::string m_path;
-    ReplacingFile m_output;
+    AtomicFile m_output;
     std::FILE* m_file = nullptr; // m_output's stream while recording
     int m_observer = 0;
     std::function<void(Status)> m_onFailure;

@@ -2,8 +2,8 @@
 #include "kelvra/shell/recorderview_common_view.h"
 
 #include "kelvra/params/strings.h"
+#include "platform/core/atomic_file.h"
 #include "platform/core/message_sink.h"
-#include "platform/core/profile_file.h"
 
 #include "platform/qt/window_modal_view.h"
 
@@ -84,7 +84,10 @@ QString ChooseExportFile(QWidget* parent, ExportKind kind, const QString& propos
 }
 
 bool ExportBytes(QWidget* owner, const QString& path, std::string_view bytes) {
-    if (!path.isEmpty() && writeFileAtomically(path.toStdString(), bytes)) {
+    // A link the user chose is written through to the file it names.
+    AtomicFileOptions options;
+    options.links = LinkPolicy::WriteThrough;
+    if (!path.isEmpty() && writeFileAtomically(path.toStdString(), bytes, options)) {
         return true;
     }
     Message message;

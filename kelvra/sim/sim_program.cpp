@@ -6,8 +6,8 @@
 #include "kelvra/params/string_catalogue.h"
 #include "kelvra/sim/sim_options.h"
 #include "kelvra/sim/sim_runner.h"
+#include "platform/core/atomic_file.h"
 #include "platform/core/message_sink.h"
-#include "platform/core/profile_file.h"
 
 #include <filesystem>
 #include <sstream>
@@ -164,7 +164,7 @@ public:
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
             m_stream = std::fopen(path.c_str(), "wb");
-        } else if (m_file.open(path)) {
+        } else if (m_file.open(path, RecordingFileOptions())) {
             m_stream = m_file.stream();
         }
         if (m_stream == nullptr) {
@@ -178,7 +178,7 @@ public:
     // False when a byte was lost: the file is then left as it was.
     bool finish() {
         const bool written = std::fflush(m_stream) == 0 && std::ferror(m_stream) == 0;
-        if (m_file.stream() == nullptr) {
+        if (!m_file.isOpen()) {
             return std::fclose(m_stream) == 0 && written;
         }
         if (!written) {
@@ -190,7 +190,7 @@ public:
 
 private:
     std::vector<char> m_buffer; // outlives the stream that uses it
-    ReplacingFile m_file;
+    AtomicFile m_file;
     std::FILE* m_stream = nullptr;
 };
 
@@ -247,7 +247,9 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         print(err, "kelvra-sim: error writing the CSV output\n");
         writeFailed = true;
     }
-    if (options.events && !writeFileAtomically(*options.events, events)) {
+    AtomicFileOptions eventsFile;
+    eventsFile.links = LinkPolicy::WriteThrough;
+    if (options.events && !writeFileAtomically(*options.events, events, eventsFile)) {
         print(err, "kelvra-sim: --events: cannot write '" + *options.events + "'\n");
         writeFailed = true;
     } else if (report.droppedEvents > 0) {

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "platform/core/profile_file.h"
 
+#include "platform/core/atomic_file.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <limits>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <vector>
 
@@ -272,17 +272,6 @@ public:
         }
     }
     int get() const { return m_fd; }
-    void reset(int fd) {
-        close();
-        m_fd = fd;
-    }
-    // Closes now so that the caller learns about a failed close (late write errors on some
-    // file systems show up there).
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
 
 private:
     int m_fd;
@@ -332,160 +321,15 @@ ReadStatus readWholeFile(const std::string& path, std::string& bytes, struct sta
     return ReadStatus::Ok;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-constexpr std::string_view kTemporaryInfix = ".tmp";
-constexpr std::string_view kTemporaryAlphabet =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr std::size_t kTemporarySuffixChars = 6;
-
-// The temporary file beside the target; removed again unless it was renamed into place.
-class TemporaryFile {
-public:
-    TemporaryFile() = default;
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        m_fd.close();
-        if (!m_path.empty()) {
-            ::unlink(m_path.c_str());
-        }
-    }
-
-    // Created with mode 0666 and O_EXCL instead of mkstemp so that a new profile file gets the
-    // permissions the umask allows, like any other file the user creates.
-    bool create(const std::string& target) {
-        thread_local std::mt19937 random{std::random_device{}()};
-        std::uniform_int_distribution<std::size_t> pick(0, kTemporaryAlphabet.size() - 1);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = target;
-            candidate += kTemporaryInfix;
-            for (std::size_t i = 0; i < kTemporarySuffixChars; ++i) {
-                candidate += kTemporaryAlphabet[pick(random)];
-            }
-            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                m_fd.reset(fd);
-                m_path = std::move(candidate);
-                return true;
-            }
-            if (errno != EEXIST) {
-                return false;
-            }
-        }
-        return false;
-    }
-
-    int fd() const { return m_fd.get(); }
-    bool close() { return m_fd.close(); }
-
-    bool renameTo(const std::string& target) {
-        if (::rename(m_path.c_str(), target.c_str()) != 0) {
-            return false;
-        }
-        m_path.clear();
-        return true;
-    }
-
-private:
-    FileDescriptor m_fd;
-    std::string m_path;
-};
-
-// The folder a file is in; "." for a bare name.
-std::filesystem::path folderOf(const std::filesystem::path& file) {
-    const std::filesystem::path parent = file.parent_path();
-    return parent.empty() ? std::filesystem::path(".") : parent;
-}
-
-bool isTemporaryName(std::string_view name, std::string_view targetName) {
-    if (name.size() != targetName.size() + kTemporaryInfix.size() + kTemporarySuffixChars ||
-        name.substr(0, targetName.size()) != targetName ||
-        name.substr(targetName.size(), kTemporaryInfix.size()) != kTemporaryInfix) {
-        return false;
-    }
-    const std::string_view suffix = name.substr(targetName.size() + kTemporaryInfix.size());
-    return suffix.find_first_not_of(kTemporaryAlphabet) == std::string_view::npos;
-}
-
-// A write killed between creating its temporary file and renaming it leaves that file behind;
-// nothing else ever uses the name, so the next write of the same file clears it away. Only
-// regular files are removed, never what a link of that name points to.
-void removeStaleTemporaries(const std::string& target) {
-    namespace fs = std::filesystem;
-    const fs::path targetPath(target);
-    const std::string targetName = targetPath.filename().string();
-    std::error_code ec;
-    for (fs::directory_iterator it(folderOf(targetPath), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code typeError;
-        if (isTemporaryName(name, targetName) && it->is_regular_file(typeError) &&
-            !it->is_symlink(typeError)) {
-            ::unlink(it->path().c_str());
-        }
-    }
-}
-
-// Makes the rename itself durable; a file system that cannot sync a folder still has the file.
-void syncFolderOf(const std::string& target) {
-    const std::string folder = folderOf(target).string();
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) {
-        ::fsync(fd.get());
-    }
-}
-
-// Replaces target with the concatenated parts: a temporary file beside it, written, flushed to
-// disk and closed before the rename makes it the file, so that neither a crash of the program
-// nor a power loss leaves a partial file. existing carries the old file's mode, if there was one.
+// Replaces target (links already followed) with the concatenated parts. A write killed before
+// its rename leaves its temporary file behind; nothing else ever uses the name, so the next write
+// of the same file clears it away. existingMode is the old file's, when there was one.
 bool replaceFile(const std::string& target, const std::vector<std::string_view>& parts,
-                 const struct stat* existing) {
-    removeStaleTemporaries(target);
-    TemporaryFile temporary;
-    if (!temporary.create(target)) {
-        return false;
-    }
-    if (existing != nullptr && ::fchmod(temporary.fd(), existing->st_mode & 07777) != 0) {
-        return false;
-    }
-    // Many small sections are gathered into one buffer so that they cost few system calls.
-    std::string pending;
-    constexpr std::size_t kBuffer = 1 << 16;
-    pending.reserve(kBuffer);
-    for (const std::string_view part : parts) {
-        if (pending.size() + part.size() > kBuffer) {
-            if (!writeAll(temporary.fd(), pending)) {
-                return false;
-            }
-            pending.clear();
-        }
-        if (part.size() > kBuffer) {
-            if (!writeAll(temporary.fd(), part)) {
-                return false;
-            }
-        } else {
-            pending.append(part);
-        }
-    }
-    if (!writeAll(temporary.fd(), pending) || ::fsync(temporary.fd()) != 0 || !temporary.close() ||
-        !temporary.renameTo(target)) {
-        return false;
-    }
-    syncFolderOf(target);
-    return true;
+                 std::optional<unsigned> existingMode) {
+    removeLeftoverTemporaries(target);
+    AtomicFileOptions options;
+    options.mode = existingMode;
+    return writeFileAtomically(target, parts, options);
 }
 
 // Names and values that would change the structure of the file when written (a line break, a
@@ -538,61 +382,28 @@ std::string updatedContent(std::string_view bytes, std::string_view section, std
     return out;
 }
 
-// Writing through a symbolic link updates the file it points to; renaming over the link itself
-// would silently turn it into a separate copy. A link whose file does not exist yet leads to
-// where that file is to be created. Links are followed one by one (a relative one from its own
-// folder), since a canonical form cannot be had for a path that does not exist.
-std::optional<std::string> resolveTarget(const std::string& path) {
-    namespace fs = std::filesystem;
-    constexpr int kMaxLinks = 40; // as the kernel allows before ELOOP
-    fs::path current(path);
-    for (int hop = 0; hop <= kMaxLinks; ++hop) {
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(current, ec);
-        if (status.type() == fs::file_type::not_found) {
-            return current.string();
-        }
-        if (ec) {
-            return std::nullopt;
-        }
-        if (!fs::is_symlink(status)) {
-            return current.string();
-        }
-        fs::path next = fs::read_symlink(current, ec);
-        if (ec || next.empty()) {
-            return std::nullopt;
-        }
-        if (next.is_relative()) {
-            next = current.parent_path() / next;
-        }
-        current = std::move(next);
-    }
-    return std::nullopt; // a loop of links
-}
-
 bool replaceProfile(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view value) {
     if (path.empty()) {
         return false;
     }
-    const std::optional<std::string> target = resolveTarget(path);
-    if (!target) {
+    // Writing through a symbolic link updates the file it points to; renaming over the link
+    // itself would silently turn it into a separate copy. A link whose file does not exist yet
+    // leads to where that file is to be created.
+    const std::string target = followLinks(path);
+    if (target.empty()) {
         return false;
     }
     std::string bytes;
     struct stat info {};
-    const ReadStatus status = readWholeFile(*target, bytes, info);
+    const ReadStatus status = readWholeFile(target, bytes, info);
     if (status != ReadStatus::Ok && status != ReadStatus::Absent) {
         return false;
     }
     const bool exists = status == ReadStatus::Ok;
-    // The rename would succeed on a file the user may not write (the directory decides), but a
-    // read-only profile must stay as it is.
-    if (exists && ::access(target->c_str(), W_OK) != 0) {
-        return false;
-    }
     const std::string content = updatedContent(bytes, section, key, value);
-    return replaceFile(*target, {content}, exists ? &info : nullptr);
+    return replaceFile(target, {content},
+                       exists ? std::optional<unsigned>(info.st_mode & 07777) : std::nullopt);
 }
 
 std::string foldedName(std::string_view name) {
@@ -612,22 +423,6 @@ std::string valueText(std::string_view value, std::size_t maxChars) {
 }
 
 } // namespace
-
-bool writeFileAtomically(const std::string& path, std::string_view content) {
-    if (path.empty()) {
-        return false;
-    }
-    const std::optional<std::string> target = resolveTarget(path);
-    if (!target) {
-        return false;
-    }
-    struct stat info {};
-    const bool exists = ::stat(target->c_str(), &info) == 0;
-    if (exists && (!S_ISREG(info.st_mode) || ::access(target->c_str(), W_OK) != 0)) {
-        return false;
-    }
-    return replaceFile(*target, {content}, exists ? &info : nullptr);
-}
 
 std::string windows1252ToUtf8(const std::string& bytes) {
     std::string out;
@@ -711,13 +506,12 @@ ProfileDocument::LoadStatus ProfileDocument::load(const std::string& path, std::
         if (path.empty()) {
             return m_status;
         }
-        const std::optional<std::string> target = resolveTarget(path);
-        if (!target) {
+        m_target = followLinks(path);
+        if (m_target.empty()) {
             // A link loop, or a part of the path that is no folder: the system names it.
             m_error = ::access(path.c_str(), R_OK) != 0 ? errno : EIO;
             return m_status;
         }
-        m_target = *target;
         m_resolved = true;
         struct stat info {};
         const ReadStatus read = readWholeFile(m_target, m_original, info, maxBytes);
@@ -888,19 +682,13 @@ bool ProfileDocument::commit() {
         if (!m_resolved || (m_status != LoadStatus::Loaded && m_status != LoadStatus::Absent)) {
             return false;
         }
-        // As for a single write: the directory would allow the rename, but a read-only profile
-        // must stay as it is.
-        if (m_existed && ::access(m_target.c_str(), W_OK) != 0) {
-            return false;
-        }
         std::vector<std::string_view> parts;
         parts.reserve(m_chunks.size());
         for (const Chunk& chunk : m_chunks) {
             parts.push_back(chunkBytes(chunk));
         }
-        struct stat info {};
-        info.st_mode = static_cast<mode_t>(m_mode);
-        return replaceFile(m_target, parts, m_existed ? &info : nullptr);
+        return replaceFile(m_target, parts,
+                           m_existed ? std::optional<unsigned>(m_mode) : std::nullopt);
     } catch (const std::exception&) {
         return false;
     }

@@ -26,16 +26,12 @@ std::string getProfileString(const std::string& path, const std::string& section
 // Writes key=value into section: replaces the first matching key's line, or adds the key
 // after the last non-blank line of the section, or appends the section at the end of the
 // file; creates the file when absent. New lines end with CRLF. The file is replaced
-// atomically (temporary file beside it, flushed to disk, then renamed). Returns false on any
+// atomically (writeFileAtomically of atomic_file.h), after the temporary files an interrupted
+// earlier write left there are removed. Returns false on any
 // failure, in which case the file is left as it was. A symbolic link is written through, also
 // when the file it names does not exist yet.
 bool writeProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value);
-
-// Replaces the file at path (through symbolic links) with content the same way: a temporary
-// file beside it, flushed to disk, then renamed over it, keeping an existing file's mode.
-// Returns false on any failure, leaving the file as it was and no temporary file behind.
-bool writeFileAtomically(const std::string& path, std::string_view content);
 
 // A profile file read once and changed in memory: the batch form of the two functions above.
 // getString answers exactly as getProfileString would on the file with every write made so

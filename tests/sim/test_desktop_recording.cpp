@@ -179,12 +179,19 @@ TEST_F(RecordingFileTest, FailuresLeaveNothingBehindAndSaySoInTheLanguage) {
     EXPECT_EQ(recording.start(nowhere), CsvRecording::Status::CannotCreate);
     EXPECT_FALSE(recording.active());
 
-    // A folder of that name where the recording should go: it cannot be put in place.
+    // A folder of that name where the recording should go: refused before anything is
+    // recorded; one that appears there while it records: it cannot be put in place.
     const std::string blocked = dir.file("blocked.csv");
     std::filesystem::create_directory(blocked);
     test::writeBytes(blocked + "/keep", "x");
+    EXPECT_EQ(recording.start(blocked), CsvRecording::Status::CannotCreate);
+    EXPECT_FALSE(recording.active());
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"blocked.csv"});
+    std::filesystem::remove_all(blocked);
     ASSERT_EQ(recording.start(blocked), CsvRecording::Status::Ok);
     simulation.runUntil(4000);
+    std::filesystem::create_directory(blocked);
+    test::writeBytes(blocked + "/keep", "x");
     EXPECT_EQ(recording.stop(), CsvRecording::Status::CannotFinish);
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"blocked.csv"});
     EXPECT_EQ(test::readBytes(blocked + "/keep"), "x");
