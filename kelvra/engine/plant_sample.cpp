@@ -105,13 +105,33 @@ PlantSampler::Key PlantSampler::key() const {
     return k;
 }
 
+bool PlantSampler::keyUnchanged() const {
+    if (!m_statusValid) {
+        return false;
+    }
+    // The counters first: they are plain loads, and they move far more often than the rest.
+    if (m_key.model != ModelGeneration() || m_key.network != NetworkInputGeneration() ||
+        m_key.flags != RegulatorFlagsGeneration()) {
+        return false;
+    }
+    const clSuperVisor& supervisor = m_simulation.mainWindow().supervisorWindow().supervisor();
+    const NetPanelModel& load = m_simulation.loadPanel().model();
+    const NetPanelModel& line = m_simulation.linePanel().model();
+    return m_key.supervisorState == supervisor.state() &&
+           m_key.supervisorCode == supervisor.resultCode() && m_key.iw == load.value(1) &&
+           m_key.ib == load.value(2) && m_key.r == line.value(1) && m_key.x == line.value(2);
+}
+
 void PlantSampler::refreshStatus() {
-    const Key now = key();
-    if (m_statusValid && now == m_key) {
+    if (m_inObservers && m_statusCheckedInInstant) {
+        return; // the observers only read: what the first of them saw still holds
+    }
+    m_statusCheckedInInstant = m_inObservers;
+    if (keyUnchanged()) {
         return;
     }
     ReadPlantStatus(m_simulation, m_sample);
-    m_key = now;
+    m_key = key();
     m_statusValid = true;
     ++m_statusSerial;
 }
@@ -139,16 +159,19 @@ void PlantSampler::beginObservers(EventKernel::Ms at) {
     m_sample.at = at;
     m_inObservers = true;
     m_measuredInInstant = false;
+    m_statusCheckedInInstant = false;
 }
 
 void PlantSampler::endObservers() {
     m_inObservers = false;
     m_measuredInInstant = false;
+    m_statusCheckedInInstant = false;
 }
 
 void PlantSampler::invalidate() {
     m_statusValid = false;
     m_measuredInInstant = false;
+    m_statusCheckedInInstant = false;
 }
 
 PlantChanges ComparePlantStatus(const PlantSample& was, const PlantSample& now) {

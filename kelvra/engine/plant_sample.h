@@ -93,9 +93,9 @@ private:
         int supervisorState = 0;
         int supervisorCode = 0;
         double iw = 0.0, ib = 0.0, r = 0.0, x = 0.0;
-        bool operator==(const Key&) const = default;
     };
     Key key() const;
+    bool keyUnchanged() const;
     void refreshStatus();
 
     Simulation& m_simulation;
@@ -105,6 +105,7 @@ private:
     std::uint64_t m_statusSerial = 0;
     bool m_inObservers = false;
     bool m_measuredInInstant = false;
+    bool m_statusCheckedInInstant = false;
 };
 
 // What changed between two looks at the plant's status. Unit masks have bit k for unit k.
