@@ -26,7 +26,7 @@ void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
-static void BM_NetworkSolveTenTransformers(benchmark::State& state) {
+static void setUpTenTransformers() {
     kelvra::NetworkInit();
     for (int k = 0; k < 10; ++k) {
         kelvra::SET_TRAFO_RES(0, k, 0.5 + 0.01 * k, 5.0);
@@ -34,8 +34,17 @@ static void BM_NetworkSolveTenTransformers(benchmark::State& state) {
     }
     kelvra::SET_ZV(0, 115.47, 20);
     kelvra::SET_ZL(0, 0.5, 1.0);
+}
+
+// A whole solve: one source moves a little every iteration (as a tap does), so that no solve
+// can be skipped.
+static void BM_NetworkSolveTenTransformers(benchmark::State& state) {
+    setUpTenTransformers();
     const std::size_t before = g_allocations;
+    int step = 0;
     for (auto _ : state) {
+        kelvra::SET_TRAFO_EMK(0, step % 10, 20000 + 10 * (step % 7));
+        ++step;
         kelvra::NetworkSolve();
         double re = 0, im = 0;
         kelvra::GET_IV(0, re, im);
@@ -44,3 +53,16 @@ static void BM_NetworkSolveTenTransformers(benchmark::State& state) {
     state.counters["allocations"] = static_cast<double>(g_allocations - before);
 }
 BENCHMARK(BM_NetworkSolveTenTransformers);
+
+// The tick's call when nothing was set since the last solve: the early return.
+static void BM_NetworkSolveSkipped(benchmark::State& state) {
+    setUpTenTransformers();
+    kelvra::NetworkSolve();
+    for (auto _ : state) {
+        kelvra::NetworkSolve();
+        double re = 0, im = 0;
+        kelvra::GET_IV(0, re, im);
+        benchmark::DoNotOptimize(re);
+    }
+}
+BENCHMARK(BM_NetworkSolveSkipped);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // How fast the installer copies a large file through its timer-driven copy job, against cp and
 // a plain read/write loop on the same file. Every benchmark reports bytes_per_second; the copy
-// job also reports its share of cp's rate from the same run.
+// job also reports its share of cp's rate from the same run: the median rate of its copies over
+// the median rate of all of cp's copies.
 //
 // The job is driven as the window drives it: a tick every 30 ms, each tick stepping the job for
 // the interpreter's time budget, the rest of the 30 ms left to the window.
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -91,20 +93,33 @@ Workspace& workspace() {
     return instance;
 }
 
-// cp's rate in this run, for the copy job's share of it; 0 until cp has run.
-double g_cpBytesPerSecond = 0.0;
+// The middle of the rates (the mean of the two middle ones for an even count); 0 for none.
+double medianOf(std::vector<double> rates) {
+    if (rates.empty()) {
+        return 0.0;
+    }
+    std::sort(rates.begin(), rates.end());
+    const std::size_t middle = rates.size() / 2;
+    return rates.size() % 2 == 1 ? rates[middle] : (rates[middle - 1] + rates[middle]) / 2.0;
+}
+
+// The rate of every copy cp made in this run, over all repetitions, for the copy job's share
+// of it: one slow or fast repetition of cp must not decide the share.
+std::vector<double> g_cpRates;
 
 // Copies the large file once per iteration into a fresh target: prepare(space) untimed, then
-// copy(space) timed, false when it failed. Reports the rate and returns it in bytes per second,
-// 0 after a failure.
+// copy(space) timed, false when it failed. Reports the rate and returns the median rate of the
+// iterations in bytes per second, empty after a failure.
 template <typename Prepare, typename Copy>
-double timeCopies(benchmark::State& state, const char* failure, Prepare prepare, Copy copy) {
+std::vector<double> timeCopies(benchmark::State& state, const char* failure, Prepare prepare,
+                               Copy copy) {
     Workspace& space = workspace();
     if (!space.ready()) {
         state.SkipWithError("the large file could not be written");
-        return 0.0;
+        return {};
     }
     double seconds = 0.0;
+    std::vector<double> rates;
     for (auto _ : state) {
         state.PauseTiming();
         space.clearTarget();
@@ -113,32 +128,35 @@ double timeCopies(benchmark::State& state, const char* failure, Prepare prepare,
         const auto started = std::chrono::steady_clock::now();
         if (!copy(space)) {
             state.SkipWithError(failure);
-            return 0.0;
+            return {};
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
         state.SetIterationTime(took.count());
         seconds += took.count();
+        rates.push_back(static_cast<double>(kFileBytes) / took.count());
     }
     space.clearTarget();
     const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(kFileBytes);
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["MB/s"] = bytes / 1e6 / seconds;
-    return bytes / seconds;
+    return rates;
 }
 
 void noPreparation(const Workspace&) {}
 
 void BM_Cp(benchmark::State& state) {
-    g_cpBytesPerSecond = timeCopies(state, "cp failed", noPreparation, [](const Workspace& space) {
-        std::string cp = "cp";
-        std::string from = space.source();
-        std::string to = space.target();
-        char* argv[] = {cp.data(), from.data(), to.data(), nullptr};
-        pid_t pid = -1;
-        int status = -1;
-        return posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) == 0 &&
-               waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    });
+    const std::vector<double> rates =
+        timeCopies(state, "cp failed", noPreparation, [](const Workspace& space) {
+            std::string cp = "cp";
+            std::string from = space.source();
+            std::string to = space.target();
+            char* argv[] = {cp.data(), from.data(), to.data(), nullptr};
+            pid_t pid = -1;
+            int status = -1;
+            return posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) == 0 &&
+                   waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        });
+    g_cpRates.insert(g_cpRates.end(), rates.begin(), rates.end());
 }
 BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -203,11 +221,13 @@ void BM_CopyJobInTicks(benchmark::State& state) {
         return interpreter->currentBytes() == static_cast<std::int64_t>(kFileBytes);
     };
     const double rate =
-        timeCopies(state, "the copy job did not copy the whole file", prepare, copy);
+        medianOf(timeCopies(state, "the copy job did not copy the whole file", prepare, copy));
     state.counters["ticks"] =
         benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
-    if (rate > 0.0 && g_cpBytesPerSecond > 0.0) {
-        state.counters["share_of_cp"] = rate / g_cpBytesPerSecond;
+    // Medians against medians: this repetition's copies against every copy cp made.
+    const double cpRate = medianOf(g_cpRates);
+    if (rate > 0.0 && cpRate > 0.0) {
+        state.counters["share_of_cp"] = rate / cpRate;
     }
 }
 BENCHMARK(BM_CopyJobInTicks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -8,6 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 // One 800 ms tick of ten units when nothing changed since the tick before: the solve is
 // skipped, the measurements are exported and the displays updated.
@@ -52,24 +56,45 @@ static void BM_TickTenUnitsAfterLoadChange(benchmark::State& state) {
 }
 BENCHMARK(BM_TickTenUnitsAfterLoadChange);
 
-// A simulated day of ten units in d I, with the whole virtual-clock run and the CSV written to
-// /dev/null, exactly as kelvra-sim does it.
-static void BM_SimulatedDayTenUnitsDeltaI(benchmark::State& state) {
-    std::vector<std::string> args = {"--units", "10", "--seconds", "86400", "--load", "300,-150"};
-    for (int i = 0; i < 10; ++i) {
-        args.push_back("--at");
-        args.push_back("0:reg=" + std::to_string(i) + ":306=3");
+// The golden day (tests/sim/golden/day_di_10.args): ten units in d I, load and line steps, a
+// change of the nominal voltage, the whole virtual-clock run with the CSV written to /dev/null,
+// exactly as kelvra-sim does it; with its --events log as a second case.
+static bool goldenDayOptions(kelvra::sim::Options& options, std::string& error) {
+    std::ifstream file(KELVRA_GOLDEN_DIR "/day_di_10.args");
+    std::vector<std::string> args;
+    for (std::string line; std::getline(file, line);) {
+        args.push_back(line);
     }
+    if (args.empty()) {
+        error = "cannot read " KELVRA_GOLDEN_DIR "/day_di_10.args";
+        return false;
+    }
+    return kelvra::sim::ParseOptions(args, options, error);
+}
+
+static void simulatedDay(benchmark::State& state, bool events) {
     kelvra::sim::Options options;
     std::string error;
-    if (!kelvra::sim::ParseOptions(args, options, error)) {
+    if (!goldenDayOptions(options, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
+    // Run() keeps the log in memory; the name only says that it is asked for.
+    options.events = events ? std::optional<std::string>("/dev/null") : std::nullopt;
     std::FILE* sink = std::fopen("/dev/null", "wb");
+    std::string eventsCsv;
     for (auto _ : state) {
-        kelvra::sim::Run(options, sink);
+        kelvra::sim::Run(options, sink, &eventsCsv);
     }
     std::fclose(sink);
 }
+
+static void BM_SimulatedDayTenUnitsDeltaI(benchmark::State& state) {
+    simulatedDay(state, false);
+}
 BENCHMARK(BM_SimulatedDayTenUnitsDeltaI)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_SimulatedDayTenUnitsDeltaIWithEvents(benchmark::State& state) {
+    simulatedDay(state, true);
+}
+BENCHMARK(BM_SimulatedDayTenUnitsDeltaIWithEvents)->Unit(benchmark::kMillisecond)->Iterations(3);

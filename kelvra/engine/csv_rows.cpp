@@ -3,9 +3,6 @@
 
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
-#include "kelvra/network/channel.h"
-#include "kelvra/network/network.h"
-#include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
 
 #include <bit>
@@ -27,14 +24,6 @@ std::string CsvHeader() {
 }
 
 namespace {
-
-// The magnitude of a network quantity, as its polar getter would give it.
-double magnitudeOf(void (*getter)(int, double&, double&)) {
-    double re = 0.0;
-    double im = 0.0;
-    getter(0, re, im);
-    return Magnitude({re, im});
-}
 
 // Values are compared as bit patterns: -0.0 and 0.0 print differently, and NaN equals nothing.
 std::uint64_t word(double value) {
@@ -73,42 +62,33 @@ private:
 
 } // namespace
 
-CsvRowWriter::Values CsvRowWriter::collect(Simulation& simulation) {
-    MainWindowModel& main = simulation.mainWindow();
+CsvRowWriter::Values CsvRowWriter::collect(const PlantSample& sample) {
     Values v{};
     std::size_t n = 0;
-    v[n++] = word(static_cast<long long>(Globals().trafoCount()));
-    v[n++] = word(magnitudeOf(GET_UNETZ));
-    v[n++] = word(magnitudeOf(GET_UV));
-    v[n++] = word(magnitudeOf(GET_IV));
-    const clSuperVisor& supervisor = main.supervisorWindow().supervisor();
-    v[n++] = word(static_cast<long long>(supervisor.state()));
-    v[n++] = word(static_cast<long long>(supervisor.resultCode()));
-    for (int k = 0; k < 10; ++k) {
-        TrafoWindowModel* trafo = main.trafoWindow(k);
-        VantorWindowModel* vantor = main.vantorWindow(k);
-        if (trafo == nullptr || vantor == nullptr) {
+    v[n++] = word(static_cast<long long>(sample.units));
+    v[n++] = word(sample.busbar);
+    v[n++] = word(sample.load);
+    v[n++] = word(sample.lineCurrent);
+    v[n++] = word(static_cast<long long>(sample.supervisorState));
+    v[n++] = word(static_cast<long long>(sample.supervisorCode));
+    for (const PlantUnitSample& u : sample.unit) {
+        if (!u.present) {
             n += 8; // absent: all zero
             continue;
         }
         v[n++] = 1;
-        v[n++] = word(static_cast<long long>(trafo->trafo().tapPosition()));
-        v[n++] = word(trafo->trafo().voltagePercentage());
-        double u = 0.0;
-        GET_VOLTAGE(k, u);
-        v[n++] = word(u);
-        double i = 0.0;
-        double phi = 0.0;
-        GET_CURRENT(k, i, phi);
-        v[n++] = word(i);
-        v[n++] = word(phi);
-        v[n++] = word(static_cast<long long>(vantor->vantor().displayState()));
-        v[n++] = word(static_cast<long long>(vantor->vantor().parallelProgram()));
+        v[n++] = word(static_cast<long long>(u.tap));
+        v[n++] = word(u.voltagePercentage);
+        v[n++] = word(u.voltage);
+        v[n++] = word(u.current);
+        v[n++] = word(u.phase);
+        v[n++] = word(static_cast<long long>(u.state));
+        v[n++] = word(static_cast<long long>(u.program));
     }
     return v;
 }
 
-// The same words as collect(Simulation&) read at that tick: the sample keeps each value as the
+// The same words as collect(PlantSample) gave at that tick: the sample keeps each value as the
 // models gave it, the integers in narrower types that hold every value they take.
 CsvRowWriter::Values CsvRowWriter::collect(const TickSample& sample) {
     Values v{};
@@ -172,7 +152,7 @@ void CsvRowWriter::formatTail(const Values& v) {
 }
 
 void CsvRowWriter::append(std::string& out, std::int64_t tMs, Simulation& simulation) {
-    appendRow(out, tMs, collect(simulation));
+    appendRow(out, tMs, collect(simulation.plant().sample()));
 }
 
 void CsvRowWriter::append(std::string& out, const TickSample& sample) {

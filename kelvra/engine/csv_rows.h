@@ -9,6 +9,7 @@ namespace kelvra {
 
 class Recorder;
 class Simulation;
+struct PlantSample;
 struct TickSample;
 
 // The simulator's state as one CSV row per tick: time, unit count, busbar, load, supervisor, and
@@ -20,7 +21,8 @@ std::string CsvHeader();
 // reused while every value is the same, bit for bit, as in the row before.
 class CsvRowWriter {
 public:
-    // Appends the row (with its line break) describing the simulation at time tMs.
+    // Appends the row (with its line break) describing the simulation at time tMs, from the
+    // simulation's sample of the plant.
     void append(std::string& out, std::int64_t tMs, Simulation& simulation);
     // Appends the row of a tick the recorder kept: the same text as append() gave at that tick.
     void append(std::string& out, const TickSample& sample);
@@ -29,7 +31,7 @@ private:
     static constexpr std::size_t kWords = 6 + 8 * 10;
     using Values = std::array<std::uint64_t, kWords>;
 
-    static Values collect(Simulation& simulation);
+    static Values collect(const PlantSample& sample);
     static Values collect(const TickSample& sample);
     void appendRow(std::string& out, std::int64_t tMs, const Values& values);
     void formatTail(const Values& values);

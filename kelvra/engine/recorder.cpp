@@ -3,11 +3,9 @@
 
 #include "kelvra/engine/event_words.h"
 #include "kelvra/engine/simulation.h"
-#include "kelvra/network/channel.h"
-#include "kelvra/network/network.h"
-#include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -15,18 +13,6 @@
 namespace kelvra {
 
 namespace {
-
-double magnitudeOf(void (*getter)(int, double&, double&)) {
-    double re = 0.0;
-    double im = 0.0;
-    getter(0, re, im);
-    return Magnitude({re, im});
-}
-
-bool isCirculatingProgram(int program) {
-    return program == kProgramDI || program == kProgramDICapacitive || program == kProgramDIsinS ||
-           program == kProgramDIsin || program == kProgramDcos;
-}
 
 // A command shows as its display state; a command under the voltage latches shows the
 // latched variant straight away.
@@ -110,7 +96,7 @@ const char* RecorderEventName(RecorderEvent::Kind kind) {
 }
 
 Recorder::Recorder(Simulation& simulation, std::size_t capacity, std::size_t maxEvents)
-    : m_simulation(simulation), m_ring(capacity == 0 ? 1 : capacity),
+    : m_simulation(simulation), m_watch(simulation.plant()), m_ring(capacity == 0 ? 1 : capacity),
       m_maxEvents(maxEvents == 0 ? 1 : maxEvents) {
     // What the models show now is the starting point: whatever the first instant changes
     // (a script's actions at time 0) is logged.
@@ -131,40 +117,35 @@ void Recorder::observe(EventKernel::Ms at, bool tickRan) {
 }
 
 void Recorder::sample(EventKernel::Ms at) {
-    MainWindowModel& main = m_simulation.mainWindow();
+    const PlantSample& plant = m_simulation.plant().sample();
     TickSample& s = m_ring[m_head];
     s.at = at;
-    s.busbar = magnitudeOf(GET_UNETZ);
-    s.load = magnitudeOf(GET_UV);
-    s.lineCurrent = magnitudeOf(GET_IV);
-    const clSuperVisor& supervisor = main.supervisorWindow().supervisor();
-    s.supervisorState = static_cast<std::int16_t>(supervisor.state());
-    s.supervisorCode = static_cast<std::int16_t>(supervisor.resultCode());
-    s.units = static_cast<std::int8_t>(Globals().trafoCount());
-    for (int k = 0; k < 10; ++k) {
-        UnitSample& u = s.unit[static_cast<std::size_t>(k)];
-        TrafoWindowModel* trafo = main.trafoWindow(k);
-        VantorWindowModel* vantor = main.vantorWindow(k);
-        if (trafo == nullptr || vantor == nullptr) {
+    s.busbar = plant.busbar;
+    s.load = plant.load;
+    s.lineCurrent = plant.lineCurrent;
+    s.supervisorState = static_cast<std::int16_t>(plant.supervisorState);
+    s.supervisorCode = static_cast<std::int16_t>(plant.supervisorCode);
+    s.units = static_cast<std::int8_t>(plant.units);
+    for (std::size_t k = 0; k < s.unit.size(); ++k) {
+        const PlantUnitSample& p = plant.unit[k];
+        UnitSample& u = s.unit[k];
+        if (!p.present) {
             u = UnitSample{};
             continue;
         }
-        const clVantor& regulator = vantor->vantor();
         u.present = 1;
-        GET_VOLTAGE(k, u.voltage);
-        u.voltagePercentage = trafo->trafo().voltagePercentage();
-        GET_CURRENT(k, u.current, u.phase);
-        double re = 0.0;
-        double im = 0.0;
-        GET_IT(0, k, re, im);
-        u.primaryCurrent = Magnitude({re, im});
-        u.program = static_cast<std::int16_t>(regulator.parallelProgram());
-        u.share = isCirculatingProgram(u.program) ? regulator.lastParallelCorrection() : 0.0;
-        u.setpoint = static_cast<float>(regulator.setpoint());
-        u.band = static_cast<float>(regulator.permissibleDeviation());
-        u.tap = static_cast<std::int16_t>(trafo->trafo().tapPosition());
-        u.state = static_cast<std::int8_t>(regulator.displayState());
-        u.automatic = regulator.isAutomatic() ? 1 : 0;
+        u.voltage = p.voltage;
+        u.voltagePercentage = p.voltagePercentage;
+        u.current = p.current;
+        u.phase = p.phase;
+        u.primaryCurrent = p.primaryCurrent;
+        u.program = static_cast<std::int16_t>(p.program);
+        u.share = p.share;
+        u.setpoint = static_cast<float>(p.setpoint);
+        u.band = static_cast<float>(p.band);
+        u.tap = static_cast<std::int16_t>(p.tap);
+        u.state = static_cast<std::int8_t>(p.state);
+        u.automatic = p.automatic ? 1 : 0;
     }
     m_head = (m_head + 1) % m_ring.size();
     if (m_count < m_ring.size()) {
@@ -213,92 +194,64 @@ void Recorder::endOpening(const std::string& file, bool read) {
 
 void Recorder::compare(EventKernel::Ms at) {
     using Kind = RecorderEvent::Kind;
-    MainWindowModel& main = m_simulation.mainWindow();
-    Seen now;
-    now.valid = true;
-    now.at = at;
-    now.units = static_cast<std::int8_t>(Globals().trafoCount());
-    const clSuperVisor& supervisor = main.supervisorWindow().supervisor();
-    now.supervisorState = supervisor.state();
-    now.supervisorCode = supervisor.resultCode();
-    now.iw = m_simulation.loadPanel().model().value(1);
-    now.ib = m_simulation.loadPanel().model().value(2);
-    now.r = m_simulation.linePanel().model().value(1);
-    now.x = m_simulation.linePanel().model().value(2);
-    now.nominal = Globals().nominalVoltage();
-    for (int k = 0; k < 10; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        TrafoWindowModel* trafo = main.trafoWindow(k);
-        VantorWindowModel* vantor = main.vantorWindow(k);
-        if (trafo == nullptr || vantor == nullptr) {
-            continue;
-        }
-        const clVantor& regulator = vantor->vantor();
-        now.present[i] = 1;
-        now.tap[i] = trafo->trafo().tapPosition();
-        now.state[i] = regulator.displayState();
-        now.program[i] = regulator.parallelProgram();
-        now.automatic[i] = regulator.isAutomatic();
-        now.outside[i] = regulator.outsideBand();
+    const PlantChanges& changed = m_watch.look(at);
+    // Time outside the band counts from the look at which the flag was seen set.
+    for (std::uint16_t outside = m_watch.wasOutside(); outside != 0; outside &= outside - 1) {
+        m_counters[static_cast<std::size_t>(std::countr_zero(outside))].outsideBandMs +=
+            at - m_watch.wasAt();
     }
-
-    if (!m_seen.valid) {
-        m_seen = now;
+    if (!changed.any()) {
         return;
     }
-    const Seen& was = m_seen;
+    const PlantSample& was = m_watch.was();
+    const PlantSample& now = m_watch.now();
     for (int k = 0; k < 10; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        // Time outside the band counts from the instant the flag was seen set.
-        if (was.present[i] != 0 && was.outside[i]) {
-            m_counters[i].outsideBandMs += at - was.at;
+        const auto unit = static_cast<std::uint16_t>(1u << k);
+        const PlantUnitSample& w = was.unit[i];
+        const PlantUnitSample& n = now.unit[i];
+        if ((changed.present & unit) != 0) {
+            log(at, n.present ? Kind::UnitAdded : Kind::UnitRemoved, k, now.units);
         }
-        if (was.present[i] != now.present[i]) {
-            log(at, now.present[i] != 0 ? Kind::UnitAdded : Kind::UnitRemoved, k, now.units);
+        if ((changed.automatic & unit) != 0) {
+            log(at, n.automatic ? Kind::Automatic : Kind::Manual, k);
         }
-        if (now.present[i] == 0 || was.present[i] == 0) {
-            continue;
-        }
-        if (now.automatic[i] != was.automatic[i]) {
-            log(at, now.automatic[i] ? Kind::Automatic : Kind::Manual, k);
-        }
-        if (now.state[i] != was.state[i] && !m_opening) {
+        if ((changed.state & unit) != 0 && !m_opening) {
             // Raise under the voltage latch follows raise within the instant: one command.
-            if (showsRaise(now.state[i]) && !showsRaise(was.state[i])) {
+            if (showsRaise(n.state) && !showsRaise(w.state)) {
                 ++m_counters[i].raises;
-                log(at, Kind::Raise, k, now.state[i]);
-            } else if (showsLower(now.state[i]) && !showsLower(was.state[i])) {
+                log(at, Kind::Raise, k, n.state);
+            } else if (showsLower(n.state) && !showsLower(w.state)) {
                 ++m_counters[i].lowers;
-                log(at, Kind::Lower, k, now.state[i]);
+                log(at, Kind::Lower, k, n.state);
             }
         }
-        if (now.tap[i] != was.tap[i]) {
+        if ((changed.tap & unit) != 0) {
             if (m_opening) {
-                log(at, Kind::FileTap, k, was.tap[i], now.tap[i]);
+                log(at, Kind::FileTap, k, w.tap, n.tap);
             } else {
-                m_counters[i].tapOperations += std::abs(now.tap[i] - was.tap[i]);
-                log(at, Kind::Tap, k, was.tap[i], now.tap[i]);
+                m_counters[i].tapOperations += std::abs(n.tap - w.tap);
+                log(at, Kind::Tap, k, w.tap, n.tap);
             }
         }
-        if (now.program[i] != was.program[i]) {
-            log(at, Kind::Program, k, was.program[i], now.program[i]);
+        if ((changed.program & unit) != 0) {
+            log(at, Kind::Program, k, w.program, n.program);
         }
     }
-    if (now.supervisorState != was.supervisorState || now.supervisorCode != was.supervisorCode) {
+    if (changed.supervisor) {
         log(at, Kind::Supervisor, -1, now.supervisorState, now.supervisorCode);
         m_events.back().verdictUnit = supervisor.unitIndex();
         m_events.back().verdictProgram = supervisor.parallelProgram();
     }
-    if (now.iw != was.iw || now.ib != was.ib) {
+    if (changed.load) {
         log(at, Kind::Load, -1, now.iw, now.ib);
     }
-    if (now.r != was.r || now.x != was.x) {
+    if (changed.line) {
         log(at, Kind::Line, -1, now.r, now.x);
     }
-    if (now.nominal != was.nominal) {
+    if (changed.nominal) {
         log(at, Kind::Nominal, -1, was.nominal, now.nominal);
     }
-    m_seen = now;
 }
 
 void Recorder::resetCounters() {
@@ -311,7 +264,7 @@ void Recorder::resetCounters() {
 void Recorder::restart() {
     resetCounters();
     clearSamples();
-    m_seen = Seen{};
+    m_watch.restart();
     compare(m_simulation.kernel().now());
 }
 

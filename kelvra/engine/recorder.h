@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "kelvra/engine/plant_sample.h"
 #include "kelvra/network/event_kernel.h"
 
 #include <array>
@@ -152,26 +153,13 @@ public:
     std::string eventsCsv() const;
 
 private:
-    struct Seen {
-        bool valid = false;
-        std::int8_t units = 0;
-        int supervisorState = 0;
-        int supervisorCode = 0;
-        double iw = 0.0, ib = 0.0, r = 0.0, x = 0.0, nominal = 0.0;
-        std::array<std::int8_t, 10> present{};
-        std::array<int, 10> tap{};
-        std::array<int, 10> state{};
-        std::array<int, 10> program{};
-        std::array<bool, 10> automatic{};
-        std::array<bool, 10> outside{};
-        EventKernel::Ms at = 0;
-    };
     void log(EventKernel::Ms at, RecorderEvent::Kind kind, int unit, double a = 0.0,
              double b = 0.0);
     void compare(EventKernel::Ms at);
     bool m_opening = false;
 
     Simulation& m_simulation;
+    PlantWatch m_watch;
     int m_observerId = 0;
     std::vector<TickSample> m_ring;
     std::size_t m_head = 0; // where the next sample goes
@@ -181,7 +169,6 @@ private:
     std::size_t m_dropped = 0; // entries dropped from the front since the last reset
     EventKernel::Ms m_droppedUntil = 0;
     std::array<UnitCounters, 10> m_counters{};
-    Seen m_seen;
 };
 
 } // namespace kelvra

@@ -61,6 +61,7 @@ void Simulation::restart(int units) {
     });
     m_loadPanel->restart();
     m_linePanel->restart();
+    m_plant.invalidate();
     m_creationPending = true;
 }
 
@@ -85,12 +86,15 @@ bool Simulation::deliverInstant(EventKernel::Ms at, const std::function<bool()>&
         }
     }
     const bool tickRan = m_mainWindow->tickCount() != ticksBefore;
+    // The observers only read: they share one sample of this instant.
+    m_plant.beginObservers(m_kernel.now());
     if (m_observer) {
         m_observer(m_kernel.now(), tickRan);
     }
     for (const auto& observer : m_moreObservers) {
         observer.second(m_kernel.now(), tickRan);
     }
+    m_plant.endObservers();
     return happened;
 }
 

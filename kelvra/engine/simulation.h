@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kelvra/engine/main_window_model.h"
+#include "kelvra/engine/plant_sample.h"
 #include "kelvra/network/event_kernel.h"
 #include "kelvra/network/net_panel.h"
 
@@ -47,6 +48,8 @@ public:
     MainWindowModel& mainWindow() { return *m_mainWindow; }
     NetPanel& loadPanel() { return *m_loadPanel; }
     NetPanel& linePanel() { return *m_linePanel; }
+    // The one reader of what the plant shows, for every observer.
+    PlantSampler& plant() { return m_plant; }
 
     // Delivers one instant of simulated time in the order above. `external` does the caller's
     // part (step 1) and returns whether it did anything; it may be empty. Returns whether
@@ -102,6 +105,7 @@ private:
     int m_nextObserverId = 1;
     // The creation of the main window is itself something that happened, at the first instant.
     bool m_creationPending = true;
+    PlantSampler m_plant{*this};
 };
 
 } // namespace kelvra

@@ -4,6 +4,7 @@
 #include "kelvra/network/command_target.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,6 +15,11 @@ inline constexpr int kRegulatorSlots = 10;
 // The exchange channel between the plant and the regulators: one record per RegID. Every
 // function checks 0 <= RegID <= 9 and otherwise shows the "Vantor Pipe" box and does nothing.
 void ChannelInit(); // all records zero, as at program start
+
+// A count of changes to what the records publish (presence, voltage and current angles,
+// magnitudes, rated powers): equal means that every sum over the records is still the same,
+// bit for bit. Requests and windows do not count.
+std::uint64_t ChannelGeneration();
 
 namespace detail {
 struct ChannelRecord {
@@ -30,6 +36,15 @@ struct ChannelRecord {
     CommandTarget* window = nullptr;
 };
 inline std::array<ChannelRecord, kRegulatorSlots> g_channelRecords;
+inline std::uint64_t g_channelGeneration = 1;
+
+// Stores a published value; a value that differs in any bit counts as a change of the channel.
+inline void publish(double& field, double value) {
+    if (std::bit_cast<std::uint64_t>(field) != std::bit_cast<std::uint64_t>(value)) {
+        field = value;
+        ++g_channelGeneration;
+    }
+}
 
 // The regulators read the channel hundreds of times a simulated second: the accessors below
 // are inline, and only the report of a bad index is out of line.
@@ -59,8 +74,8 @@ inline void GET_CURRENT(int RegID, double& magnitude, double& phase) {
 // The primary forms: magnitude in primary amperes, phase relative to the voltage.
 inline void SET_CURRENT_PRIMARY(int RegID, double magnitude, double phase) {
     if (auto* r = detail::channelRecord("SET_CURRENT", RegID)) {
-        r->primaryCurrentMagnitude = magnitude;
-        r->currentAngle = phase + r->voltageAngle;
+        detail::publish(r->primaryCurrentMagnitude, magnitude);
+        detail::publish(r->currentAngle, phase + r->voltageAngle);
     }
 }
 inline void GET_CURRENT_PRIMARY(int RegID, double& magnitude, double& phase) {
@@ -71,7 +86,7 @@ inline void GET_CURRENT_PRIMARY(int RegID, double& magnitude, double& phase) {
 }
 inline void SET_NOM_POWER(int RegID, double value) {
     if (auto* r = detail::channelRecord("SET_NOM_POWER", RegID)) {
-        r->nominalPower = value;
+        detail::publish(r->nominalPower, value);
     }
 }
 inline void GET_NOM_POWER(int RegID, double& value) {
@@ -81,7 +96,7 @@ inline void GET_NOM_POWER(int RegID, double& value) {
 }
 inline void SET_TAP_POS(int RegID, double value) {
     if (auto* r = detail::channelRecord("SET_TAP_POS", RegID)) {
-        r->tapPosition = value;
+        detail::publish(r->tapPosition, value);
     }
 }
 inline void GET_TAP_POS(int RegID, double& value) {

@@ -70,19 +70,36 @@ public:
 
 private:
     struct Timer {
-        TimerTarget* owner;
-        int id;
-        Ms period;
         Ms due;
         int priority;
         bool periodic;
+        // Among timers of the same due time and priority, the one set first goes first; a
+        // timer set again keeps its place.
+        std::uint64_t order;
+        TimerTarget* owner;
+        Ms period;
+        int id;
     };
     struct Posted {
         CommandTarget* target;
         int code;
     };
 
+    // The timers form a binary heap on (due, priority, order): the next one to deliver is
+    // always m_timers[0], so an instant costs a few comparisons, not a look at every timer.
+    static bool before(const Timer& a, const Timer& b) {
+        if (a.due != b.due) {
+            return a.due < b.due;
+        }
+        return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
+    }
+    std::size_t find(const TimerTarget& owner, int id) const;
+    void siftUp(std::size_t i);
+    void siftDown(std::size_t i);
+    void removeAt(std::size_t i);
+
     std::vector<Timer> m_timers;
+    std::uint64_t m_nextOrder = 0;
     std::deque<Posted> m_posted;
     Ms m_now = 0;
 };

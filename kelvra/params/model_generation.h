@@ -21,4 +21,19 @@ inline std::uint64_t ModelGeneration() {
     return detail::g_modelGeneration;
 }
 
+// A count of changes to what observers read of the regulators beyond the model: the mode
+// (automatic or manual) and whether the last step found the voltage outside the band. It is
+// kept apart from the model generation because the supervisor reads neither: the band flag
+// changes often, and each change would cost it a round of checks that cannot differ.
+namespace detail {
+inline std::uint64_t g_regulatorFlagsGeneration = 1;
+} // namespace detail
+
+inline void RegulatorFlagsChanged() {
+    ++detail::g_regulatorFlagsGeneration;
+}
+inline std::uint64_t RegulatorFlagsGeneration() {
+    return detail::g_regulatorFlagsGeneration;
+}
+
 } // namespace kelvra

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace kelvra {
 
@@ -106,53 +107,88 @@ ParallelOutcome deltaCos(double ownCurrent, double ownPhase, const ParallelSetti
 
 } // namespace
 
-double SumPrimaryCurrents() {
-    double sum = 0.0;
-    for (int j = 0; j < kRegulatorSlots; ++j) {
-        if (isPresent(j)) {
-            double current = 0.0;
-            double phase = 0.0;
-            GET_CURRENT_PRIMARY(j, current, phase);
-            sum += current;
-        }
+namespace {
+
+// Every regulator of a group sums the same records at its step, and the records change only
+// when a tick exports new measurements: the sums are kept with the channel generation they
+// were taken at. Each is computed in the one order the header states, so a kept sum is the
+// sum a new loop would give.
+template <typename Value> struct KeptSum {
+    std::uint64_t generation = 0; // the channel's generation starts at 1
+    Value value{};
+};
+
+template <typename Value, typename Compute> Value kept(KeptSum<Value>& sum, Compute compute) {
+    const std::uint64_t now = ChannelGeneration();
+    if (sum.generation != now) {
+        sum.value = compute();
+        sum.generation = now;
     }
-    return sum;
+    return sum.value;
+}
+
+KeptSum<double> g_primaryCurrents;
+KeptSum<double> g_ratedPowers;
+KeptSum<CurrentComponents> g_currentComponents;
+KeptSum<int> g_present;
+
+} // namespace
+
+double SumPrimaryCurrents() {
+    return kept(g_primaryCurrents, [] {
+        double sum = 0.0;
+        for (int j = 0; j < kRegulatorSlots; ++j) {
+            if (isPresent(j)) {
+                double current = 0.0;
+                double phase = 0.0;
+                GET_CURRENT_PRIMARY(j, current, phase);
+                sum += current;
+            }
+        }
+        return sum;
+    });
 }
 
 double SumRatedPowers() {
-    double sum = 0.0;
-    for (int j = 0; j < kRegulatorSlots; ++j) {
-        if (isPresent(j)) {
-            double power = 0.0;
-            GET_NOM_POWER(j, power);
-            sum += power;
+    return kept(g_ratedPowers, [] {
+        double sum = 0.0;
+        for (int j = 0; j < kRegulatorSlots; ++j) {
+            if (isPresent(j)) {
+                double power = 0.0;
+                GET_NOM_POWER(j, power);
+                sum += power;
+            }
         }
-    }
-    return sum;
+        return sum;
+    });
 }
 
 CurrentComponents SumCurrentComponents() {
-    CurrentComponents sums;
-    for (int j = 0; j < kRegulatorSlots; ++j) {
-        if (isPresent(j)) {
-            double current = 0.0;
-            double phase = 0.0;
-            GET_CURRENT_PRIMARY(j, current, phase);
-            sums.active += current * std::cos(phase);
-            sums.reactive += current * std::sin(phase);
+    return kept(g_currentComponents, [] {
+        CurrentComponents sums;
+        for (int j = 0; j < kRegulatorSlots; ++j) {
+            if (isPresent(j)) {
+                double current = 0.0;
+                double phase = 0.0;
+                GET_CURRENT_PRIMARY(j, current, phase);
+                sums.active += current * std::cos(phase);
+                sums.reactive += current * std::sin(phase);
+            }
         }
-    }
-    return sums;
+        return sums;
+    });
 }
 
 int CountPresent() {
-    int count = 0;
-    for (int j = 0; j < kRegulatorSlots; ++j) {
-        if (isPresent(j)) {
-            ++count;
+    return kept(g_present, [] {
+        int count = 0;
+        for (int j = 0; j < kRegulatorSlots; ++j) {
+            if (isPresent(j)) {
+                ++count;
+            }
         }
-    }
-    return count;
+        return count;
+    });
 }
 
 double LimitCorrection(double xp, double limit) {

@@ -624,7 +624,7 @@ void clVantor::ControlStep() {
     const double x = deviation / band + parallel.xp; // in bands; positive: too high
     const double a = std::fabs(x);
     terms.x = x;
-    m_outsideBand = a >= 1.0 ? 1 : 0;
+    setOutsideBand(a >= 1.0 ? 1 : 0);
     if (a < 1.0 || !automatic) {
         m_delayIntegrator = 0.0;
         terms.outcome = a < 1.0 ? Outcome::InsideBand : Outcome::Manual;
@@ -669,7 +669,7 @@ void clVantor::Lower() {
 }
 
 void clVantor::SetManual() {
-    m_automatic = 0;
+    setAutomatic(0);
     // Like every return to 21 or 22, this ends a command latch: otherwise a command issued
     // just before would block automatic operation after manual mode while the deviation
     // stays outside the band.
@@ -677,7 +677,7 @@ void clVantor::SetManual() {
 }
 
 void clVantor::SetAuto() {
-    m_automatic = 1;
+    setAutomatic(1);
 }
 
 void clVantor::SetSlave() {

@@ -186,6 +186,19 @@ private:
             ModelChanged();
         }
     }
+    // Observers (the recorder) watch both: a change is counted for them.
+    void setAutomatic(std::int32_t automatic) {
+        if (automatic != m_automatic) {
+            m_automatic = automatic;
+            RegulatorFlagsChanged();
+        }
+    }
+    void setOutsideBand(std::int32_t outside) {
+        if (outside != m_outsideBand) {
+            m_outsideBand = outside;
+            RegulatorFlagsChanged();
+        }
+    }
 
     // The stored word of an enumerated variable's value; nullptr for a value without one.
     static const char* storedWord(std::uint32_t id, std::int32_t value);

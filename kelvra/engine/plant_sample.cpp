@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: MIT
+#include "kelvra/engine/plant_sample.h"
+
+#include "kelvra/engine/simulation.h"
+#include "kelvra/network/channel.h"
+#include "kelvra/network/network.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/model_generation.h"
+
+namespace kelvra {
+
+namespace {
+
+bool isCirculatingProgram(int program) {
+    return program == kProgramDI || program == kProgramDICapacitive || program == kProgramDIsinS ||
+           program == kProgramDIsin || program == kProgramDcos;
+}
+
+std::uint16_t bit(int k) {
+    return static_cast<std::uint16_t>(1u << k);
+}
+
+} // namespace
+
+double MagnitudeOf(void (*getter)(int, double&, double&)) {
+    double re = 0.0;
+    double im = 0.0;
+    getter(0, re, im);
+    return Magnitude({re, im});
+}
+
+void ReadPlantStatus(Simulation& simulation, PlantSample& s) {
+    MainWindowModel& main = simulation.mainWindow();
+    s.units = Globals().trafoCount();
+    const clSuperVisor& supervisor = main.supervisorWindow().supervisor();
+    s.supervisorState = supervisor.state();
+    s.supervisorCode = supervisor.resultCode();
+    s.iw = simulation.loadPanel().model().value(1);
+    s.ib = simulation.loadPanel().model().value(2);
+    s.r = simulation.linePanel().model().value(1);
+    s.x = simulation.linePanel().model().value(2);
+    s.nominal = Globals().nominalVoltage();
+    for (int k = 0; k < 10; ++k) {
+        PlantUnitSample& u = s.unit[static_cast<std::size_t>(k)];
+        TrafoWindowModel* trafo = main.trafoWindow(k);
+        VantorWindowModel* vantor = main.vantorWindow(k);
+        u.present = trafo != nullptr && vantor != nullptr;
+        if (!u.present) {
+            u.automatic = u.outside = false;
+            u.tap = u.state = u.program = 0;
+            continue;
+        }
+        const clVantor& regulator = vantor->vantor();
+        u.automatic = regulator.isAutomatic();
+        u.outside = regulator.outsideBand();
+        u.tap = trafo->trafo().tapPosition();
+        u.state = regulator.displayState();
+        u.program = regulator.parallelProgram();
+    }
+}
+
+void ReadPlantMeasurements(Simulation& simulation, PlantSample& s) {
+    MainWindowModel& main = simulation.mainWindow();
+    s.busbar = MagnitudeOf(GET_UNETZ);
+    s.load = MagnitudeOf(GET_UV);
+    s.lineCurrent = MagnitudeOf(GET_IV);
+    for (int k = 0; k < 10; ++k) {
+        PlantUnitSample& u = s.unit[static_cast<std::size_t>(k)];
+        TrafoWindowModel* trafo = main.trafoWindow(k);
+        VantorWindowModel* vantor = main.vantorWindow(k);
+        if (trafo == nullptr || vantor == nullptr) {
+            u.voltagePercentage = u.voltage = u.current = u.phase = 0.0;
+            u.primaryCurrent = u.share = u.setpoint = u.band = 0.0;
+            continue;
+        }
+        const clVantor& regulator = vantor->vantor();
+        u.voltagePercentage = trafo->trafo().voltagePercentage();
+        GET_VOLTAGE(k, u.voltage);
+        GET_CURRENT(k, u.current, u.phase);
+        double re = 0.0;
+        double im = 0.0;
+        GET_IT(0, k, re, im);
+        u.primaryCurrent = Magnitude({re, im});
+        u.share = isCirculatingProgram(regulator.parallelProgram())
+                      ? regulator.lastParallelCorrection()
+                      : 0.0;
+        u.setpoint = regulator.setpoint();
+        u.band = regulator.permissibleDeviation();
+    }
+}
+
+PlantSampler::Key PlantSampler::key() const {
+    Simulation& simulation = m_simulation;
+    const clSuperVisor& supervisor = simulation.mainWindow().supervisorWindow().supervisor();
+    Key k;
+    k.model = ModelGeneration();
+    k.network = NetworkInputGeneration();
+    k.flags = RegulatorFlagsGeneration();
+    k.supervisorState = supervisor.state();
+    k.supervisorCode = supervisor.resultCode();
+    k.iw = simulation.loadPanel().model().value(1);
+    k.ib = simulation.loadPanel().model().value(2);
+    k.r = simulation.linePanel().model().value(1);
+    k.x = simulation.linePanel().model().value(2);
+    return k;
+}
+
+bool PlantSampler::keyUnchanged() const {
+    if (!m_statusValid) {
+        return false;
+    }
+    // The counters first: they are plain loads, and they move far more often than the rest.
+    if (m_key.model != ModelGeneration() || m_key.network != NetworkInputGeneration() ||
+        m_key.flags != RegulatorFlagsGeneration()) {
+        return false;
+    }
+    const clSuperVisor& supervisor = m_simulation.mainWindow().supervisorWindow().supervisor();
+    const NetPanelModel& load = m_simulation.loadPanel().model();
+    const NetPanelModel& line = m_simulation.linePanel().model();
+    return m_key.supervisorState == supervisor.state() &&
+           m_key.supervisorCode == supervisor.resultCode() && m_key.iw == load.value(1) &&
+           m_key.ib == load.value(2) && m_key.r == line.value(1) && m_key.x == line.value(2);
+}
+
+void PlantSampler::refreshStatus() {
+    if (m_inObservers && m_statusCheckedInInstant) {
+        return; // the observers only read: what the first of them saw still holds
+    }
+    m_statusCheckedInInstant = m_inObservers;
+    if (keyUnchanged()) {
+        return;
+    }
+    ReadPlantStatus(m_simulation, m_sample);
+    m_key = key();
+    m_statusValid = true;
+    ++m_statusSerial;
+}
+
+const PlantSample& PlantSampler::status() {
+    refreshStatus();
+    return m_sample;
+}
+
+const PlantSample& PlantSampler::sample() {
+    refreshStatus();
+    if (!m_inObservers || !m_measuredInInstant) {
+        ReadPlantMeasurements(m_simulation, m_sample);
+        m_measuredInInstant = m_inObservers;
+    }
+    return m_sample;
+}
+
+std::uint64_t PlantSampler::statusSerial() {
+    refreshStatus();
+    return m_statusSerial;
+}
+
+void PlantSampler::beginObservers(EventKernel::Ms at) {
+    m_sample.at = at;
+    m_inObservers = true;
+    m_measuredInInstant = false;
+    m_statusCheckedInInstant = false;
+}
+
+void PlantSampler::endObservers() {
+    m_inObservers = false;
+    m_measuredInInstant = false;
+    m_statusCheckedInInstant = false;
+}
+
+void PlantSampler::invalidate() {
+    m_statusValid = false;
+    m_measuredInInstant = false;
+    m_statusCheckedInInstant = false;
+}
+
+PlantChanges ComparePlantStatus(const PlantSample& was, const PlantSample& now) {
+    PlantChanges c;
+    c.units = now.units != was.units;
+    c.supervisor =
+        now.supervisorState != was.supervisorState || now.supervisorCode != was.supervisorCode;
+    c.load = now.iw != was.iw || now.ib != was.ib;
+    c.line = now.r != was.r || now.x != was.x;
+    c.nominal = now.nominal != was.nominal;
+    for (int k = 0; k < 10; ++k) {
+        const PlantUnitSample& w = was.unit[static_cast<std::size_t>(k)];
+        const PlantUnitSample& n = now.unit[static_cast<std::size_t>(k)];
+        if (w.present != n.present) {
+            c.present |= bit(k);
+        }
+        if (!w.present || !n.present) {
+            continue;
+        }
+        if (w.automatic != n.automatic) {
+            c.automatic |= bit(k);
+        }
+        if (w.state != n.state) {
+            c.state |= bit(k);
+        }
+        if (w.tap != n.tap) {
+            c.tap |= bit(k);
+        }
+        if (w.program != n.program) {
+            c.program |= bit(k);
+        }
+        if (w.outside != n.outside) {
+            c.outside |= bit(k);
+        }
+    }
+    return c;
+}
+
+const PlantChanges& PlantWatch::look(EventKernel::Ms at) {
+    m_changes = PlantChanges{};
+    m_wasAt = m_valid ? m_at : at;
+    m_wasOutside = m_outside;
+    m_at = at;
+    const std::uint64_t serial = m_sampler.statusSerial();
+    if (m_valid && serial == m_serial) {
+        return m_changes;
+    }
+    const PlantSample& status = m_sampler.status();
+    if (m_valid) {
+        m_was = m_now;
+        m_now = status;
+        m_changes = ComparePlantStatus(m_was, m_now);
+    } else {
+        m_now = m_was = status;
+        m_wasOutside = 0;
+    }
+    m_now.at = at;
+    m_valid = true;
+    m_serial = serial;
+    m_outside = 0;
+    for (int k = 0; k < 10; ++k) {
+        const PlantUnitSample& u = m_now.unit[static_cast<std::size_t>(k)];
+        if (u.present && u.outside) {
+            m_outside |= bit(k);
+        }
+    }
+    return m_changes;
+}
+
+} // namespace kelvra

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// The plant's one sample: what the watch reports as changed is what reading every unit at
+// every instant would report, although it reads the units only when a generation moved.
+#include "kelvra/engine/plant_sample.h"
+
+#include "kelvra/engine/csv_rows.h"
+#include "kelvra/engine/simulation.h"
+#include "kelvra/network/window_model.h"
+#include "kelvra/params/globals.h"
+#include "kelvra/params/strings.h"
+#include "kelvra/trafo/trafo.h"
+#include "kelvra/trafo/trafo_window.h"
+#include "tests/support/recording_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvra {
+namespace {
+
+class PlantSampleTest : public ::testing::Test {
+protected:
+    void SetUp() override { LanguageIndex = 1; }
+    void TearDown() override { ResetGlobalSettings(); }
+    test::RecordingSink sink;
+};
+
+bool sameChanges(const PlantChanges& a, const PlantChanges& b) {
+    return a.units == b.units && a.supervisor == b.supervisor && a.load == b.load &&
+           a.line == b.line && a.nominal == b.nominal && a.present == b.present &&
+           a.automatic == b.automatic && a.state == b.state && a.tap == b.tap &&
+           a.program == b.program && a.outside == b.outside;
+}
+
+// Every kind of change a watcher looks for, made the ways the windows make them, while the
+// regulators tap and their band flags come and go by themselves.
+TEST_F(PlantSampleTest, WatchReportsWhatReadingEverythingAtEveryInstantReports) {
+    Simulation s(3);
+    MainWindowModel& main = s.mainWindow();
+    struct Action {
+        EventKernel::Ms at;
+        std::function<void()> act;
+    };
+    const auto post = [&](int unit, int code) { s.kernel().post(*main.vantorWindow(unit), code); };
+    const auto panel = [&](NetPanel& p, const char* first, const char* second) {
+        p.editField(NetPanel::Value1, first);
+        p.editField(NetPanel::Value2, second);
+        p.model().Apply();
+    };
+    const std::vector<Action> actions = {
+        {0, [&] { panel(s.loadPanel(), "400", "-250"); }},
+        {20000, [&] { post(1, Cmd::Manual); }},
+        {25000, [&] { post(1, Cmd::Raise); }},
+        {40000, [&] { post(1, Cmd::Lower); }},
+        {60000, [&] { post(1, Cmd::Auto); }},
+        {90000, [&] { main.vantorWindow(0)->vantor().SetVar(kVarRegParaPrg, 3); }},
+        {120000, [&] { main.addUnit(); }},
+        {200000, [&] { panel(s.linePanel(), "0.5", "1.2"); }},
+        {260000, [&] { s.loadPanel().editField(NetPanel::Value1, "120"); }}, // not applied
+        {300000, [&] { main.trafoWindow(2)->trafo().SetVar(kVarStufensprung, 2.5); }},
+        {400000,
+         [&] {
+             Globals().SetVar(kVarNennspannung, 10000);
+             main.nominalVoltageChanged();
+         }},
+        {500000, [&] { main.removeUnit(); }},
+    };
+
+    PlantWatch watch(s.plant());
+    PlantSample reference;
+    bool referenceValid = false;
+    int looks = 0;
+    int changedLooks = 0;
+    std::uint16_t outsideSeen = 0;
+    const int observer = s.addInstantObserver([&](EventKernel::Ms at, bool) {
+        const PlantChanges& changes = watch.look(at);
+        PlantSample now;
+        ReadPlantStatus(s, now);
+        const PlantChanges expected =
+            referenceValid ? ComparePlantStatus(reference, now) : PlantChanges{};
+        ASSERT_TRUE(sameChanges(changes, expected)) << "at " << at;
+        ASSERT_FALSE(ComparePlantStatus(watch.now(), now).any()) << "at " << at;
+        ++looks;
+        changedLooks += changes.any() ? 1 : 0;
+        outsideSeen |= changes.outside;
+        reference = now;
+        referenceValid = true;
+    });
+    std::size_t next = 0;
+    while (s.kernel().now() < 600000) {
+        EventKernel::Ms at = *s.nextInstant();
+        if (next < actions.size() && actions[next].at <= at) {
+            at = actions[next].at;
+        }
+        s.deliverInstant(at, [&] {
+            bool acted = false;
+            while (next < actions.size() && actions[next].at == at) {
+                actions[next++].act();
+                s.kernel().drainPosted();
+                acted = true;
+            }
+            return acted;
+        });
+    }
+    s.removeInstantObserver(observer);
+    EXPECT_EQ(next, actions.size());
+    EXPECT_GT(looks, 1000);
+    // Changes were there to be found, and the band flags moved by themselves.
+    EXPECT_GT(changedLooks, 10);
+    EXPECT_NE(outsideSeen, 0);
+}
+
+// Within the observers of one instant every reader gets the sample read at the first, even if
+// (against the rule) an observer moved a tap; outside an instant a reader sees the models now.
+TEST_F(PlantSampleTest, OneSamplePerInstantForItsObserversAndFreshOutsideThem) {
+    Simulation s(2);
+    s.runUntil(5000);
+    clTrafo& trafo = s.mainWindow().trafoWindow(0)->trafo();
+    double first = 0.0;
+    double second = 0.0;
+    const int reader = s.addInstantObserver([&](EventKernel::Ms, bool) {
+        first = s.plant().sample().unit[0].voltagePercentage;
+        trafo.TapUp();
+    });
+    const int later = s.addInstantObserver(
+        [&](EventKernel::Ms, bool) { second = s.plant().sample().unit[0].voltagePercentage; });
+    s.deliverInstant(s.kernel().now());
+    s.removeInstantObserver(reader);
+    s.removeInstantObserver(later);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(s.plant().sample().unit[0].voltagePercentage, trafo.voltagePercentage());
+    EXPECT_NE(s.plant().sample().unit[0].voltagePercentage, first);
+    EXPECT_EQ(s.plant().status().unit[0].tap, trafo.tapPosition());
+}
+
+} // namespace
+} // namespace kelvra
