@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "kelvra/engine/subscription.h"
 #include "kelvra/network/event_kernel.h"
 
 #include <array>
@@ -172,7 +173,7 @@ private:
     bool m_opening = false;
 
     Simulation& m_simulation;
-    int m_observerId = 0;
+    InstantSubscription m_subscription;
     std::vector<TickSample> m_ring;
     std::size_t m_head = 0; // where the next sample goes
     std::size_t m_count = 0;
