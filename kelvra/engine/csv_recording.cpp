@@ -41,7 +41,7 @@ CsvRecording::Status CsvRecording::start(const std::string& path) {
         abandon();
         return Status::CannotCreate;
     }
-    m_observer = m_simulation.addInstantObserver([this](EventKernel::Ms at, bool tickRan) {
+    m_observer = m_simulation.observeInstants([this](EventKernel::Ms at, bool tickRan) {
         if (tickRan) {
             writeRow(at);
         }
@@ -63,10 +63,7 @@ void CsvRecording::writeRow(long long at) {
 }
 
 void CsvRecording::abandon() {
-    if (m_observer != 0) {
-        m_simulation.removeInstantObserver(m_observer);
-        m_observer = 0;
-    }
+    m_observer.reset();
     m_output.abandon();
     m_file = nullptr;
 }
@@ -75,8 +72,7 @@ CsvRecording::Status CsvRecording::stop() {
     if (m_file == nullptr) {
         return Status::Ok;
     }
-    m_simulation.removeInstantObserver(m_observer);
-    m_observer = 0;
+    m_observer.reset();
     m_file = nullptr;
     return m_output.commit() ? Status::Ok : Status::CannotFinish;
 }

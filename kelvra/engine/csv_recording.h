@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kelvra/engine/csv_rows.h"
+#include "kelvra/engine/subscription.h"
 #include "platform/core/atomic_file.h"
 
 #include <cstdio>
@@ -71,7 +72,7 @@ private:
     std::string m_path;
     AtomicFile m_output;
     std::FILE* m_file = nullptr; // m_output's stream while recording
-    int m_observer = 0;
+    InstantSubscription m_observer;
     std::function<void(Status)> m_onFailure;
 };
 

@@ -101,13 +101,11 @@ Recorder::Recorder(Simulation& simulation, std::size_t capacity, std::size_t max
     // What the models show now is the starting point: whatever the first instant changes
     // (a script's actions at time 0) is logged.
     compare(simulation.kernel().now());
-    m_observerId = simulation.addInstantObserver(
+    m_subscription = simulation.observeInstants(
         [this](EventKernel::Ms at, bool tickRan) { observe(at, tickRan); });
 }
 
-Recorder::~Recorder() {
-    m_simulation.removeInstantObserver(m_observerId);
-}
+Recorder::~Recorder() = default;
 
 void Recorder::observe(EventKernel::Ms at, bool tickRan) {
     compare(at);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kelvra/engine/plant_sample.h"
+#include "kelvra/engine/subscription.h"
 #include "kelvra/network/event_kernel.h"
 
 #include <array>
@@ -160,7 +161,7 @@ private:
 
     Simulation& m_simulation;
     PlantWatch m_watch;
-    int m_observerId = 0;
+    InstantSubscription m_subscription;
     std::vector<TickSample> m_ring;
     std::size_t m_head = 0; // where the next sample goes
     std::size_t m_count = 0;

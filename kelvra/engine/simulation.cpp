@@ -88,24 +88,41 @@ bool Simulation::deliverInstant(EventKernel::Ms at, const std::function<bool()>&
     const bool tickRan = m_mainWindow->tickCount() != ticksBefore;
     // The observers only read: they share one sample of this instant.
     m_plant.beginObservers(m_kernel.now());
-    if (m_observer) {
-        m_observer(m_kernel.now(), tickRan);
+    m_notifying = true;
+    // By index: an observer may subscribe another one meanwhile, which joins the round.
+    for (std::size_t i = 0; i < m_observers.size(); ++i) {
+        if (!m_observers[i].ended) {
+            InstantObserver& call = *m_observers[i].call;
+            call(m_kernel.now(), tickRan);
+        }
     }
-    for (const auto& observer : m_moreObservers) {
-        observer.second(m_kernel.now(), tickRan);
-    }
+    m_notifying = false;
     m_plant.endObservers();
+    std::erase_if(m_observers, [](const Observer& entry) { return entry.ended; });
     return happened;
 }
 
-int Simulation::addInstantObserver(InstantObserver observer) {
+InstantSubscription Simulation::observeInstants(InstantObserver observer) {
     const int id = m_nextObserverId++;
-    m_moreObservers.emplace_back(id, std::move(observer));
-    return id;
+    m_observers.push_back({id, std::make_unique<InstantObserver>(std::move(observer)), false});
+    return InstantSubscription(this, id);
 }
 
-void Simulation::removeInstantObserver(int id) {
-    std::erase_if(m_moreObservers, [id](const auto& entry) { return entry.first == id; });
+void Simulation::unsubscribe(int id) {
+    for (Observer& entry : m_observers) {
+        if (entry.id == id) {
+            entry.ended = true;
+        }
+    }
+    if (!m_notifying) {
+        std::erase_if(m_observers, [](const Observer& entry) { return entry.ended; });
+    }
+}
+
+void InstantSubscription::reset() {
+    if (m_simulation != nullptr) {
+        std::exchange(m_simulation, nullptr)->unsubscribe(m_id);
+    }
 }
 
 void Simulation::idleStep() {

@@ -3,6 +3,7 @@
 
 #include "kelvra/engine/main_window_model.h"
 #include "kelvra/engine/plant_sample.h"
+#include "kelvra/engine/subscription.h"
 #include "kelvra/network/event_kernel.h"
 #include "kelvra/network/net_panel.h"
 
@@ -58,13 +59,11 @@ public:
                         IdleSteps idle = IdleSteps::Run);
 
     // Called after every delivered instant with the instant and whether the 800 ms tick ran in
-    // it (kelvra-sim writes its CSV row there; a recorder may listen too).
+    // it (kelvra-sim writes its CSV row there; a recorder and the windows listen too), in the
+    // order of subscription. None may change the simulation.
     using InstantObserver = std::function<void(EventKernel::Ms at, bool tickRan)>;
-    void setInstantObserver(InstantObserver observer) { m_observer = std::move(observer); }
-    // Further observers, called after the one above in the order they were added; the id
-    // returned removes one again. None may change the simulation.
-    int addInstantObserver(InstantObserver observer);
-    void removeInstantObserver(int id);
+    // Subscribes an observer until the returned subscription is dropped or reset.
+    [[nodiscard]] InstantSubscription observeInstants(InstantObserver observer);
 
     // Whether the first instant (the creation of the windows) is still to be delivered.
     bool creationPending() const { return m_creationPending; }
@@ -100,9 +99,20 @@ private:
     std::unique_ptr<MainWindowModel> m_mainWindow;
     std::unique_ptr<NetPanel> m_loadPanel;
     std::unique_ptr<NetPanel> m_linePanel;
-    InstantObserver m_observer;
-    std::vector<std::pair<int, InstantObserver>> m_moreObservers;
+    friend class InstantSubscription;
+    void unsubscribe(int id);
+    // Each observer on the heap: one that subscribes another or ends its own subscription
+    // while it is being called keeps running in place.
+    struct Observer {
+        int id = 0;
+        std::unique_ptr<InstantObserver> call;
+        bool ended = false;
+    };
+    std::vector<Observer> m_observers;
     int m_nextObserverId = 1;
+    // While observers are being called, one that unsubscribes (a window closing) is only
+    // marked, and removed after the round.
+    bool m_notifying = false;
     // The creation of the main window is itself something that happened, at the first instant.
     bool m_creationPending = true;
     PlantSampler m_plant{*this};

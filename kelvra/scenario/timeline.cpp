@@ -104,14 +104,12 @@ void TimelinePlayer::timer(int id) {
 // --- TimelineRecorder --------------------------------------------------------------------
 
 TimelineRecorder::TimelineRecorder(Simulation& simulation) : m_simulation(simulation) {
-    m_observerId =
-        m_simulation.addInstantObserver([this](EventKernel::Ms at, bool) { observe(at); });
+    m_subscription =
+        m_simulation.observeInstants([this](EventKernel::Ms at, bool) { observe(at); });
     restart();
 }
 
-TimelineRecorder::~TimelineRecorder() {
-    m_simulation.removeInstantObserver(m_observerId);
-}
+TimelineRecorder::~TimelineRecorder() = default;
 
 void TimelineRecorder::restart() {
     m_lines.clear();

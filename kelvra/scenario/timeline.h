@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "kelvra/engine/subscription.h"
 #include "kelvra/network/event_kernel.h"
 #include "kelvra/scenario/action.h"
 
@@ -100,7 +101,7 @@ private:
     void add(EventKernel::Ms at, const std::string& action);
 
     Simulation& m_simulation;
-    int m_observerId = 0;
+    InstantSubscription m_subscription;
     EventKernel::Ms m_start = 0;
     Seen m_seen;
     std::array<UnitSettings, 10> m_settings{};

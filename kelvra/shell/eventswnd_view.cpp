@@ -258,7 +258,7 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     });
     connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
     RegisterMessageOwner(this, this);
-    m_observerId = m_simulation.addInstantObserver([this](EventKernel::Ms, bool tickRan) {
+    m_subscription = m_simulation.observeInstants([this](EventKernel::Ms, bool tickRan) {
         followUnits();
         if (m_recorder.loggedTotal() != m_seen) {
             appendNew();
@@ -274,7 +274,6 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
 
 EventsWnd::~EventsWnd() {
     UnregisterMessageOwner(this);
-    m_simulation.removeInstantObserver(m_observerId);
 }
 
 bool EventsWnd::exportCsv(const QString& path) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "kelvra/engine/subscription.h"
 #include "kelvra/shell/recorderview_common_view.h"
 
 #include <QWidget>
@@ -65,7 +66,7 @@ private:
 
     Recorder& m_recorder;
     Simulation& m_simulation;
-    int m_observerId = 0;
+    InstantSubscription m_subscription;
     EventLogModel* m_logModel = nullptr;
     QTableView* m_log = nullptr;
     QTableWidget* m_counters = nullptr;

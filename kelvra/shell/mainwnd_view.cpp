@@ -91,7 +91,7 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     connect(m_lessonPane, &LessonPane::startRequested, this, &MainWnd::startLesson);
     connect(m_lessonPane, &LessonPane::restartRequested, this, &MainWnd::restartLesson);
     connect(m_lessonPane, &LessonPane::closed, this, &MainWnd::endLesson);
-    m_lessonObserver = m_simulation.addInstantObserver([this](EventKernel::Ms, bool) {
+    m_lessonObserver = m_simulation.observeInstants([this](EventKernel::Ms, bool) {
         if (m_lessonPane->isVisible()) {
             m_lessonPane->refreshProgress();
         }
@@ -129,7 +129,6 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
 }
 
 MainWnd::~MainWnd() {
-    m_simulation.removeInstantObserver(m_lessonObserver);
     // They read the recorder, which goes before the children do.
     delete m_trend;
     delete m_events;

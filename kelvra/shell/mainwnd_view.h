@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "kelvra/engine/subscription.h"
 #include "kelvra/shell/recorderview_common_view.h"
 
 #include <QMainWindow>
@@ -221,7 +222,7 @@ private:
     QMenu* m_lessonsMenu = nullptr;
     std::string m_lessonFolder;
     std::vector<std::string> m_lessonFiles;
-    int m_lessonObserver = 0;
+    InstantSubscription m_lessonObserver;
     QPointer<TrendWnd> m_trend;
     QString m_lessonTitle; // of the exercise opened last, for the trend's pictures
     QPointer<EventsWnd> m_events;

@@ -89,7 +89,7 @@ ReasoningWnd::ReasoningWnd(Simulation& simulation, QWidget* parent)
     relabel();
     connect(m_unit, &QComboBox::currentIndexChanged, this, [this] { m_panel->update(); });
     connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
-    m_observerId = m_simulation.addInstantObserver([this](EventKernel::Ms, bool tickRan) {
+    m_subscription = m_simulation.observeInstants([this](EventKernel::Ms, bool tickRan) {
         if (tickRan) {
             follow();
         }
@@ -104,9 +104,7 @@ ReasoningWnd::ReasoningWnd(Simulation& simulation, QWidget* parent)
     resize(dluX(200), dluY(190));
 }
 
-ReasoningWnd::~ReasoningWnd() {
-    m_simulation.removeInstantObserver(m_observerId);
-}
+ReasoningWnd::~ReasoningWnd() {}
 
 void ReasoningWnd::relabel() {
     setWindowTitle(InsightText(kTextTitle));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kelvra/engine/reasoning.h"
+#include "kelvra/engine/subscription.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -42,7 +43,7 @@ private:
     void follow();
 
     Simulation& m_simulation;
-    int m_observerId = 0;
+    InstantSubscription m_subscription;
     QComboBox* m_unit = nullptr;
     QPushButton* m_help = nullptr;
     ReasoningPanel* m_panel = nullptr;

@@ -356,7 +356,7 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
             m_chart->update();
         }
     });
-    m_observerId = m_simulation.addInstantObserver([this](EventKernel::Ms, bool tickRan) {
+    m_subscription = m_simulation.observeInstants([this](EventKernel::Ms, bool tickRan) {
         if (tickRan) {
             tick();
         }
@@ -367,7 +367,6 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
 
 TrendWnd::~TrendWnd() {
     UnregisterMessageOwner(this);
-    m_simulation.removeInstantObserver(m_observerId);
 }
 
 bool TrendWnd::exportCsv(const QString& path) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "kelvra/engine/subscription.h"
 #include "kelvra/engine/trend_axes.h"
 #include "kelvra/shell/recorderview_common_view.h"
 
@@ -107,7 +108,7 @@ private:
 
     Recorder& m_recorder;
     Simulation& m_simulation;
-    int m_observerId = 0;
+    InstantSubscription m_subscription;
     std::array<QCheckBox*, 10> m_units{};
     QCheckBox* m_busbar = nullptr;
     QCheckBox* m_loadVoltage = nullptr;

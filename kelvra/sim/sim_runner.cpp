@@ -103,7 +103,7 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     } script(options.actions, session, report);
 
     CsvRowWriter rows;
-    simulation.setInstantObserver([&](EventKernel::Ms at, bool tickRan) {
+    InstantSubscription csvRows = simulation.observeInstants([&](EventKernel::Ms at, bool tickRan) {
         if (tickRan) {
             rows.append(buffer, at, simulation);
             flushIfFull(false);
@@ -114,7 +114,7 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     const EventKernel::Ms until = limitMs >= 9.2e18 ? std::numeric_limits<EventKernel::Ms>::max()
                                                     : static_cast<EventKernel::Ms>(limitMs);
     VirtualClock(simulation).runUntil(until, &script);
-    simulation.setInstantObserver({});
+    csvRows.reset();
     flushIfFull(true);
     std::fflush(out);
     if (recorder) {

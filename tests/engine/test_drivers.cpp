@@ -27,7 +27,7 @@ namespace {
 // What a run looked like, instant by instant: enough state to tell any difference in order.
 std::vector<std::string> traceOf(Simulation& s, const std::function<void(Simulation&)>& drive) {
     std::vector<std::string> trace;
-    s.setInstantObserver([&](EventKernel::Ms at, bool tickRan) {
+    InstantSubscription traced = s.observeInstants([&](EventKernel::Ms at, bool tickRan) {
         std::ostringstream line;
         line << at << (tickRan ? " tick" : "") << " sv"
              << s.mainWindow().supervisorWindow().supervisor().state() << '/'
@@ -46,7 +46,7 @@ std::vector<std::string> traceOf(Simulation& s, const std::function<void(Simulat
         trace.push_back(line.str());
     });
     drive(s);
-    s.setInstantObserver({});
+    traced.reset();
     return trace;
 }
 
@@ -317,7 +317,7 @@ RealRun runSchedule(const Schedule& schedule, const std::vector<TimedAction>& ac
     Recorder recorder(s);
     CsvRowWriter rows;
     std::string row;
-    const int csvObserver = s.addInstantObserver([&](EventKernel::Ms at, bool tickRan) {
+    InstantSubscription csvObserver = s.observeInstants([&](EventKernel::Ms at, bool tickRan) {
         if (tickRan) {
             row.clear();
             rows.append(row, at, s);
@@ -406,7 +406,7 @@ RealRun runSchedule(const Schedule& schedule, const std::vector<TimedAction>& ac
         advanceTo(kEnd);
         driver.wake();
     });
-    s.removeInstantObserver(csvObserver);
+    csvObserver.reset();
     run.events = recorder.eventsCsv();
     return run;
 }
@@ -422,13 +422,14 @@ TEST_P(TimeControlTest, GivesTheVirtualClocksEventsAtAnySpeed) {
         Simulation s(2);
         Recorder recorder(s);
         CsvRowWriter rows;
-        s.addInstantObserver([&](EventKernel::Ms at, bool tickRan) {
-            if (tickRan) {
-                std::string row;
-                rows.append(row, at, s);
-                virtualCsv.push_back(row);
-            }
-        });
+        const InstantSubscription csvRows =
+            s.observeInstants([&](EventKernel::Ms at, bool tickRan) {
+                if (tickRan) {
+                    std::string row;
+                    rows.append(row, at, s);
+                    virtualCsv.push_back(row);
+                }
+            });
         virtualTrace = traceOf(s, [&](Simulation& sim) {
             ScriptOf script(actions, sim);
             VirtualClock(sim).runUntil(kEnd, &script);
@@ -508,7 +509,7 @@ TEST_F(DriverTest, ChangesWhilePausedActAtTheNextTick) {
     };
     const auto csvOf = [](Simulation& s, std::vector<std::string>& csv) {
         auto rows = std::make_shared<CsvRowWriter>();
-        s.addInstantObserver([&s, &csv, rows](EventKernel::Ms at, bool tickRan) {
+        return s.observeInstants([&s, &csv, rows](EventKernel::Ms at, bool tickRan) {
             if (tickRan) {
                 std::string row;
                 rows->append(row, at, s);
@@ -519,14 +520,14 @@ TEST_F(DriverTest, ChangesWhilePausedActAtTheNextTick) {
     std::vector<std::string> expected;
     {
         Simulation s(2);
-        csvOf(s, expected);
+        const InstantSubscription rows = csvOf(s, expected);
         ScriptOf script({{5000, changeLoad}}, s);
         VirtualClock(s).runUntil(5600, &script);
     }
 
     Simulation s(2);
     std::vector<std::string> csv;
-    csvOf(s, csv);
+    const InstantSubscription rows = csvOf(s, csv);
     FakeClock clock;
     RealTimeDriver driver(s, clock);
     driver.start();

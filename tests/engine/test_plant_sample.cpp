@@ -75,7 +75,7 @@ TEST_F(PlantSampleTest, WatchReportsWhatReadingEverythingAtEveryInstantReports) 
     int looks = 0;
     int changedLooks = 0;
     std::uint16_t outsideSeen = 0;
-    const int observer = s.addInstantObserver([&](EventKernel::Ms at, bool) {
+    InstantSubscription observer = s.observeInstants([&](EventKernel::Ms at, bool) {
         const PlantChanges& changes = watch.look(at);
         PlantSample now;
         ReadPlantStatus(s, now);
@@ -105,7 +105,7 @@ TEST_F(PlantSampleTest, WatchReportsWhatReadingEverythingAtEveryInstantReports) 
             return acted;
         });
     }
-    s.removeInstantObserver(observer);
+    observer.reset();
     EXPECT_EQ(next, actions.size());
     EXPECT_GT(looks, 1000);
     // Changes were there to be found, and the band flags moved by themselves.
@@ -121,15 +121,15 @@ TEST_F(PlantSampleTest, OneSamplePerInstantForItsObserversAndFreshOutsideThem) {
     clTrafo& trafo = s.mainWindow().trafoWindow(0)->trafo();
     double first = 0.0;
     double second = 0.0;
-    const int reader = s.addInstantObserver([&](EventKernel::Ms, bool) {
+    InstantSubscription reader = s.observeInstants([&](EventKernel::Ms, bool) {
         first = s.plant().sample().unit[0].voltagePercentage;
         trafo.TapUp();
     });
-    const int later = s.addInstantObserver(
+    InstantSubscription later = s.observeInstants(
         [&](EventKernel::Ms, bool) { second = s.plant().sample().unit[0].voltagePercentage; });
     s.deliverInstant(s.kernel().now());
-    s.removeInstantObserver(reader);
-    s.removeInstantObserver(later);
+    reader.reset();
+    later.reset();
     EXPECT_EQ(first, second);
     EXPECT_EQ(s.plant().sample().unit[0].voltagePercentage, trafo.voltagePercentage());
     EXPECT_NE(s.plant().sample().unit[0].voltagePercentage, first);

@@ -71,7 +71,7 @@ TEST_P(ReasoningLoadStep, ProgressAndTimeLeftMatchTheCommands) {
     Recorder recorder(s);
     std::vector<Seen> seen;
     long lastStep = 0;
-    const int observer = s.addInstantObserver([&](EventKernel::Ms at, bool) {
+    InstantSubscription observer = s.observeInstants([&](EventKernel::Ms at, bool) {
         Seen now;
         now.at = at;
         now.why = ExplainRegulator(s, 0);
@@ -92,7 +92,7 @@ TEST_P(ReasoningLoadStep, ProgressAndTimeLeftMatchTheCommands) {
         return true;
     });
     s.runUntil(400000);
-    s.removeInstantObserver(observer);
+    observer.reset();
 
     std::vector<EventKernel::Ms> commands;
     bool raises = false;

@@ -611,5 +611,41 @@ TEST_F(OpenSaveTest, OpenedConfigurationCanAlwaysBeSaved) {
     EXPECT_EQ(getProfileString(saved, "Trafo 3", "Xi", "?"), "5.00");
 }
 
+// A subscription lasts as long as its handle, wherever the handle is moved; an observer may end
+// its own subscription or start another one while the instant is being told.
+TEST(InstantSubscriptionTest, LastsAsLongAsItsHandle) {
+    test::RecordingSink sink;
+    Simulation s(1);
+    int first = 0;
+    int second = 0;
+    int third = 0;
+    InstantSubscription moved;
+    InstantSubscription late;
+    {
+        InstantSubscription counting = s.observeInstants([&](EventKernel::Ms, bool) { ++first; });
+        moved = std::move(counting);
+        EXPECT_FALSE(counting);
+        counting.reset(); // the moved-from handle unsubscribes nothing
+    }
+    InstantSubscription selfEnding;
+    selfEnding = s.observeInstants([&](EventKernel::Ms, bool) {
+        ++second;
+        selfEnding.reset();
+        late = s.observeInstants([&](EventKernel::Ms, bool) { ++third; });
+    });
+    s.runUntil(0);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    s.runUntil(s.kernel().nextDue().value_or(1000));
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 1);
+    EXPECT_GE(third, 1);
+    moved.reset();
+    late = InstantSubscription();
+    const int before = first + third;
+    s.runUntil(5000);
+    EXPECT_EQ(first + third, before);
+}
+
 } // namespace
 } // namespace kelvra

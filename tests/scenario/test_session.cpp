@@ -50,18 +50,18 @@ struct Hands {
 // Every tick's CSV row from now on.
 struct Rows {
     explicit Rows(Simulation& simulation) : m_simulation(simulation) {
-        simulation.setInstantObserver([this](EventKernel::Ms at, bool tick) {
+        m_subscription = simulation.observeInstants([this](EventKernel::Ms at, bool tick) {
             if (tick) {
                 m_writer.append(text, at, m_simulation);
             }
         });
     }
-    ~Rows() { m_simulation.setInstantObserver({}); }
     std::string text;
 
 private:
     Simulation& m_simulation;
     CsvRowWriter m_writer;
+    InstantSubscription m_subscription;
 };
 
 // --- Playing and recording timelines -------------------------------------------------------

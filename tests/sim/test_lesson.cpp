@@ -48,13 +48,13 @@ struct Desktop {
 
     Desktop() {
         driver.start();
-        simulation.setInstantObserver([this](EventKernel::Ms at, bool tickRan) {
+        csvRows = simulation.observeInstants([this](EventKernel::Ms at, bool tickRan) {
             if (tickRan) {
                 CsvRowWriter().append(rows, at, simulation);
             }
         });
     }
-    ~Desktop() { simulation.setInstantObserver({}); }
+    InstantSubscription csvRows;
 
     // Wall-clock time passes in uneven steps, waking the driver as its host timer would.
     void pass(EventKernel::Ms wallMs) {
