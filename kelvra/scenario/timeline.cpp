@@ -103,7 +103,8 @@ void TimelinePlayer::timer(int id) {
 
 // --- TimelineRecorder --------------------------------------------------------------------
 
-TimelineRecorder::TimelineRecorder(Simulation& simulation) : m_simulation(simulation) {
+TimelineRecorder::TimelineRecorder(Simulation& simulation)
+    : m_simulation(simulation), m_watch(simulation.plant()) {
     m_subscription =
         m_simulation.observeInstants([this](EventKernel::Ms at, bool) { observe(at); });
     restart();
@@ -118,36 +119,16 @@ void TimelineRecorder::restart() {
 }
 
 void TimelineRecorder::absorb() {
-    m_seen = look();
-    compareSettings(m_start, false);
+    const EventKernel::Ms now = m_simulation.kernel().now();
+    m_watch.restart();
+    m_watch.look(now);
+    m_settingsSerial = m_simulation.plant().statusSerial();
+    compareSettings(now, false);
 }
 
 std::string TimelineRecorder::timeText(EventKernel::Ms sinceStart) {
     const double tenths = std::round(static_cast<double>(sinceStart) / 100.0);
     return ShortestNumberText(tenths / 10.0);
-}
-
-TimelineRecorder::Seen TimelineRecorder::look() const {
-    Seen now;
-    Simulation& simulation = m_simulation;
-    now.iw = simulation.loadPanel().model().value(1);
-    now.ib = simulation.loadPanel().model().value(2);
-    now.r = simulation.linePanel().model().value(1);
-    now.x = simulation.linePanel().model().value(2);
-    now.nominal = Globals().nominalVoltage();
-    now.units = Globals().trafoCount();
-    MainWindowModel& main = simulation.mainWindow();
-    for (int k = 0; k < 10; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        VantorWindowModel* vantor = main.vantorWindow(k);
-        if (vantor == nullptr) {
-            continue;
-        }
-        now.present[i] = true;
-        now.automatic[i] = vantor->vantor().isAutomatic();
-        now.state[i] = vantor->vantor().displayState();
-    }
-    return now;
 }
 
 void TimelineRecorder::compareSettings(EventKernel::Ms at, bool write) {
@@ -189,44 +170,59 @@ void TimelineRecorder::add(EventKernel::Ms at, const std::string& action) {
 }
 
 void TimelineRecorder::observe(EventKernel::Ms at) {
-    const Seen now = look();
-    const Seen& was = m_seen;
-    for (int n = was.units; n < now.units; ++n) {
-        add(at, "add");
+    const PlantChanges& changes = m_watch.look(at);
+    const std::uint64_t serial = m_simulation.plant().statusSerial();
+    const bool settingsMayDiffer = serial != m_settingsSerial;
+    m_settingsSerial = serial;
+    if (!changes.any() && !settingsMayDiffer) {
+        return;
     }
-    for (int n = now.units; n < was.units; ++n) {
-        add(at, "remove");
+    const PlantSample& now = m_watch.now();
+    const PlantSample& was = m_watch.was();
+    if (changes.any()) {
+        for (int n = was.units; n < now.units; ++n) {
+            add(at, "add");
+        }
+        for (int n = now.units; n < was.units; ++n) {
+            add(at, "remove");
+        }
+        if (changes.nominal) {
+            add(at, "nominal=" + ShortestNumberText(now.nominal));
+        }
+        if (changes.load) {
+            add(at, "load=" + ShortestNumberText(now.iw) + "," + ShortestNumberText(now.ib));
+        }
+        if (changes.line) {
+            add(at, "line=" + ShortestNumberText(now.r) + "," + ShortestNumberText(now.x));
+        }
     }
-    if (now.nominal != was.nominal) {
-        add(at, "nominal=" + ShortestNumberText(now.nominal));
+    if (settingsMayDiffer) {
+        compareSettings(at, true);
     }
-    if (now.iw != was.iw || now.ib != was.ib) {
-        add(at, "load=" + ShortestNumberText(now.iw) + "," + ShortestNumberText(now.ib));
+    if (!changes.any()) {
+        return;
     }
-    if (now.r != was.r || now.x != was.x) {
-        add(at, "line=" + ShortestNumberText(now.r) + "," + ShortestNumberText(now.x));
-    }
-    compareSettings(at, true);
     for (int k = 0; k < 10; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        if (!now.present[i] || !was.present[i]) {
+        const std::uint16_t bit = static_cast<std::uint16_t>(1u << k);
+        if (!now.unit[i].present || !was.unit[i].present) {
             continue;
         }
         const std::string unit = std::to_string(k);
-        if (now.automatic[i] != was.automatic[i]) {
-            add(at, (now.automatic[i] ? "auto=" : "manual=") + unit);
+        if ((changes.automatic & bit) != 0) {
+            add(at, (now.unit[i].automatic ? "auto=" : "manual=") + unit);
         }
         // By hand means in manual operation: a tap that the regulator or its Master moves is
         // the simulation's doing, and replaying the timeline does it again by itself.
-        if (!now.automatic[i] && now.state[i] != was.state[i]) {
-            if (now.state[i] == kDisplayRaise || now.state[i] == kDisplayRaiseUnderVoltage) {
+        const int state = now.unit[i].state;
+        if (!now.unit[i].automatic && (changes.state & bit) != 0) {
+            if (state == kDisplayRaise || state == kDisplayRaiseUnderVoltage) {
                 add(at, "raise=" + unit);
-            } else if (now.state[i] == kDisplayLower || now.state[i] == kDisplayLowerOverVoltage) {
+            } else if (state == kDisplayLower || state == kDisplayLowerOverVoltage) {
                 add(at, "lower=" + unit);
             }
         }
     }
-    m_seen = now;
 }
 
 } // namespace kelvra::scenario

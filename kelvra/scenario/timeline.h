@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "kelvra/engine/plant_sample.h"
 #include "kelvra/engine/subscription.h"
 #include "kelvra/network/event_kernel.h"
 #include "kelvra/scenario/action.h"
@@ -87,23 +88,17 @@ private:
         std::vector<double> trafo;
         std::vector<double> regulator;
     };
-    struct Seen {
-        double iw = 0.0, ib = 0.0, r = 0.0, x = 0.0, nominal = 0.0;
-        int units = 0;
-        std::array<bool, 10> present{};
-        std::array<bool, 10> automatic{};
-        std::array<int, 10> state{};
-    };
-    Seen look() const;
     // Compares every unit's settings with those seen, writes down what changed (unless only
-    // absorbing) and takes them as seen; in place, since it runs at every instant.
+    // absorbing) and takes them as seen; in place, and only when the plant's status was read
+    // anew (a changed setting changes the model's generation).
     void compareSettings(EventKernel::Ms at, bool write);
     void add(EventKernel::Ms at, const std::string& action);
 
     Simulation& m_simulation;
+    PlantWatch m_watch;
     InstantSubscription m_subscription;
     EventKernel::Ms m_start = 0;
-    Seen m_seen;
+    std::uint64_t m_settingsSerial = 0;
     std::array<UnitSettings, 10> m_settings{};
     std::vector<std::string> m_lines;
 };
