@@ -361,7 +361,7 @@ TEST_F(RecorderTest, RecordedCsvIsTheSimulatorsCsvOfTheSameRun) {
         Simulation s(3);
         std::string csv = CsvHeader() + "\n";
         CsvRowWriter rows;
-        InstantSubscription rows = s.observeInstants([&](EventKernel::Ms at, bool tickRan) {
+        InstantSubscription csvRows = s.observeInstants([&](EventKernel::Ms at, bool tickRan) {
             if (tickRan) {
                 rows.append(csv, at, s);
             }
@@ -378,7 +378,7 @@ TEST_F(RecorderTest, RecordedCsvIsTheSimulatorsCsvOfTheSameRun) {
         s.runUntil(150000);
         s.mainWindow().removeUnit();
         s.runUntil(200000);
-        rows.reset();
+        csvRows.reset();
 
         std::string expected = csv;
         if (recorder.size() < 250) { // 200 s of 800 ms ticks: keep the header and the newest rows
