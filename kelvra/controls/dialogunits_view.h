@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "kelvra/params/shared_utils.h"
 #include "platform/qt/dialog_units_view.h"
 
 #include <QFont>
@@ -35,9 +34,10 @@ void setLayoutZoom(int percent);
 // windows' own business: the main window lays its surface out anew.
 void applyLayoutZoom(int percent);
 
-// Dialog units to pixels with the program's base units at the zoom: at 100 % exactly
-// DluToPixelX and DluToPixelY, at 150 % and 200 % those base units scaled before the
-// division, so that every length grows by the factor to within a pixel.
+// Dialog units to pixels with the program's base units at the zoom: at 100 % exactly the
+// Windows rule (n × base / 4 across, n × base / 8 down, truncated), at 150 % and 200 % those
+// base units scaled before the division, so that every length grows by the factor to within a
+// pixel.
 inline int dluX(int n) {
     return static_cast<int>(static_cast<long long>(n) * dialogBaseUnits().x * layoutZoom() / 400);
 }

@@ -2,7 +2,7 @@
 #include "kelvra/engine/csv_recording.h"
 
 #include "kelvra/engine/simulation.h"
-#include "kelvra/params/shared_utils.h"
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/strings.h"
 
 #include <cstdio>

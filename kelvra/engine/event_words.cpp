@@ -3,8 +3,8 @@
 
 #include "kelvra/engine/recorder.h"
 #include "kelvra/params/counted_text.h"
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/number_text.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"
 #include "kelvra/regulator/parallel_programs.h"

@@ -4,8 +4,8 @@
 #include "kelvra/network/channel.h"
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/message_boxes.h"
 #include "kelvra/params/number_text.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 
 #include <algorithm>

@@ -5,19 +5,6 @@
 
 namespace kelvra {
 
-std::string ProgramDir;
-std::string IniPath;
-std::string DefaultIniPath;
-
-void SetProgramDir(const std::string& dir) {
-    ProgramDir = dir;
-    while (ProgramDir.size() > 1 && ProgramDir.back() == '/') {
-        ProgramDir.pop_back();
-    }
-    IniPath = ProgramDir + "/KELVRA.INI";
-    DefaultIniPath = IniPath;
-}
-
 namespace {
 
 constexpr HelpTopic kTopics[] = {

@@ -7,15 +7,6 @@
 
 namespace kelvra {
 
-// Where the running program's files are, without a trailing separator: ProgramDir holds the help
-// folders and the default settings file DefaultIniPath; IniPath is the settings file written
-// (see program_locations.h for where those are). Empty until start-up sets them.
-extern std::string ProgramDir;
-extern std::string IniPath;
-extern std::string DefaultIniPath;
-// Takes dir as the program folder, with the settings file in it.
-void SetProgramDir(const std::string& dir);
-
 // A help topic and its HTML page.
 struct HelpTopic {
     int number;

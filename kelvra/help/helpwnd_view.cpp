@@ -3,8 +3,10 @@
 
 #include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/help/help_topics.h"
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/globals.h"
-#include "kelvra/params/shared_utils.h"
+#include "kelvra/params/message_boxes.h"
+#include "kelvra/params/program_locations.h"
 #include "kelvra/params/strings.h"
 #include "platform/qt/message_sink_view.h"
 

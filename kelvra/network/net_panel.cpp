@@ -4,7 +4,7 @@
 #include "kelvra/network/complex.h"
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
-#include "kelvra/params/shared_utils.h"
+#include "kelvra/params/number_field.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "kelvra/params/parameter_file.h"
 
-#include "kelvra/params/shared_utils.h"
+#include "kelvra/params/format_text.h"
+#include "kelvra/params/message_boxes.h"
 #include "kelvra/params/strings.h"
 
 #include <algorithm>

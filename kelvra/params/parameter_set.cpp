@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "kelvra/params/parameter_set.h"
 
+#include "kelvra/params/format_text.h"
+#include "kelvra/params/message_boxes.h"
 #include "kelvra/params/number_text.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "platform/core/profile_file.h"
 

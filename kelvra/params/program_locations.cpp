@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "kelvra/params/program_locations.h"
 
-#include "kelvra/help/help_topics.h"
 #include "kelvra/params/parameter_set.h"
 
 #include <cerrno>
@@ -52,6 +51,16 @@ bool makeFolders(const fs::path& folder, mode_t mode) {
 }
 
 } // namespace
+
+std::string ProgramDir;
+std::string IniPath;
+std::string DefaultIniPath;
+
+void SetProgramDir(const std::string& dir) {
+    ProgramDir = withoutTrailingSeparators(dir);
+    IniPath = ProgramDir + "/" + kIniName;
+    DefaultIniPath = IniPath;
+}
 
 LocationFacts MachineFacts() {
     LocationFacts facts;

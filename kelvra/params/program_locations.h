@@ -16,6 +16,15 @@ class ParameterSet;
 // the program folder's KELVRA.INI while this user may change it; otherwise that file only gives
 // the defaults and the user's own file in the XDG configuration folder is read and written.
 
+// Where the running program's files are, without a trailing separator: ProgramDir holds the help
+// folders, the examples and the default settings file DefaultIniPath; IniPath is the settings
+// file written. Empty until start-up sets them.
+extern std::string ProgramDir;
+extern std::string IniPath;
+extern std::string DefaultIniPath;
+// Takes dir as the program folder, with the settings file in it.
+void SetProgramDir(const std::string& dir);
+
 // What the places depend on, as the machine answers; tests pose any machine instead.
 struct LocationFacts {
     std::string xdgConfigHome; // $XDG_CONFIG_HOME as set, possibly empty or relative

@@ -11,7 +11,7 @@ namespace kelvra {
 extern std::int32_t LanguageIndex;
 
 // The simulator's texts, UTF-8. Returns "** Error **" for an id outside its group or a group
-// above 14; a language index outside 0..2 shows the box "strID not defined" first.
+// that holds no texts; a language index outside 0..2 shows the box "strID not defined" first.
 const char* GetString(std::uint32_t id, std::uint32_t group);
 
 } // namespace kelvra

@@ -3,7 +3,8 @@
 
 #include "kelvra/controls/bitbutton_view.h"
 #include "kelvra/controls/dialogunits_view.h"
-#include "kelvra/params/global_dialogs.h"
+#include "kelvra/params/dialog_kind.h"
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/strings.h"
 
 #include <QCloseEvent>

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "kelvra/regulator/regulator_dialogs.h"
 
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/message_boxes.h"
+#include "kelvra/params/number_field.h"
 #include "kelvra/params/number_text.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/regulator/vantor.h"
 #include "kelvra/regulator/vantor_window.h"

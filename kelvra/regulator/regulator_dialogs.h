@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "kelvra/params/global_dialogs.h"
+#include "kelvra/params/dialog_kind.h"
 #include "platform/core/message_sink.h"
 
 #include <cstdint>

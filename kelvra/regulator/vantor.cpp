@@ -5,9 +5,9 @@
 
 #include "kelvra/network/channel.h"
 #include "kelvra/network/window_model.h"
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"
 

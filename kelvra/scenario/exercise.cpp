@@ -2,10 +2,11 @@
 #include "kelvra/scenario/exercise.h"
 
 #include "kelvra/engine/simulation.h"
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/message_boxes.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/parameter_file.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/regulator/vantor.h"
 #include "platform/core/profile_file.h"

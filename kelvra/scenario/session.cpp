@@ -4,8 +4,8 @@
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/number_field.h"
 #include "kelvra/params/number_text.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/regulator/vantor.h"
 #include "kelvra/trafo/trafo.h"
 

@@ -5,12 +5,11 @@
 
 #include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/engine/simulation.h"
-#include "kelvra/help/help_topics.h"
 #include "kelvra/params/desktop_settings.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/message_boxes.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/program_locations.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/command_line.h"
 #include "kelvra/shell/instance_lock_view.h"

@@ -3,10 +3,11 @@
 
 #include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/help/helpwnd_view.h"
-#include "kelvra/params/global_dialogs.h"
+#include "kelvra/params/dialog_kind.h"
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/message_boxes.h"
 #include "kelvra/params/number_text.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "platform/qt/message_sink_view.h"
 

@@ -3,7 +3,7 @@
 
 #include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/help/helpwnd_view.h"
-#include "kelvra/params/global_dialogs.h"
+#include "kelvra/params/dialog_kind.h"
 
 namespace kelvra {
 

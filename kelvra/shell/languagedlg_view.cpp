@@ -2,7 +2,7 @@
 #include "kelvra/shell/languagedlg_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"
-#include "kelvra/params/global_dialogs.h"
+#include "kelvra/engine/global_dialogs.h"
 #include "kelvra/params/strings.h"
 
 #include <QButtonGroup>

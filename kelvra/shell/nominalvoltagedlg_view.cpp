@@ -2,7 +2,7 @@
 #include "kelvra/shell/nominalvoltagedlg_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"
-#include "kelvra/params/global_dialogs.h"
+#include "kelvra/engine/global_dialogs.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "kelvra/params/global_dialogs.h"
+#include "kelvra/engine/global_dialogs.h"
 #include "kelvra/shell/globaldlg_view.h"
 
 #include <array>

@@ -9,7 +9,6 @@
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/number_text.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/scenario/session.h"
 

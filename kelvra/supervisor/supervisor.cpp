@@ -3,10 +3,10 @@
 
 #include "kelvra/network/complex.h"
 #include "kelvra/network/network.h"
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/model_generation.h"
 #include "kelvra/params/number_text.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"
 #include "kelvra/regulator/vantor.h"

@@ -2,8 +2,8 @@
 #include "kelvra/trafo/trafownd_view.h"
 
 #include "kelvra/controls/dialogunits_view.h"
-#include "kelvra/params/global_dialogs.h"
-#include "kelvra/params/shared_utils.h"
+#include "kelvra/params/dialog_kind.h"
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/trafo/trafo_window.h"
 #include "platform/qt/keyboard_access_view.h"

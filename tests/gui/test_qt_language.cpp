@@ -2,8 +2,8 @@
 // Qt's own texts in the chosen language: the standard buttons of the message boxes both programs
 // show through the shared sink, and Qt's file dialog that Kelvra opens and saves with.
 #include "kelvra/controls/dialogunits_view.h"
+#include "kelvra/engine/global_dialogs.h"
 #include "kelvra/engine/simulation.h"
-#include "kelvra/params/global_dialogs.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/application_view.h"
 #include "kelvra/shell/languagedlg_view.h"

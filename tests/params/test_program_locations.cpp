@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "kelvra/params/program_locations.h"
 
-#include "kelvra/help/help_topics.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
 #include "tests/support/recording_sink.h"

@@ -4,8 +4,9 @@
 #include "kelvra/regulator/regulator_dialogs.h"
 
 #include "kelvra/engine/simulation.h"
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/globals.h"
-#include "kelvra/params/shared_utils.h"
+#include "kelvra/params/message_boxes.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/regulator/vantor.h"
 #include "tests/support/recording_sink.h"

@@ -2,9 +2,9 @@
 // Exercise files: the section that carries load, line, a text and a timeline, read and written
 // by the desktop and kelvra-sim alike, and the lessons shipped in examples/.
 #include "kelvra/engine/simulation.h"
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/parameter_file.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/scenario/exercise.h"
 #include "kelvra/sim/sim_runner.h"

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "kelvra/params/global_dialogs.h"
+#include "kelvra/engine/global_dialogs.h"
 
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/number_field.h"
 #include "kelvra/params/number_text.h"
-#include "kelvra/params/shared_utils.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/params/ui_texts.h"
 #include "kelvra/regulator/vantor.h"
@@ -15,17 +16,6 @@
 #include <cstdio>
 
 namespace kelvra {
-
-const std::array<const char*, 10> UnitNames{
-    "A:", "B:", "C:", "D:", "E:", "F:", "G:", "I:", "J:", "K:"};
-
-bool DialogKind::tryOpen(std::uint16_t parameter) {
-    if (m_parameter != kNoDialog) {
-        return false;
-    }
-    m_parameter = parameter;
-    return true;
-}
 
 namespace {
 

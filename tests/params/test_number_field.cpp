@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "kelvra/params/shared_utils.h"
+#include "kelvra/params/number_field.h"
 
+#include "kelvra/params/message_boxes.h"
 #include "kelvra/params/strings.h"
 #include "tests/support/recording_sink.h"
 
@@ -8,24 +9,8 @@
 
 #include <limits>
 
-#include <chrono>
-
 namespace kelvra {
 namespace {
-
-TEST(DialogUnits, ConvertWithTheBaseUnits) {
-    EXPECT_EQ(DluToPixelX(60, 8), 120);
-    EXPECT_EQ(DluToPixelY(50, 16), 100);
-    EXPECT_EQ(DluToPixelX(3, 7), 5); // 21 / 4 truncated
-    EXPECT_EQ(DluToPixelY(3, 13), 4);
-}
-
-TEST(PhaseAngle, IsTheAngleRule) {
-    EXPECT_DOUBLE_EQ(PhaseAngle(0, 0), 3.141592653589793 / 2);
-    EXPECT_DOUBLE_EQ(PhaseAngle(-1, 1), 3 * 3.141592653589793 / 4);
-    EXPECT_DOUBLE_EQ(PhaseAngle(-1, -1), -3 * 3.141592653589793 / 4);
-    EXPECT_DOUBLE_EQ(PhaseAngle(-1, 0), 0);
-}
 
 TEST(NumberFields, ReadTakesNineteenCharactersAndWarnsOnText) {
     test::RecordingSink sink;
@@ -71,21 +56,6 @@ TEST(NumberFields, WriteShowsDashesAboveOneMillion) {
     EXPECT_EQ(WriteNumberField(2.5, 2), "2.50");
     EXPECT_EQ(WriteNumberField(12.7, 0), "13");
     EXPECT_EQ(WriteNumberField(-1e300, 2), "-----"); // would not fit 19 characters
-}
-
-TEST(FormatText, FillsPlaceholdersWithoutInterpretingArguments) {
-    EXPECT_EQ(FormatText("Value for %s is too small", {"\"setpoint\""}),
-              "Value for \"setpoint\" is too small");
-    EXPECT_EQ(FormatText("(%s=%s)", {"Key", "%s%n"}), "(Key=%s%n)");
-    EXPECT_EQ(FormatText("VANTOR %c:> (%s)", {"B", "d I"}), "VANTOR B:> (d I)");
-    EXPECT_EQ(FormatText("20%", {}), "20%");
-    EXPECT_EQ(FormatText("100%% %s", {}), "100% ");
-}
-
-TEST(BusyWait, WaitsAtLeastTheTime) {
-    const auto start = std::chrono::steady_clock::now();
-    BusyWait(5);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The global dialogs' behaviour and the help addresses, without any window.
+#include "kelvra/engine/global_dialogs.h"
 #include "kelvra/help/help_topics.h"
-#include "kelvra/params/global_dialogs.h"
+#include "kelvra/params/program_locations.h"
 
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/globals.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "kelvra/params/dialog_kind.h"
 #include "platform/core/message_sink.h"
 
 #include <array>
@@ -9,30 +10,9 @@
 
 namespace kelvra {
 
-// The labels of the ten units in captions and questions; there is no "H:".
-extern const std::array<const char*, 10> UnitNames;
-
-// The dialog parameter word: bit 6 selects all units, else the low 6 bits are the index.
-inline constexpr std::uint16_t kAllUnits = 64;
-inline constexpr std::uint16_t kNoDialog = 65535;
-inline bool IsAllUnits(std::uint16_t parameter) {
-    return (parameter & kAllUnits) != 0;
-}
-inline int UnitOf(std::uint16_t parameter) {
-    return parameter & 0x3F;
-}
-
-// One dialog of a kind at a time: the parameter of the open one, kNoDialog when none is open.
-// Opening while another is open fails and the new dialog closes at once with result 0.
-class DialogKind {
-public:
-    bool tryOpen(std::uint16_t parameter);
-    void close() { m_parameter = kNoDialog; }
-    std::uint16_t parameter() const { return m_parameter; }
-
-private:
-    std::uint16_t m_parameter = kNoDialog;
-};
+// The logic of the dialogs that set the transformers, the nominal voltage and the language:
+// above the units, since the transformer dialog writes into the transformers and the
+// regulators' rated power.
 
 // The transformer-parameter dialog's behaviour for one unit or all units. Field ids 11..14 are
 // the clTrafo variables; the rated power (12) is shown in kVA and stored in VA.
