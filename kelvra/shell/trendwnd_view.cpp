@@ -751,7 +751,7 @@ void TrendChart::gatherShown(Pass& pass) {
     }
 }
 
-bool TrendChart::layOutPanes(Pass& pass) {
+void TrendChart::findRanges(Pass& pass) const {
     // The ranges of what is shown, and the setpoint the voltage axis counts from: that of the
     // first unit shown, as it is at the right edge.
     Range& volts = pass.volts;
@@ -797,7 +797,10 @@ bool TrendChart::layOutPanes(Pass& pass) {
             }
         }
     }
+}
 
+bool TrendChart::layOutPanes(Pass& pass) {
+    findRanges(pass);
     // Rows from the top: the axes' titles, the voltage pane, the current's title and pane, the
     // times and the time axis's title. Labels sit centred on their ticks, so half a line of
     // room at each end of a pane keeps the labels of two panes apart.

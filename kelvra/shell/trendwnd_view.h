@@ -163,6 +163,8 @@ private:
     // A paint's steps, in their order; each reads what the ones before it found.
     struct Pass;
     void gatherShown(Pass& pass);
+    // The ranges of what is shown and the setpoint the voltage axis counts from.
+    void findRanges(Pass& pass) const;
     // The ranges, the scales and the panes' places; false where the area is too small.
     bool layOutPanes(Pass& pass);
     void fitScales(const Pass& pass);
