@@ -33,6 +33,9 @@ add_library(kelvra_views STATIC
     shell/languagedlg_view.cpp
     shell/mainwnd_view.cpp
     shell/mainwnd_time_view.cpp
+    shell/desktopdialogs_view.cpp
+    shell/lessonflow_view.cpp
+    shell/recorderwindows_view.cpp
     shell/netpanelwnd_view.cpp
     shell/nominalvoltagedlg_view.cpp
     shell/scrollsurface_view.cpp
@@ -42,6 +45,7 @@ add_library(kelvra_views STATIC
     shell/exercisedlg_view.cpp
     shell/lessonpane_view.cpp
     shell/recorderview_common_view.cpp
+    shell/recorderwindow_view.cpp
     shell/reasoningwnd_view.cpp
     supervisor/supervisorwnd_view.cpp
     trafo/trafownd_view.cpp

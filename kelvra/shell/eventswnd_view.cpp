@@ -6,10 +6,8 @@
 #include "kelvra/engine/main_window_model.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
-#include "kelvra/help/helpwnd_view.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/recorderview_common_view.h"
-#include "platform/qt/message_sink_view.h"
 #include "platform/qt/resource_images_view.h"
 
 #include <QAbstractTableModel>
@@ -17,7 +15,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -187,7 +184,7 @@ private:
 };
 
 EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_recorder(recorder), m_simulation(simulation) {
+    : RecorderWindow(simulation, kHelpTopic, parent), m_recorder(recorder) {
     setFont(LayoutFont());
     m_unitFilter = new QComboBox(this);
     m_kindFilter = new QComboBox(this);
@@ -198,7 +195,7 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     m_unitFilter->addItem(QString());
     m_reset = new QPushButton(this);
     m_csv = new QPushButton(this);
-    m_help = new QPushButton(this);
+    QPushButton* help = createHelpButton();
     auto* unitLabel = new QLabel(this);
     unitLabel->setObjectName(QStringLiteral("unitLabel"));
     unitLabel->setBuddy(m_unitFilter);
@@ -214,7 +211,7 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     filters->addStretch(1);
     filters->addWidget(m_reset);
     filters->addWidget(m_csv);
-    filters->addWidget(m_help);
+    filters->addWidget(help);
 
     m_logModel = new EventLogModel(m_recorder, this);
     m_log = new QTableView(this);
@@ -249,16 +246,9 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
         refill();
         refreshCounters();
     });
-    connect(m_csv, &QPushButton::clicked, this, [this] {
-        const QString path =
-            ChooseExportFile(this, ExportKind::Csv, QStringLiteral("events.csv"), m_chooser);
-        if (!path.isEmpty()) {
-            exportCsv(path);
-        }
-    });
-    connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
-    RegisterMessageOwner(this, this);
-    m_subscription = m_simulation.observeInstants([this](EventKernel::Ms, bool tickRan) {
+    connectExport(m_csv, ExportKind::Csv, QStringLiteral("events.csv"),
+                  [this](const QString& path) { return exportCsv(path); });
+    observeInstants([this](EventKernel::Ms, bool tickRan) {
         followUnits();
         if (m_recorder.loggedTotal() != m_seen) {
             appendNew();
@@ -272,20 +262,10 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     resize(dluX(260), dluY(200));
 }
 
-EventsWnd::~EventsWnd() {
-    UnregisterMessageOwner(this);
-}
+EventsWnd::~EventsWnd() = default;
 
 bool EventsWnd::exportCsv(const QString& path) {
     return ExportBytes(this, path, m_recorder.eventsCsv());
-}
-
-void EventsWnd::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        ShowHelp(this, kHelpTopic);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void EventsWnd::relabel() {
@@ -296,7 +276,7 @@ void EventsWnd::relabel() {
     m_reset->setText(QString::fromUtf8(GetString(kTextClear, kWindowTextGroup)));
     m_reset->setToolTip(QString::fromUtf8(GetString(kTextClearTip, kWindowTextGroup)));
     m_csv->setText(InsightText(8033));
-    m_help->setText(InsightText(8032));
+    relabelHelp();
     m_unitFilter->setItemText(0, RecorderText(kTextAll));
     followUnits();
     {
@@ -327,7 +307,7 @@ void EventsWnd::relabel() {
 void EventsWnd::followUnits() {
     // All, then the units that exist: those of the desktop now. A unit removed while chosen
     // gives way to All, and its entries stay in the log.
-    const int units = m_simulation.mainWindow().unitCount();
+    const int units = simulation().mainWindow().unitCount();
     if (m_unitFilter->count() == units + 1) {
         return;
     }
@@ -421,7 +401,7 @@ void EventsWnd::appendNew() {
 }
 
 void EventsWnd::refreshCounters() {
-    const int units = m_simulation.mainWindow().unitCount();
+    const int units = simulation().mainWindow().unitCount();
     m_counters->setRowCount(units);
     for (int k = 0; k < units; ++k) {
         const UnitCounters& c = m_recorder.counters(k);

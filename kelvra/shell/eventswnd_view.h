@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "kelvra/engine/subscription.h"
-#include "kelvra/shell/recorderview_common_view.h"
-
-#include <QWidget>
+#include "kelvra/shell/recorderwindow_view.h"
 
 #include <cstddef>
 
@@ -23,7 +20,7 @@ class Simulation;
 // The recorder's event log, filtered by unit and by kind, and its counters per unit. New
 // entries are appended as they come, after the instant that logged them; the counters are
 // refreshed at every tick, when the time outside the band may have grown.
-class EventsWnd : public QWidget {
+class EventsWnd : public RecorderWindow {
     Q_OBJECT
 public:
     // The kind filter's choices, in the order of the list.
@@ -43,19 +40,14 @@ public:
     QComboBox* kindFilter() { return m_kindFilter; }
     QPushButton* resetButton() { return m_reset; }
     QPushButton* csvButton() { return m_csv; }
-    QPushButton* helpButton() { return m_help; }
 
     // The counters and the whole log as kelvra-sim's --events file, written atomically; false,
     // after a box that says so, when the file could not be written.
     bool exportCsv(const QString& path);
-    void setExportChooser(ExportChooser chooser) { m_chooser = std::move(chooser); }
 
     // The line of the log for an event, in the current language.
     static QString describe(const RecorderEvent& event);
     static KindFilter kindOf(const RecorderEvent& event);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refill();
@@ -65,8 +57,6 @@ private:
     bool passes(const RecorderEvent& event) const;
 
     Recorder& m_recorder;
-    Simulation& m_simulation;
-    InstantSubscription m_subscription;
     EventLogModel* m_logModel = nullptr;
     QTableView* m_log = nullptr;
     QTableWidget* m_counters = nullptr;
@@ -74,8 +64,6 @@ private:
     QComboBox* m_kindFilter = nullptr;
     QPushButton* m_reset = nullptr;
     QPushButton* m_csv = nullptr;
-    QPushButton* m_help = nullptr;
-    ExportChooser m_chooser;
     std::size_t m_seen = 0; // entries of the log already looked at (Recorder::loggedTotal)
 };
 

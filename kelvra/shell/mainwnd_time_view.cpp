@@ -284,8 +284,8 @@ void MainWnd::refreshTimeStatus() {
 }
 
 void MainWnd::startRecording() {
-    const QString path =
-        ChooseExportFile(this, ExportKind::Csv, QStringLiteral("kelvra.csv"), m_chooseFile);
+    const QString path = ChooseExportFile(this, ExportKind::Csv, QStringLiteral("kelvra.csv"),
+                                          m_dialogs.fileChooser());
     if (!path.isEmpty()) {
         startRecordingTo(path);
     }

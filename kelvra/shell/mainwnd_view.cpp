@@ -67,12 +67,12 @@ constexpr int kZoomTextGroup = 18;
 
 MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     : QMainWindow(nullptr), m_simulation(simulation), m_driver(driver),
-      m_surface(new ScrollSurface(this)), m_supervisorBay(new QWidget(this)),
+      m_surface(new ScrollSurface(this)), m_supervisorBay(new QWidget(this)), m_dialogs(this),
       m_recorder(std::make_unique<Recorder>(simulation)),
       m_recording(std::make_unique<CsvRecording>(simulation)),
       m_session(std::make_unique<scenario::Session>(simulation, m_recorder.get(),
                                                     scenario::Session::Recording::On)),
-      m_lessonFolder(ProgramDir + "/examples") {
+      m_recorderWindows(std::make_unique<RecorderWindows>(*m_recorder, simulation, this)) {
     setWindowTitle(QString::fromStdString(WindowTitle));
     setWindowIcon(QIcon(ImagePath(QStringLiteral("ico_aaa"))));
     setFont(LayoutFont());
@@ -86,17 +86,19 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     row->addWidget(m_supervisorBay);
     m_supervisorBay->setObjectName(QStringLiteral("supervisorBay"));
     setCentralWidget(central);
-    m_lessonPane = new LessonPane(*m_session, this);
-    addDockWidget(Qt::RightDockWidgetArea, m_lessonPane);
-    m_lessonPane->hide();
-    connect(m_lessonPane, &LessonPane::startRequested, this, &MainWnd::startLesson);
-    connect(m_lessonPane, &LessonPane::restartRequested, this, &MainWnd::restartLesson);
-    connect(m_lessonPane, &LessonPane::closed, this, &MainWnd::endLesson);
-    m_lessonObserver = m_simulation.observeInstants([this](EventKernel::Ms, bool) {
-        if (m_lessonPane->isVisible()) {
-            m_lessonPane->refreshProgress();
+    LessonFlow::Hooks hooks;
+    hooks.timeCommand = [this](int id) { timeCommand(id); };
+    hooks.clockReset = [this] {
+        if (m_driver != nullptr) {
+            m_driver->clockReset();
         }
-    });
+        refreshTimeStatus();
+    };
+    hooks.contentChanged = [this] { updateContentSize(); };
+    hooks.widenBy = [this](int w) { resize(fittedToScreen(QSize(width() + w, height()))); };
+    hooks.userChanged = [this] { userChanged(); };
+    m_lessons = std::make_unique<LessonFlow>(m_simulation, *m_session, m_dialogs,
+                                             *m_recorderWindows, this, std::move(hooks));
     buildTimeControls();
     buildMenus();
 
@@ -131,9 +133,7 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
 
 MainWnd::~MainWnd() {
     // They read the recorder, which goes before the children do.
-    delete m_trend;
-    delete m_events;
-    delete m_reasoning;
+    m_recorderWindows.reset();
     MainWindowModel& model = m_simulation.mainWindow();
     model.setHooks({});
     UnregisterMessageOwner(&model);
@@ -176,8 +176,16 @@ void MainWnd::buildMenus() {
             menu->menu()->insertAction(i + 1 < items.size() ? items[i + 1] : nullptr, exercise);
         }
     }
+    buildViewMenu();
+    checkZoomAction();
+    insertTimeMenu();
+    m_lessons->buildMenu();
+}
+
+void MainWnd::buildViewMenu() {
     // The View menu goes before the last menu, Help, as menu bars usually order them; the
     // existing menus and their ids stay as they were.
+    QMenuBar* bar = menuBar();
     QMenu* view = new QMenu(QString::fromUtf8(GetString(8000, 14)), bar);
     const QList<QAction*> menus = bar->actions();
     bar->insertMenu(menus.isEmpty() ? nullptr : menus.constLast(), view);
@@ -225,37 +233,11 @@ void MainWnd::buildMenus() {
             connect(fit, &QAction::triggered, this, [this] { command(kZoomFit); });
         }
     }
-    checkZoomAction();
-    insertTimeMenu();
-    buildLessonsMenu();
 }
 
 void MainWnd::setLessonFolder(const std::string& folder) {
-    m_lessonFolder = folder;
+    m_lessons->setFolder(folder);
     buildMenus();
-}
-
-void MainWnd::buildLessonsMenu() {
-    // Before Help, the last menu, as the help pages describe the bar.
-    QMenuBar* bar = menuBar();
-    m_lessonsMenu = new QMenu(QString::fromUtf8(GetString(8000, 24)), bar);
-    const QList<QAction*> menus = bar->actions();
-    bar->insertMenu(menus.isEmpty() ? nullptr : menus.constLast(), m_lessonsMenu);
-    m_lessonFiles.clear();
-    for (const scenario::LessonEntry& entry : scenario::ListLessons(m_lessonFolder)) {
-        const int id = kLessonFirst + static_cast<int>(m_lessonFiles.size());
-        if (id > kLessonLast) {
-            break;
-        }
-        m_lessonFiles.push_back(entry.path);
-        QAction* action =
-            m_lessonsMenu->addAction(ExerciseText(entry.titles.titleIn(LanguageIndex)));
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] { command(id); });
-    }
-    if (m_lessonFiles.empty()) {
-        m_lessonsMenu->addAction(QString::fromUtf8(GetString(8008, 24)))->setEnabled(false);
-    }
 }
 
 void MainWnd::checkZoomAction() {
@@ -275,68 +257,6 @@ void MainWnd::checkZoomAction() {
     }
 }
 
-TrendWnd* MainWnd::trendWnd() {
-    return m_trend;
-}
-
-EventsWnd* MainWnd::eventsWnd() {
-    return m_events;
-}
-
-void MainWnd::showTrend() {
-    if (m_trend == nullptr) {
-        m_trend = new TrendWnd(*m_recorder, m_simulation, this);
-        m_trend->move(pos() + QPoint(dluX(30), dluY(30)));
-        m_trend->setLessonTitle(m_lessonTitle);
-    }
-    m_trend->show();
-    m_trend->raise();
-    m_trend->activateWindow();
-}
-
-void MainWnd::showEvents() {
-    if (m_events == nullptr) {
-        m_events = new EventsWnd(*m_recorder, m_simulation, this);
-        m_events->move(pos() + QPoint(dluX(50), dluY(50)));
-    }
-    m_events->show();
-    m_events->raise();
-    m_events->activateWindow();
-}
-
-ReasoningWnd* MainWnd::reasoningWnd() {
-    return m_reasoning;
-}
-
-void MainWnd::showReasoning() {
-    if (m_reasoning == nullptr) {
-        m_reasoning = new ReasoningWnd(m_simulation, this);
-        m_reasoning->move(pos() + QPoint(dluX(70), dluY(70)));
-    }
-    m_reasoning->show();
-    m_reasoning->raise();
-    m_reasoning->activateWindow();
-}
-
-void MainWnd::showUnitWindow(int id, int unit) {
-    switch (id) {
-    case kPanelTrend:
-        showTrend();
-        m_trend->showOnly(unit);
-        break;
-    case kPanelEvents:
-        showEvents();
-        m_events->unitFilter()->setCurrentIndex(unit + 1);
-        break;
-    case kPanelReasoning:
-        showReasoning();
-        m_reasoning->setUnit(unit);
-        break;
-    default:
-        break;
-    }
-}
-
 void MainWnd::createUnitViews(int i) {
     MainWindowModel& model = m_simulation.mainWindow();
     const auto slot = static_cast<std::size_t>(i);
@@ -347,7 +267,8 @@ void MainWnd::createUnitViews(int i) {
     auto* vantor = new VantorWnd(*model.vantorWindow(i), m_simulation.kernel(), content);
     auto* display = new DisplayWnd(*model.unitDisplay(i), content);
     connect(display, &DisplayWnd::modeDialogRequested, this, &MainWnd::openDisplayModeDialog);
-    connect(vantor, &VantorWnd::unitWindowRequested, this, &MainWnd::showUnitWindow);
+    connect(vantor, &VantorWnd::unitWindowRequested, this,
+            [this](int id, int unit) { m_recorderWindows->showUnit(id, unit); });
     connect(vantor, &VantorWnd::manualDialogCreated, this,
             [this, vantor](ManualDlg* dialog) { placeManualDialog(vantor, dialog); });
     // Tab walks the rows as they are read: regulator, transformer, display, next unit.
@@ -550,34 +471,6 @@ void MainWnd::updateContentSize() {
         QSize(dluX(kContentWidthDlu), dluY(m_simulation.mainWindow().contentHeightDlu())));
 }
 
-int MainWnd::runModal(QDialog& dialog) {
-    // Modal to the main window only: the help window stays usable beside the dialog.
-    MakeWindowModal(dialog);
-    if (m_runModal) {
-        return m_runModal(dialog);
-    }
-    return dialog.exec();
-}
-
-QString MainWnd::chooseFile(bool save) {
-    QFileDialog dialog(this);
-    // The desktop's own dialog would speak the desktop's language, not the one chosen here.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters({QStringLiteral("%1 (*.cfg)").arg(QString::fromUtf8(GetString(0, 5))),
-                           QStringLiteral("%1 (*)").arg(QString::fromUtf8(GetString(1, 5)))});
-    dialog.setDefaultSuffix(QStringLiteral("cfg"));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.selectFile(QStringLiteral("noname.cfg"));
-    if (m_chooseFile) {
-        return m_chooseFile(dialog);
-    }
-    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().constFirst();
-}
-
 void MainWnd::openTrafoDialog(int parameter, TrafoWnd* from) {
     TrafoDlg dialog(static_cast<std::uint16_t>(parameter),
                     from != nullptr ? static_cast<QWidget*>(from) : this);
@@ -600,51 +493,67 @@ void MainWnd::openDisplayModeDialog(DisplayWnd* display) {
 }
 
 void MainWnd::command(int id) {
-    MainWindowModel& model = m_simulation.mainWindow();
+    // Each menu's handler takes its own ids; what none takes is the Simulation menu's.
+    if (!fileCommand(id) && !settingsCommand(id) && !viewCommand(id) && !helpCommand(id) &&
+        !m_lessons->command(id)) {
+        timeCommand(id);
+    }
+    userChanged();
+}
+
+bool MainWnd::fileCommand(int id) {
     switch (id) {
     case MenuCmd::Open: {
-        const QString path = chooseFile(false);
+        const QString path = m_dialogs.chooseConfigFile(false);
         if (!path.isEmpty()) {
-            openFile(path.toStdString());
+            m_lessons->openFile(path.toStdString());
         }
-        break;
+        return true;
     }
     case MenuCmd::SaveAsExercise:
-        saveAsExercise();
-        break;
+        m_lessons->saveAsExercise();
+        return true;
     case MenuCmd::Save:
     case MenuCmd::SaveAs: {
-        const QString path = chooseFile(true);
+        const QString path = m_dialogs.chooseConfigFile(true);
         if (!path.isEmpty()) {
             m_session->save(path.toStdString());
         }
-        break;
+        return true;
     }
     case MenuCmd::Exit:
         close();
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainWnd::settingsCommand(int id) {
+    MainWindowModel& model = m_simulation.mainWindow();
+    switch (id) {
     case MenuCmd::Regulators:
         OpenSetupDialog(kAllUnits, this, [this](QDialog& dialog) { return runModal(dialog); });
         model.regulatorsConfigured();
         userChanged();
-        break;
+        return true;
     case MenuCmd::Transformers:
         openTrafoDialog(64, nullptr);
-        break;
+        return true;
     case MenuCmd::NominalVoltage: {
         NominalVoltageDlg dialog(this);
         if (dialog.available()) {
             runModal(dialog);
         }
         model.nominalVoltageChanged();
-        break;
+        return true;
     }
     case MenuCmd::AddUnit:
         addUnit();
-        break;
+        return true;
     case MenuCmd::RemoveUnit:
         removeUnit();
-        break;
+        return true;
     case MenuCmd::Language: {
         LanguageDlg dialog(this);
         if (dialog.available()) {
@@ -653,176 +562,74 @@ void MainWnd::command(int id) {
         SetQtLanguage(LanguageIndex);
         buildMenus();
         Inits().SetVar(kVarLanguage, LanguageIndex);
-        if (m_trend != nullptr) {
-            m_trend->relabel();
-        }
-        if (m_events != nullptr) {
-            m_events->relabel();
-        }
-        if (m_reasoning != nullptr) {
-            m_reasoning->relabel();
-        }
-        m_loadPanel->relabel();
-        m_linePanel->relabel();
-        m_lessonPane->refresh();
-        m_surface->content()->update();
-        for (DisplayWnd* d : m_networkDisplays) {
-            d->update();
-        }
-        for (int i = 0; i < 10; ++i) {
-            if (m_trafos[static_cast<std::size_t>(i)] != nullptr) {
-                m_trafos[static_cast<std::size_t>(i)]->update();
-                m_vantors[static_cast<std::size_t>(i)]->update();
-            }
-        }
-        break;
+        relabel();
+        return true;
     }
+    default:
+        return false;
+    }
+}
+
+bool MainWnd::viewCommand(int id) {
+    switch (id) {
     case MenuCmd::TrendWindow:
-        showTrend();
-        break;
+        m_recorderWindows->showTrend();
+        return true;
     case MenuCmd::EventsWindow:
-        showEvents();
-        break;
+        m_recorderWindows->showEvents();
+        return true;
+    case MenuCmd::ReasoningWindow:
+        m_recorderWindows->showReasoning();
+        return true;
     case kZoom100:
     case kZoom150:
     case kZoom200:
         setZoom(kZoomLevels[static_cast<std::size_t>(id - kZoom100)]);
-        break;
+        return true;
     case kZoomIn:
         setZoom(StepZoomLevel(layoutZoom(), 1));
-        break;
+        return true;
     case kZoomOut:
         setZoom(StepZoomLevel(layoutZoom(), -1));
-        break;
+        return true;
     case kZoomFit:
         fitToScreen();
-        break;
-    case MenuCmd::ReasoningWindow:
-        showReasoning();
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainWnd::helpCommand(int id) {
+    switch (id) {
     case MenuCmd::HelpIndex:
         ShowHelp(this, 0);
-        break;
+        return true;
     case MenuCmd::About: {
         AboutDlg dialog(this);
         runModal(dialog);
-        break;
+        return true;
     }
     default:
-        if (id >= kLessonFirst && id <= kLessonLast) {
-            const auto index = static_cast<std::size_t>(id - kLessonFirst);
-            if (index < m_lessonFiles.size()) {
-                openFile(m_lessonFiles[index]);
-            }
-            break;
+        return false;
+    }
+}
+
+void MainWnd::relabel() {
+    m_recorderWindows->relabel();
+    m_loadPanel->relabel();
+    m_linePanel->relabel();
+    m_lessons->relabel();
+    m_surface->content()->update();
+    for (DisplayWnd* d : m_networkDisplays) {
+        d->update();
+    }
+    for (std::size_t i = 0; i < m_trafos.size(); ++i) {
+        if (m_trafos[i] != nullptr) {
+            m_trafos[i]->update();
+            m_vantors[i]->update();
         }
-        timeCommand(id);
-        break;
     }
-    userChanged();
-}
-
-void MainWnd::openFile(const std::string& file) {
-    const scenario::Session::Opened opened =
-        m_session->open(file, scenario::Session::Opening::AsLesson);
-    if (opened.exercise) {
-        showLesson();
-        return;
-    }
-    updateContentSize();
-    if (opened.read) {
-        // A picture of the trend names a lesson only while one is open.
-        setLessonTitle(QString());
-    }
-}
-
-void MainWnd::setLessonTitle(const QString& title) {
-    m_lessonTitle = title;
-    if (m_trend != nullptr) {
-        m_trend->setLessonTitle(m_lessonTitle);
-    }
-}
-
-void MainWnd::showLesson() {
-    // The clock waits while the text is read; Start runs it and the timeline together. The
-    // simulation has just started anew at 0:00, and nothing has run since.
-    timeCommand(MenuCmd::Pause);
-    const bool opened = m_session->lessonActive();
-    if (m_driver != nullptr) {
-        m_driver->clockReset();
-    }
-    refreshTimeStatus();
-    updateContentSize();
-    if (m_trend != nullptr) {
-        m_trend->update();
-    }
-    if (m_events != nullptr) {
-        m_events->update();
-    }
-    if (!opened) {
-        m_lessonPane->hide();
-        setLessonTitle(QString());
-        return; // the boxes have said why
-    }
-    setLessonTitle(QString::fromStdString(m_session->lesson().exercise.titleIn(LanguageIndex)));
-    m_lessonPane->refresh();
-    if (!m_lessonPane->isVisibleTo(this)) {
-        // The pane comes beside the units, not over them: the window grows by its width.
-        const int paneWidth = dluX(150);
-        m_lessonPane->setMinimumWidth(paneWidth);
-        resize(fittedToScreen(QSize(width() + paneWidth, height())));
-        m_lessonPane->show();
-    }
-}
-
-void MainWnd::startLesson() {
-    m_session->start();
-    timeCommand(MenuCmd::Run);
-    m_lessonPane->refreshProgress();
-    userChanged();
-}
-
-void MainWnd::restartLesson() {
-    if (!m_session->lessonPath().empty()) {
-        m_session->restart();
-        showLesson();
-    }
-    userChanged();
-}
-
-void MainWnd::endLesson() {
-    m_session->end();
-    setLessonTitle(QString());
-}
-
-void MainWnd::saveAsExercise() {
-    // A lesson's texts in the other languages stay as they were; the dialog edits the current
-    // language's. Where the units start is where the recording started, not where they are now.
-    scenario::Exercise start = m_session->recordedExercise();
-    const auto language = static_cast<std::size_t>(LanguageIndex);
-    const bool perLanguage =
-        language < start.titles.size() &&
-        (start.titles[language].has_value() || start.texts[language].has_value());
-    const std::string plainTitle = start.title;
-    const std::string plainText = start.text;
-    start.title = start.titleIn(LanguageIndex);
-    start.text = start.textIn(LanguageIndex);
-    ExerciseDlg dialog(start, m_session->recordingStart(), this);
-    if (!dialog.available() || runModal(dialog) != 1) {
-        return;
-    }
-    const QString path = chooseFile(true);
-    if (path.isEmpty()) {
-        return;
-    }
-    scenario::Exercise exercise = dialog.exercise();
-    if (perLanguage) {
-        exercise.titles[language] = exercise.title;
-        exercise.texts[language] = exercise.text;
-        exercise.title = plainTitle;
-        exercise.text = plainText;
-    }
-    m_session->saveExercise(path.toStdString(), dialog.startState(), exercise);
 }
 
 void MainWnd::restartActionRecording() {
@@ -916,18 +723,6 @@ void MainWnd::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWnd::placeManualDialog(VantorWnd* vantor, ManualDlg* dialog) {
-    constexpr int kGap = 4; // px between the dialog and what it must not cover
-    const QScreen* where = screen();
-    if (where == nullptr) {
-        return;
-    }
-    // The dialog's frame is not known before it is shown; the main window's is the same kind.
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    const QSize size = dialog->size().grownBy(frame);
-
     QList<QRect> keepClear;
     const QWidget* viewport = m_surface->viewport();
     const QRect view(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
@@ -962,8 +757,7 @@ void MainWnd::placeManualDialog(VantorWnd* vantor, ManualDlg* dialog) {
     if (m_supervisor->isVisible()) {
         keepClear << m_supervisor->frameGeometry();
     }
-    const QPoint wanted(outer.right() + 1 + kGap, vantor->mapToGlobal(QPoint(0, 0)).y());
-    dialog->move(FreePlaceNear(where->availableGeometry(), size, wanted, keepClear, kGap));
+    m_dialogs.placeRightOf(dialog, vantor->mapToGlobal(QPoint(0, 0)).y(), keepClear);
 }
 
 QPixmap MainWnd::grabWithSupervisor() {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "kelvra/engine/subscription.h"
-#include "kelvra/shell/recorderview_common_view.h"
+#include "kelvra/shell/desktopdialogs_view.h"
+#include "kelvra/shell/lessonflow_view.h"
+#include "kelvra/shell/recorderwindows_view.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -52,14 +53,14 @@ public:
     // How a modal dialog is run (exec() by default) and how a file is chosen from the
     // prepared file dialog (an empty path: cancelled); tests replace both so that no modal
     // loop is entered.
-    using ModalRunner = std::function<int(QDialog&)>;
+    using ModalRunner = DesktopDialogs::ModalRunner;
     using FileChooser = ExportChooser;
 
     MainWnd(Simulation& simulation, KernelDriver* driver);
     ~MainWnd() override;
 
-    void setModalRunner(ModalRunner runner) { m_runModal = std::move(runner); }
-    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    void setModalRunner(ModalRunner runner) { m_dialogs.setModalRunner(std::move(runner)); }
+    void setFileChooser(FileChooser chooser) { m_dialogs.setFileChooser(std::move(chooser)); }
 
     // Starts recording into path, as Start recording... does once the file is chosen; first
     // asks what to do with what recordings to that name left behind when a Kelvra ended.
@@ -74,8 +75,8 @@ public:
     // The largest level that shows every unit without scrolling on this screen; kept.
     static constexpr int kZoomFit = 1155;
     // The Lessons menu: its entries in the order of the shipped lessons' files.
-    static constexpr int kLessonFirst = 1300;
-    static constexpr int kLessonLast = 1399;
+    static constexpr int kLessonFirst = LessonFlow::kLessonFirst;
+    static constexpr int kLessonLast = LessonFlow::kLessonLast;
 
     // A menu command by its id (301 ... 909; 1001 ... 1003, 1150 ... 1154 of the View menu;
     // 1201 of the File menu; 1101 ... 1122 of the Simulation menu).
@@ -111,23 +112,17 @@ public:
     // recording for "Save as exercise…". The pane beside the units shows the lesson (hidden
     // when none runs).
     scenario::Session& session() { return *m_session; }
-    LessonPane* lessonPane() { return m_lessonPane; }
-    QMenu* lessonsMenu() { return m_lessonsMenu; }
-    // The pane's Start and Restart lesson, and its closing.
-    void startLesson();
-    void restartLesson();
-    void endLesson();
+    LessonPane* lessonPane() { return m_lessons->pane(); }
+    QMenu* lessonsMenu() { return m_lessons->menu(); }
     // Where the Lessons menu finds the lessons: the examples folder of the program's data.
     void setLessonFolder(const std::string& folder);
     // Starts writing down the user's actions afresh (a recording starts).
     void restartActionRecording();
 
     // The windows over the recorder, once the View menu has opened them.
-    TrendWnd* trendWnd();
-    EventsWnd* eventsWnd();
-    ReasoningWnd* reasoningWnd();
-    // What a regulator's panel menu asks for: the trend, events or reasoning of one unit.
-    void showUnitWindow(int id, int unit);
+    TrendWnd* trendWnd() { return m_recorderWindows->trend(); }
+    EventsWnd* eventsWnd() { return m_recorderWindows->events(); }
+    ReasoningWnd* reasoningWnd() { return m_recorderWindows->reasoning(); }
 
     // The Simulation menu's commands (also on the time tool bar), by id; the status line's
     // simulated time and speed; the recording to CSV.
@@ -160,6 +155,14 @@ protected:
 
 private:
     void buildMenus();
+    void buildViewMenu();
+    // The commands of each menu; false for an id that is not theirs.
+    bool fileCommand(int id);
+    bool settingsCommand(int id);
+    bool viewCommand(int id);
+    bool helpCommand(int id);
+    // The texts of every window in the language just chosen.
+    void relabel();
     // In mainwnd_time_view.cpp: the Simulation menu, its tool bar and the status line.
     void buildTimeControls();
     void insertTimeMenu();
@@ -172,9 +175,6 @@ private:
     void settleAbandonedRecordings(const std::string& path);
     void stopRecording();
     void reportRecordingFailure(int status);
-    void showTrend();
-    void showEvents();
-    void showReasoning();
     void createUnitViews(int i);
     void placeUnitViews(int i);
     void placeNetworkDisplays();
@@ -186,20 +186,12 @@ private:
     QMargins supervisorFrame() const;
     void destroyUnitViews(int i);
     void updateContentSize();
-    int runModal(QDialog& dialog);
-    QString chooseFile(bool save);
+    int runModal(QDialog& dialog) { return m_dialogs.run(dialog); }
     void openTrafoDialog(int parameter, TrafoWnd* from);
     void openDisplayModeDialog(DisplayWnd* display);
     void addUnit();
     void removeUnit();
     void userChanged();
-    void openFile(const std::string& file);
-    // Shows the lesson the session has just opened (or says none is open), paused at 0:00.
-    void showLesson();
-    // The lesson a picture of the trend names; empty while none is open.
-    void setLessonTitle(const QString& title);
-    void buildLessonsMenu();
-    void saveAsExercise();
 
     Simulation& m_simulation;
     KernelDriver* m_driver;
@@ -213,19 +205,13 @@ private:
     SuperVisorWnd* m_supervisor = nullptr;
     NetPanelWnd* m_loadPanel = nullptr;
     NetPanelWnd* m_linePanel = nullptr;
-    ModalRunner m_runModal;
-    FileChooser m_chooseFile;
+    DesktopDialogs m_dialogs;
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<CsvRecording> m_recording;
     std::unique_ptr<scenario::Session> m_session;
-    LessonPane* m_lessonPane = nullptr;
-    QMenu* m_lessonsMenu = nullptr;
-    std::string m_lessonFolder;
-    std::vector<std::string> m_lessonFiles;
-    InstantSubscription m_lessonObserver;
-    QPointer<TrendWnd> m_trend;
-    QString m_lessonTitle; // of the exercise opened last, for the trend's pictures
-    QPointer<EventsWnd> m_events;
+    // Declared after the recorder: they read it, and go first.
+    std::unique_ptr<RecorderWindows> m_recorderWindows;
+    std::unique_ptr<LessonFlow> m_lessons;
     QMenu* m_timeMenu = nullptr;
     QToolBar* m_timeBar = nullptr;
     QActionGroup* m_speedGroup = nullptr;
@@ -234,7 +220,6 @@ private:
     QLabel* m_speedLabel = nullptr;
     QLabel* m_recordLabel = nullptr;
     int m_wheelAngle = 0; // 1/8°, turned with Ctrl held and not yet a whole step
-    QPointer<ReasoningWnd> m_reasoning;
 };
 
 } // namespace kelvra

@@ -5,14 +5,12 @@
 #include "kelvra/engine/main_window_model.h"
 #include "kelvra/engine/reasoning.h"
 #include "kelvra/engine/simulation.h"
-#include "kelvra/help/helpwnd_view.h"
 #include "kelvra/params/counted_text.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/recorderview_common_view.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -47,7 +45,6 @@ enum : int {
     kTextHeld = 8029,
     kTextLower = 8030,
     kTextRaise = 8031,
-    kTextHelp = 8032,
     kTextUnit = 8039,
     kTextNextStep = 8040,
 };
@@ -68,18 +65,18 @@ QString percent(double value, bool sign = false) {
 } // namespace
 
 ReasoningWnd::ReasoningWnd(Simulation& simulation, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_simulation(simulation) {
+    : RecorderWindow(simulation, kHelpTopic, parent) {
     setFont(DialogFont());
     auto* unitLabel = new QLabel(this);
     unitLabel->setObjectName(QStringLiteral("unitLabel"));
     m_unit = new QComboBox(this);
     unitLabel->setBuddy(m_unit);
-    m_help = new QPushButton(this);
+    QPushButton* help = createHelpButton();
     auto* top = new QHBoxLayout;
     top->addWidget(unitLabel);
     top->addWidget(m_unit);
     top->addStretch(1);
-    top->addWidget(m_help);
+    top->addWidget(help);
     m_panel = new ReasoningPanel(*this, simulation, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(dluX(4), dluY(4), dluX(4), dluY(4));
@@ -88,13 +85,12 @@ ReasoningWnd::ReasoningWnd(Simulation& simulation, QWidget* parent)
 
     relabel();
     connect(m_unit, &QComboBox::currentIndexChanged, this, [this] { m_panel->update(); });
-    connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
-    m_subscription = m_simulation.observeInstants([this](EventKernel::Ms, bool tickRan) {
+    observeInstants([this](EventKernel::Ms, bool tickRan) {
         if (tickRan) {
             follow();
         }
         // A step of the unit shown, or the pause starting or ending, changes what it says.
-        const RegulatorReasoning why = ExplainRegulator(m_simulation, unit());
+        const RegulatorReasoning why = ExplainRegulator(this->simulation(), unit());
         if (tickRan || why.step.number != m_lastStep || why.commandPause != m_lastPause) {
             m_lastStep = why.step.number;
             m_lastPause = why.commandPause;
@@ -104,19 +100,19 @@ ReasoningWnd::ReasoningWnd(Simulation& simulation, QWidget* parent)
     resize(dluX(200), dluY(190));
 }
 
-ReasoningWnd::~ReasoningWnd() {}
+ReasoningWnd::~ReasoningWnd() = default;
 
 void ReasoningWnd::relabel() {
     setWindowTitle(InsightText(kTextTitle));
     findChild<QLabel*>(QStringLiteral("unitLabel"))->setText(InsightText(kTextUnit));
-    m_help->setText(InsightText(kTextHelp));
+    relabelHelp();
     follow();
     m_panel->update();
 }
 
 void ReasoningWnd::follow() {
     // The list holds the present units only; a removed one gives way to the last one left.
-    const int units = m_simulation.mainWindow().unitCount();
+    const int units = simulation().mainWindow().unitCount();
     if (m_unit->count() == units) {
         return;
     }
@@ -139,14 +135,6 @@ void ReasoningWnd::setUnit(int unit) {
 
 int ReasoningWnd::unit() const {
     return std::max(0, m_unit->currentIndex());
-}
-
-void ReasoningWnd::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        ShowHelp(this, kHelpTopic);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 ReasoningPanel::ReasoningPanel(ReasoningWnd& owner, Simulation& simulation, QWidget* parent)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "kelvra/engine/reasoning.h"
-#include "kelvra/engine/subscription.h"
+#include "kelvra/shell/recorderwindow_view.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -19,7 +19,7 @@ class Simulation;
 // integrator's progress towards a command, the time to the next command and the command
 // pause, all from the regulator's own step (ExplainRegulator). It repaints when the unit has
 // stepped or the simulation ticked, never on a clock of its own.
-class ReasoningWnd : public QWidget {
+class ReasoningWnd : public RecorderWindow {
     Q_OBJECT
 public:
     static constexpr int kHelpTopic = 4003;
@@ -33,19 +33,12 @@ public:
     int unit() const;
 
     QComboBox* unitChoice() { return m_unit; }
-    QPushButton* helpButton() { return m_help; }
     ReasoningPanel* panel() { return m_panel; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void follow();
 
-    Simulation& m_simulation;
-    InstantSubscription m_subscription;
     QComboBox* m_unit = nullptr;
-    QPushButton* m_help = nullptr;
     ReasoningPanel* m_panel = nullptr;
     long m_lastStep = -1;
     bool m_lastPause = false;

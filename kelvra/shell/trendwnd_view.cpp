@@ -6,12 +6,10 @@
 #include "kelvra/engine/main_window_model.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
-#include "kelvra/help/helpwnd_view.h"
 #include "kelvra/params/desktop_settings.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/shell/recorderview_common_view.h"
-#include "platform/qt/message_sink_view.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -19,7 +17,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
@@ -214,7 +211,7 @@ long long gridStepMs(long long window) {
 } // namespace
 
 TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_recorder(recorder), m_simulation(simulation) {
+    : RecorderWindow(simulation, kHelpTopic, parent), m_recorder(recorder) {
     setFont(LayoutFont());
     // The choices sit in a column that scrolls when the window is short: units appearing or a
     // larger zoom never make the window grow over its neighbours.
@@ -279,11 +276,11 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
     m_csv = new QPushButton(this);
     m_png = new QPushButton(this);
     m_svg = new QPushButton(this);
-    m_help = new QPushButton(this);
+    QPushButton* help = createHelpButton();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_pause);
     buttons->addStretch(1);
-    for (QPushButton* button : {m_csv, m_png, m_svg, m_help}) {
+    for (QPushButton* button : {m_csv, m_png, m_svg, help}) {
         buttons->addWidget(button);
     }
 
@@ -327,36 +324,19 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
         m_chart->update();
     });
     connect(m_pause, &QPushButton::toggled, this, &TrendWnd::pauseToggled);
-    connect(m_csv, &QPushButton::clicked, this, [this] {
-        const QString path =
-            ChooseExportFile(this, ExportKind::Csv, QStringLiteral("trend.csv"), m_chooser);
-        if (!path.isEmpty()) {
-            exportCsv(path);
-        }
-    });
-    connect(m_png, &QPushButton::clicked, this, [this] {
-        const QString path =
-            ChooseExportFile(this, ExportKind::Png, QStringLiteral("trend.png"), m_chooser);
-        if (!path.isEmpty()) {
-            exportPng(path);
-        }
-    });
-    connect(m_svg, &QPushButton::clicked, this, [this] {
-        const QString path =
-            ChooseExportFile(this, ExportKind::Svg, QStringLiteral("trend.svg"), m_chooser);
-        if (!path.isEmpty()) {
-            exportSvg(path);
-        }
-    });
-    connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
-    RegisterMessageOwner(this, this);
+    connectExport(m_csv, ExportKind::Csv, QStringLiteral("trend.csv"),
+                  [this](const QString& path) { return exportCsv(path); });
+    connectExport(m_png, ExportKind::Png, QStringLiteral("trend.png"),
+                  [this](const QString& path) { return exportPng(path); });
+    connectExport(m_svg, ExportKind::Svg, QStringLiteral("trend.svg"),
+                  [this](const QString& path) { return exportSvg(path); });
     connect(m_scroll, &QScrollBar::valueChanged, this, [this](int seconds) {
         if (paused()) {
             m_frozenEnd = static_cast<long long>(seconds) * 1000;
             m_chart->update();
         }
     });
-    m_subscription = m_simulation.observeInstants([this](EventKernel::Ms, bool tickRan) {
+    observeInstants([this](EventKernel::Ms, bool tickRan) {
         if (tickRan) {
             tick();
         }
@@ -365,9 +345,7 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
     resize(dluX(360), dluY(200));
 }
 
-TrendWnd::~TrendWnd() {
-    UnregisterMessageOwner(this);
-}
+TrendWnd::~TrendWnd() = default;
 
 bool TrendWnd::exportCsv(const QString& path) {
     return ExportBytes(this, path, RecordedCsv(m_recorder));
@@ -527,14 +505,6 @@ void TrendWnd::showOnly(int unit) {
     m_voltage->setChecked(true);
 }
 
-void TrendWnd::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        ShowHelp(this, kHelpTopic);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void TrendWnd::fillScaleChoices() {
     // Rebuilt in the language of the day; the spans chosen come from the settings.
     m_voltageScale->clear();
@@ -579,7 +549,7 @@ void TrendWnd::relabel() {
     m_csv->setText(InsightText(8033));
     m_png->setText(InsightText(8034));
     m_svg->setText(trendText(kTextExportSvg));
-    m_help->setText(InsightText(8032));
+    relabelHelp();
 }
 
 bool TrendWnd::paused() const {
@@ -613,7 +583,7 @@ int TrendWnd::tapSpan() const {
 }
 
 void TrendWnd::tick() {
-    const int units = m_simulation.mainWindow().unitCount();
+    const int units = simulation().mainWindow().unitCount();
     for (int k = 0; k < 10; ++k) {
         m_units[static_cast<std::size_t>(k)]->setHidden(k >= units);
     }
@@ -663,106 +633,224 @@ void TrendChart::paintEvent(QPaintEvent*) {
     paintChart(p, QRectF(rect()));
 }
 
+// What one paint of the chart works with, from its first step to its last: the painter and
+// its font, what is shown, the samples in the window and where the panes stand.
+struct TrendChart::Pass {
+    Pass(QPainter& painter, const QRectF& into)
+        : p(painter), area(into), metrics(painter.font(), painter.device()),
+          textH(metrics.height()) {}
+
+    QPainter& p;
+    QRectF area;
+    QFontMetricsF metrics;
+    double textH;
+    bool showVoltage = false;
+    bool showTap = false;
+    bool showCurrent = false;
+    bool showLoadCurrent = false;
+    bool showLower = false;
+    double nominal = 0.0;
+    bool showBusbar = false;
+    bool showLoadVoltage = false;
+    long long window = 0;
+    long long start = 0;
+    long long end = 0;
+    std::size_t first = 0;
+    std::size_t last = 0; // one past
+    std::vector<const TickSample*> shown;
+    std::vector<int> units;
+    double setpoint = 100.0;
+    double upperH = 0.0;
+    double lowerH = 0.0;
+    double paneGap = 0.0;
+    QRectF upper;
+    QRectF lower;
+    QRectF plot;
+    // The ranges of what is shown, and its lines, gathered in value space.
+    Range volts;
+    Range taps;
+    Range amps;
+    std::vector<Trace> traces;
+
+    double xAt(long long t) const {
+        return plot.left() +
+               static_cast<double>(t - start) / static_cast<double>(window) * plot.width();
+    }
+    static double yIn(const QRectF& r, const AxisTicks& axis, double v) {
+        return r.bottom() - (v - axis.lo) / (axis.hi - axis.lo) * r.height();
+    }
+    static QString tickText(const AxisTicks& axis, double v) {
+        return QString::number(v, 'f', axis.decimals).replace(QLatin1Char('-'), QChar(0x2212));
+    }
+};
+
+namespace {
+const QColor kGridColour(220, 220, 220);
+} // namespace
+
 void TrendChart::paintChart(QPainter& p, const QRectF& area) {
     m_seriesDrawn = 0;
     m_samplesShown = 0;
     m_labels.clear();
     p.fillRect(area, Qt::white);
-    const QFontMetricsF metrics(p.font(), p.device());
-    const double textH = metrics.height();
-    const bool showVoltage = m_owner.voltageBox()->isChecked();
-    const bool showTap = m_owner.tapBox()->isChecked();
-    const bool showCurrent = m_owner.currentBox()->isChecked();
-    const bool showLoadCurrent = m_owner.loadCurrentBox()->isChecked();
-    const bool showLower = showCurrent || showLoadCurrent;
-    const double nominal = Globals().nominalVoltage();
-    const bool showBusbar = m_owner.busbarBox()->isChecked() && nominal > 0;
-    const bool showLoadVoltage = m_owner.loadVoltageBox()->isChecked() && nominal > 0;
+    Pass pass(p, area);
+    gatherShown(pass);
+    if (!layOutPanes(pass)) {
+        return;
+    }
+    drawAxes(pass);
+    drawAxisTitles(pass);
+    if (m_samplesShown == 0) {
+        return;
+    }
+    gatherTraces(pass);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.save();
+    p.setClipRect(pass.plot);
+    drawBands(pass);
+    drawTraces(pass);
+    p.restore();
+    labelBands(pass);
+}
 
-    const long long window = m_owner.windowMs();
+void TrendChart::label(Pass& pass, const QString& text, double x, double baseline) {
+    pass.p.drawText(QPointF(x, baseline), text);
+    m_labels.push_back({text, QRectF(x, baseline - pass.metrics.ascent(),
+                                     pass.metrics.horizontalAdvance(text), pass.metrics.height())});
+}
+
+void TrendChart::gatherShown(Pass& pass) {
+    pass.showVoltage = m_owner.voltageBox()->isChecked();
+    pass.showTap = m_owner.tapBox()->isChecked();
+    pass.showCurrent = m_owner.currentBox()->isChecked();
+    pass.showLoadCurrent = m_owner.loadCurrentBox()->isChecked();
+    pass.showLower = pass.showCurrent || pass.showLoadCurrent;
+    pass.nominal = Globals().nominalVoltage();
+    pass.showBusbar = m_owner.busbarBox()->isChecked() && pass.nominal > 0;
+    pass.showLoadVoltage = m_owner.loadVoltageBox()->isChecked() && pass.nominal > 0;
+
+    pass.window = m_owner.windowMs();
     // Until a whole window has run, the chart fills from the left rather than showing time
     // before the start.
-    const long long end = std::max(m_owner.viewEnd(), window);
-    const long long start = end - window;
-    m_start = start;
-    m_end = end;
-    const std::size_t first = firstAtOrAfter(m_recorder, start);
-    const std::size_t last = firstAtOrAfter(m_recorder, end + 1); // one past
-    m_samplesShown = last > first ? last - first : 0;
+    pass.end = std::max(m_owner.viewEnd(), pass.window);
+    pass.start = pass.end - pass.window;
+    m_start = pass.start;
+    m_end = pass.end;
+    pass.first = firstAtOrAfter(m_recorder, pass.start);
+    pass.last = firstAtOrAfter(m_recorder, pass.end + 1); // one past
+    m_samplesShown = pass.last > pass.first ? pass.last - pass.first : 0;
 
-    std::vector<const TickSample*> shown;
-    shown.reserve(m_samplesShown);
-    for (std::size_t i = first; i < last; ++i) {
-        shown.push_back(&m_recorder.at(i));
+    pass.shown.reserve(m_samplesShown);
+    for (std::size_t i = pass.first; i < pass.last; ++i) {
+        pass.shown.push_back(&m_recorder.at(i));
     }
-    std::vector<int> units;
     for (int k = 0; k < 10; ++k) {
         if (m_owner.unitChosen(k)) {
-            units.push_back(k);
+            pass.units.push_back(k);
         }
     }
+}
 
+void TrendChart::findRanges(Pass& pass) const {
     // The ranges of what is shown, and the setpoint the voltage axis counts from: that of the
     // first unit shown, as it is at the right edge.
-    Range volts;
-    Range taps;
-    Range amps;
-    double setpoint = 100.0;
+    Range& volts = pass.volts;
+    Range& taps = pass.taps;
+    Range& amps = pass.amps;
     bool setpointFound = false;
-    for (auto it = shown.rbegin(); it != shown.rend() && !setpointFound; ++it) {
-        for (int k : units) {
+    for (auto it = pass.shown.rbegin(); it != pass.shown.rend() && !setpointFound; ++it) {
+        for (int k : pass.units) {
             const UnitSample& u = (*it)->unit[static_cast<std::size_t>(k)];
             if (u.present != 0) {
-                setpoint = u.setpoint;
+                pass.setpoint = u.setpoint;
                 setpointFound = true;
                 break;
             }
         }
     }
-    for (const TickSample* sample : shown) {
+    for (const TickSample* sample : pass.shown) {
         const TickSample& s = *sample;
-        if (showBusbar) {
-            volts.add(s.busbar / nominal * 100.0);
+        if (pass.showBusbar) {
+            volts.add(s.busbar / pass.nominal * 100.0);
         }
-        if (showLoadVoltage) {
-            volts.add(s.load / nominal * 100.0);
+        if (pass.showLoadVoltage) {
+            volts.add(s.load / pass.nominal * 100.0);
         }
-        if (showLoadCurrent) {
+        if (pass.showLoadCurrent) {
             amps.add(s.lineCurrent);
         }
-        for (int k : units) {
+        for (int k : pass.units) {
             const UnitSample& u = s.unit[static_cast<std::size_t>(k)];
             if (u.present == 0) {
                 continue;
             }
-            if (showVoltage) {
+            if (pass.showVoltage) {
                 volts.add(u.voltage);
                 volts.add(u.setpoint * (1.0 + u.band / 100.0));
                 volts.add(u.setpoint * (1.0 - u.band / 100.0));
             }
-            if (showTap) {
+            if (pass.showTap) {
                 taps.add(u.tap);
             }
-            if (showCurrent) {
+            if (pass.showCurrent) {
                 amps.add(u.primaryCurrent);
             }
         }
     }
+}
 
+bool TrendChart::layOutPanes(Pass& pass) {
+    findRanges(pass);
     // Rows from the top: the axes' titles, the voltage pane, the current's title and pane, the
     // times and the time axis's title. Labels sit centred on their ticks, so half a line of
     // room at each end of a pane keeps the labels of two panes apart.
+    const double textH = pass.textH;
     const double titleRow = textH + 4;
     const double timeRows = 2 * textH + 6;
-    const double paneGap = showLower ? textH * 2 : 0;
-    const double panes = area.height() - titleRow - timeRows - paneGap;
-    if (panes < 2 * textH || area.width() < 10 * textH) {
-        return;
+    pass.paneGap = pass.showLower ? textH * 2 : 0;
+    const double panes = pass.area.height() - titleRow - timeRows - pass.paneGap;
+    if (panes < 2 * textH || pass.area.width() < 10 * textH) {
+        return false;
     }
-    const double upperH = showLower ? std::floor(panes * 2 / 3) : panes;
-    const double lowerH = showLower ? panes - upperH : 0;
-    const double gap = textH * 1.4; // between neighbouring labels of one axis
+    pass.upperH = pass.showLower ? std::floor(panes * 2 / 3) : panes;
+    pass.lowerH = pass.showLower ? panes - pass.upperH : 0;
+    fitScales(pass);
 
+    double labelsLeft = 0;
+    for (double v : m_volts.values) {
+        labelsLeft =
+            std::max(labelsLeft, pass.metrics.horizontalAdvance(Pass::tickText(m_volts, v)));
+    }
+    if (pass.showLower) {
+        for (double v : m_amps.values) {
+            labelsLeft =
+                std::max(labelsLeft, pass.metrics.horizontalAdvance(Pass::tickText(m_amps, v)));
+        }
+    }
+    double labelsRight = 0;
+    if (pass.showTap) {
+        for (double v : m_taps.values) {
+            labelsRight =
+                std::max(labelsRight, pass.metrics.horizontalAdvance(Pass::tickText(m_taps, v)));
+        }
+    }
+    const QRectF& area = pass.area;
+    const double left = area.left() + labelsLeft + 8;
+    const double right = area.right() - (pass.showTap ? labelsRight + 10 : textH);
+    pass.upper = QRectF(left, area.top() + titleRow, right - left, pass.upperH);
+    pass.lower = QRectF(left, pass.upper.bottom() + pass.paneGap, right - left, pass.lowerH);
+    pass.plot = QRectF(pass.upper.topLeft(),
+                       pass.showLower ? pass.lower.bottomRight() : pass.upper.bottomRight());
+    return true;
+}
+
+void TrendChart::fitScales(const Pass& pass) {
+    const Range& volts = pass.volts;
+    const Range& taps = pass.taps;
+    const Range& amps = pass.amps;
+    const double upperH = pass.upperH;
+    const double setpoint = pass.setpoint;
+    const double gap = pass.textH * 1.4; // between neighbouring labels of one axis
     const int voltageSpan = m_owner.voltageSpan();
     const int tapSpan = m_owner.tapSpan();
     if (voltageSpan > 0) {
@@ -780,227 +868,205 @@ void TrendChart::paintChart(QPainter& p, const QRectF& area) {
         m_taps = taps.empty() ? TapTicks(0, 0, upperH, gap, true)
                               : TapTicks(taps.lo, taps.hi, upperH, gap, true);
     }
-    m_amps = CurrentTicks(amps.empty() ? 0.0 : amps.hi * 1.05, std::max(lowerH, 1.0), gap);
+    m_amps = CurrentTicks(amps.empty() ? 0.0 : amps.hi * 1.05, std::max(pass.lowerH, 1.0), gap);
+}
 
-    const auto tickText = [](const AxisTicks& axis, double v) {
-        return QString::number(v, 'f', axis.decimals).replace(QLatin1Char('-'), QChar(0x2212));
-    };
-    double labelsLeft = 0;
-    for (double v : m_volts.values) {
-        labelsLeft = std::max(labelsLeft, metrics.horizontalAdvance(tickText(m_volts, v)));
-    }
-    if (showLower) {
-        for (double v : m_amps.values) {
-            labelsLeft = std::max(labelsLeft, metrics.horizontalAdvance(tickText(m_amps, v)));
-        }
-    }
-    double labelsRight = 0;
-    if (showTap) {
-        for (double v : m_taps.values) {
-            labelsRight = std::max(labelsRight, metrics.horizontalAdvance(tickText(m_taps, v)));
-        }
-    }
-    const double left = area.left() + labelsLeft + 8;
-    const double right = area.right() - (showTap ? labelsRight + 10 : textH);
-    const QRectF upper(left, area.top() + titleRow, right - left, upperH);
-    const QRectF lower(left, upper.bottom() + paneGap, right - left, lowerH);
-    const QRectF plot(upper.topLeft(), showLower ? lower.bottomRight() : upper.bottomRight());
-
-    const auto label = [&](const QString& text, double x, double baseline) {
-        p.drawText(QPointF(x, baseline), text);
-        m_labels.push_back({text, QRectF(x, baseline - metrics.ascent(),
-                                         metrics.horizontalAdvance(text), metrics.height())});
-    };
-    const auto xAt = [&](long long t) {
-        return plot.left() +
-               static_cast<double>(t - start) / static_cast<double>(window) * plot.width();
-    };
-    const auto yIn = [](const QRectF& r, const AxisTicks& axis, double v) {
-        return r.bottom() - (v - axis.lo) / (axis.hi - axis.lo) * r.height();
-    };
-    const QColor gridColour(220, 220, 220);
-
+void TrendChart::drawAxes(Pass& pass) {
+    QPainter& p = pass.p;
+    const QFontMetricsF& metrics = pass.metrics;
+    const QRectF& plot = pass.plot;
     // The time axis's grid lines; its times follow the value axes' labels.
-    const long long step = gridStepMs(window);
-    for (long long t = (start / step + 1) * step; t <= end; t += step) {
-        p.setPen(gridColour);
-        p.drawLine(QPointF(xAt(t), plot.top()), QPointF(xAt(t), plot.bottom()));
+    const long long step = gridStepMs(pass.window);
+    for (long long t = (pass.start / step + 1) * step; t <= pass.end; t += step) {
+        p.setPen(kGridColour);
+        p.drawLine(QPointF(pass.xAt(t), plot.top()), QPointF(pass.xAt(t), plot.bottom()));
     }
 
     // Value axes: grid lines on the left-hand scales, tick marks on the taps' scale.
     const auto valueAxis = [&](const QRectF& r, const AxisTicks& axis, bool atRight) {
         for (double v : axis.values) {
-            const double y = yIn(r, axis, v);
-            const QString text = tickText(axis, v);
+            const double y = Pass::yIn(r, axis, v);
+            const QString text = Pass::tickText(axis, v);
             if (atRight) {
                 p.setPen(Qt::gray);
                 p.drawLine(QPointF(r.right(), y), QPointF(r.right() + 4, y));
                 p.setPen(Qt::black);
-                label(text, r.right() + 6, y + metrics.ascent() / 2 - 1);
+                label(pass, text, r.right() + 6, y + metrics.ascent() / 2 - 1);
             } else {
-                p.setPen(gridColour);
+                p.setPen(kGridColour);
                 p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
                 p.setPen(Qt::black);
-                label(text, r.left() - 4 - metrics.horizontalAdvance(text),
+                label(pass, text, r.left() - 4 - metrics.horizontalAdvance(text),
                       y + metrics.ascent() / 2 - 1);
             }
         }
     };
-    valueAxis(upper, m_volts, false);
-    if (showLower) {
-        valueAxis(lower, m_amps, false);
+    valueAxis(pass.upper, m_volts, false);
+    if (pass.showLower) {
+        valueAxis(pass.lower, m_amps, false);
     }
-    if (showTap) {
-        valueAxis(upper, m_taps, true);
+    if (pass.showTap) {
+        valueAxis(pass.upper, m_taps, true);
     }
     p.setPen(Qt::gray);
     p.setBrush(Qt::NoBrush);
-    p.drawRect(upper);
-    if (showLower) {
-        p.drawRect(lower);
+    p.drawRect(pass.upper);
+    if (pass.showLower) {
+        p.drawRect(pass.lower);
     }
     // The times under the chart, each where it covers no other label (the lowest tap's, at
     // the right edge), and what they are.
-    for (long long t = (start / step + 1) * step; t <= end; t += step) {
-        const double x = xAt(t);
+    for (long long t = (pass.start / step + 1) * step; t <= pass.end; t += step) {
+        const double x = pass.xAt(t);
         const QString text = SimulatedTime(t, false);
         const double w = metrics.horizontalAdvance(text);
         const QRectF box(x - w / 2, plot.bottom() + 3, w, metrics.height());
-        bool free = box.left() >= plot.left() && box.right() <= area.right();
+        bool free = box.left() >= plot.left() && box.right() <= pass.area.right();
         for (const Label& other : m_labels) {
             free = free && !other.rect.intersects(box);
         }
         if (free) {
             p.setPen(Qt::black);
-            label(text, box.left(), box.top() + metrics.ascent());
+            label(pass, text, box.left(), box.top() + metrics.ascent());
         }
     }
+}
+
+void TrendChart::drawAxisTitles(Pass& pass) {
+    QPainter& p = pass.p;
+    const QFontMetricsF& metrics = pass.metrics;
     p.setPen(Qt::black);
     const QString timeTitle = trendText(kTextTimeAxis);
-    label(timeTitle, plot.center().x() - metrics.horizontalAdvance(timeTitle) / 2,
-          plot.bottom() + 3 + textH + 2 + metrics.ascent());
+    label(pass, timeTitle, pass.plot.center().x() - metrics.horizontalAdvance(timeTitle) / 2,
+          pass.plot.bottom() + 3 + pass.textH + 2 + metrics.ascent());
 
     // What the scales mean, above their panes.
     p.setPen(Qt::black);
-    label(QStringLiteral("%1 [%]").arg(RecorderText(kTextVoltage)), upper.left(),
-          upper.top() - 4 - metrics.descent());
-    if (showTap) {
+    label(pass, QStringLiteral("%1 [%]").arg(RecorderText(kTextVoltage)), pass.upper.left(),
+          pass.upper.top() - 4 - metrics.descent());
+    if (pass.showTap) {
         const QString tapText = RecorderText(kTextTap);
-        label(tapText, upper.right() - metrics.horizontalAdvance(tapText),
-              upper.top() - 4 - metrics.descent());
+        label(pass, tapText, pass.upper.right() - metrics.horizontalAdvance(tapText),
+              pass.upper.top() - 4 - metrics.descent());
     }
-    if (showLower) {
-        label(trendText(kTextCurrentAxis), lower.left(), lower.top() - 4 - metrics.descent());
+    if (pass.showLower) {
+        label(pass, trendText(kTextCurrentAxis), pass.lower.left(),
+              pass.lower.top() - 4 - metrics.descent());
     }
+}
 
-    if (m_samplesShown == 0) {
-        return;
-    }
+void TrendChart::gatherTraces(Pass& pass) const {
     // The lines, in drawing order: busbar and load, then per unit its voltage, tap and current,
     // then the load's current.
-    std::vector<Trace> traces;
-    if (showBusbar) {
+    std::vector<Trace>& traces = pass.traces;
+    if (pass.showBusbar) {
         traces.emplace_back(Trace::Pane::Upper, &m_volts, signalPen(Signal::Busbar, Qt::black));
     }
-    if (showLoadVoltage) {
+    if (pass.showLoadVoltage) {
         traces.emplace_back(Trace::Pane::Upper, &m_volts,
                             signalPen(Signal::LoadVoltage, Qt::black));
     }
-    for (int k : units) {
+    for (int k : pass.units) {
         const QColor colour = UnitColour(k);
-        if (showVoltage) {
+        if (pass.showVoltage) {
             traces.emplace_back(Trace::Pane::Upper, &m_volts, signalPen(Signal::Voltage, colour));
         }
-        if (showTap) {
+        if (pass.showTap) {
             traces.emplace_back(Trace::Pane::Upper, &m_taps, signalPen(Signal::Tap, colour), true);
         }
-        if (showCurrent) {
+        if (pass.showCurrent) {
             traces.emplace_back(Trace::Pane::Lower, &m_amps, signalPen(Signal::Current, colour));
         }
     }
-    if (showLoadCurrent) {
+    if (pass.showLoadCurrent) {
         traces.emplace_back(Trace::Pane::Lower, &m_amps, signalPen(Signal::LoadCurrent, Qt::black));
     }
     // One walk over the samples gathers every line: a sample is some hundred bytes, and a full
     // ring walked once per line would cost more than the drawing.
-    for (const TickSample* sample : shown) {
+    for (const TickSample* sample : pass.shown) {
         const TickSample& s = *sample;
-        const int column = static_cast<int>(xAt(s.at));
+        const int column = static_cast<int>(pass.xAt(s.at));
         Trace* trace = traces.data();
-        if (showBusbar) {
-            (trace++)->add(column, s.busbar / nominal * 100.0);
+        if (pass.showBusbar) {
+            (trace++)->add(column, s.busbar / pass.nominal * 100.0);
         }
-        if (showLoadVoltage) {
-            (trace++)->add(column, s.load / nominal * 100.0);
+        if (pass.showLoadVoltage) {
+            (trace++)->add(column, s.load / pass.nominal * 100.0);
         }
-        for (int k : units) {
+        for (int k : pass.units) {
             const UnitSample& u = s.unit[static_cast<std::size_t>(k)];
             const bool present = u.present != 0;
-            if (showVoltage) {
+            if (pass.showVoltage) {
                 if (present) {
                     trace->add(column, u.voltage);
                 }
                 ++trace;
             }
-            if (showTap) {
+            if (pass.showTap) {
                 if (present) {
                     trace->add(column, u.tap);
                 }
                 ++trace;
             }
-            if (showCurrent) {
+            if (pass.showCurrent) {
                 if (present) {
                     trace->add(column, u.primaryCurrent);
                 }
                 ++trace;
             }
         }
-        if (showLoadCurrent) {
+        if (pass.showLoadCurrent) {
             trace->add(column, s.lineCurrent);
         }
     }
+}
 
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.save();
-    p.setClipRect(plot);
+void TrendChart::drawBands(Pass& pass) {
+    if (!pass.showVoltage) {
+        return;
+    }
+    QPainter& p = pass.p;
     // The bands first, under every line. They move only with a new setting, so about two
     // samples per pixel column outline them.
     const std::size_t stride =
-        std::max<std::size_t>(1, m_samplesShown / static_cast<std::size_t>(plot.width() * 2));
-    if (showVoltage) {
-        for (int k : units) {
-            QPolygonF band;
-            std::vector<QPointF> below;
-            for (std::size_t i = first; i < last; i += stride) {
-                const TickSample& s = m_recorder.at(i);
-                const UnitSample& u = s.unit[static_cast<std::size_t>(k)];
-                if (u.present == 0) {
-                    continue;
-                }
-                const double x = xAt(s.at);
-                band << QPointF(x, yIn(upper, m_volts, u.setpoint * (1.0 + u.band / 100.0)));
-                below.emplace_back(x, yIn(upper, m_volts, u.setpoint * (1.0 - u.band / 100.0)));
+        std::max<std::size_t>(1, m_samplesShown / static_cast<std::size_t>(pass.plot.width() * 2));
+    for (int k : pass.units) {
+        QPolygonF band;
+        std::vector<QPointF> below;
+        for (std::size_t i = pass.first; i < pass.last; i += stride) {
+            const TickSample& s = m_recorder.at(i);
+            const UnitSample& u = s.unit[static_cast<std::size_t>(k)];
+            if (u.present == 0) {
+                continue;
             }
-            for (auto it = below.rbegin(); it != below.rend(); ++it) {
-                band << *it;
-            }
-            QColor fill = UnitColour(k);
-            fill.setAlpha(28);
-            p.setPen(Qt::NoPen);
-            p.setBrush(fill);
-            p.drawPolygon(band);
+            const double x = pass.xAt(s.at);
+            band << QPointF(x, Pass::yIn(pass.upper, m_volts, u.setpoint * (1.0 + u.band / 100.0)));
+            below.emplace_back(x,
+                               Pass::yIn(pass.upper, m_volts, u.setpoint * (1.0 - u.band / 100.0)));
         }
+        for (auto it = below.rbegin(); it != below.rend(); ++it) {
+            band << *it;
+        }
+        QColor fill = UnitColour(k);
+        fill.setAlpha(28);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawPolygon(band);
     }
+}
+
+void TrendChart::drawTraces(Pass& pass) {
+    QPainter& p = pass.p;
     p.setBrush(Qt::NoBrush);
     const bool wideOnRaster =
         p.paintEngine() != nullptr && p.paintEngine()->type() == QPaintEngine::Raster;
     std::vector<QLineF> segments;
-    for (Trace& trace : traces) {
+    for (Trace& trace : pass.traces) {
         trace.flush();
         if (trace.points.isEmpty()) {
             continue;
         }
-        const QRectF& r = trace.pane == Trace::Pane::Upper ? upper : lower;
+        const QRectF& r = trace.pane == Trace::Pane::Upper ? pass.upper : pass.lower;
         const double scaleY = r.height() / (trace.axis->hi - trace.axis->lo);
         for (QPointF& point : trace.points) {
             point.setY(r.bottom() - (point.y() - trace.axis->lo) * scaleY);
@@ -1022,44 +1088,49 @@ void TrendChart::paintChart(QPainter& p, const QRectF& area) {
         }
         ++m_seriesDrawn;
     }
-    p.restore();
+}
 
+void TrendChart::labelBands(Pass& pass) {
     // The bands named at the right edge, one label for the units that share a setting, placed
     // only where it hides no other label.
-    if (showVoltage) {
-        std::map<std::pair<float, float>, QStringList> bands;
-        const TickSample& newest = *shown.back();
-        for (int k : units) {
-            const UnitSample& u = newest.unit[static_cast<std::size_t>(k)];
-            if (u.present != 0) {
-                bands[{u.setpoint, u.band}] << UnitLetter(k);
-            }
+    if (!pass.showVoltage) {
+        return;
+    }
+    QPainter& p = pass.p;
+    const QFontMetricsF& metrics = pass.metrics;
+    const QRectF& upper = pass.upper;
+    std::map<std::pair<float, float>, QStringList> bands;
+    const TickSample& newest = *pass.shown.back();
+    for (int k : pass.units) {
+        const UnitSample& u = newest.unit[static_cast<std::size_t>(k)];
+        if (u.present != 0) {
+            bands[{u.setpoint, u.band}] << UnitLetter(k);
         }
-        for (const auto& [setting, letters] : bands) {
-            const QString text = filled(trendText(kTextBandLabel),
-                                        {letters.join(QStringLiteral(", ")),
-                                         settingText(setting.first), settingText(setting.second)});
-            const double w = metrics.horizontalAdvance(text);
-            const double top = yIn(upper, m_volts, setting.first * (1.0 + setting.second / 100.0));
-            double baseline = top - 3 - metrics.descent();
-            if (baseline - metrics.ascent() < upper.top()) {
-                const double bottom =
-                    yIn(upper, m_volts, setting.first * (1.0 - setting.second / 100.0));
-                baseline = bottom + 3 + metrics.ascent();
-            }
-            const QRectF box(upper.right() - w - 4, baseline - metrics.ascent(), w,
-                             metrics.height());
-            bool free = upper.contains(box);
-            for (const Label& other : m_labels) {
-                free = free && !other.rect.intersects(box);
-            }
-            if (!free) {
-                continue;
-            }
-            p.fillRect(box.adjusted(-2, 0, 2, 0), QColor(255, 255, 255, 200));
-            p.setPen(UnitColour(letters.front().at(0).unicode() - 'A'));
-            label(text, box.left(), baseline);
+    }
+    for (const auto& [setting, letters] : bands) {
+        const QString text = filled(trendText(kTextBandLabel),
+                                    {letters.join(QStringLiteral(", ")), settingText(setting.first),
+                                     settingText(setting.second)});
+        const double w = metrics.horizontalAdvance(text);
+        const double top =
+            Pass::yIn(upper, m_volts, setting.first * (1.0 + setting.second / 100.0));
+        double baseline = top - 3 - metrics.descent();
+        if (baseline - metrics.ascent() < upper.top()) {
+            const double bottom =
+                Pass::yIn(upper, m_volts, setting.first * (1.0 - setting.second / 100.0));
+            baseline = bottom + 3 + metrics.ascent();
         }
+        const QRectF box(upper.right() - w - 4, baseline - metrics.ascent(), w, metrics.height());
+        bool free = upper.contains(box);
+        for (const Label& other : m_labels) {
+            free = free && !other.rect.intersects(box);
+        }
+        if (!free) {
+            continue;
+        }
+        p.fillRect(box.adjusted(-2, 0, 2, 0), QColor(255, 255, 255, 200));
+        p.setPen(UnitColour(letters.front().at(0).unicode() - 'A'));
+        label(pass, text, box.left(), baseline);
     }
 }
 

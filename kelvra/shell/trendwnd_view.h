@@ -3,7 +3,7 @@
 
 #include "kelvra/engine/subscription.h"
 #include "kelvra/engine/trend_axes.h"
-#include "kelvra/shell/recorderview_common_view.h"
+#include "kelvra/shell/recorderwindow_view.h"
 
 #include <QRectF>
 #include <QStringList>
@@ -29,7 +29,7 @@ class TrendChart;
 // the chosen units' voltages with their bands, their taps as steps and, below, the currents. It
 // repaints when the recorder has taken a new sample, never on a clock of its own, so an idle
 // simulation costs it nothing.
-class TrendWnd : public QWidget {
+class TrendWnd : public RecorderWindow {
     Q_OBJECT
 public:
     static constexpr std::array<int, 4> kWindowMinutes{2, 10, 30, 120};
@@ -62,7 +62,6 @@ public:
     QPushButton* csvButton() { return m_csv; }
     QPushButton* pngButton() { return m_png; }
     QPushButton* svgButton() { return m_svg; }
-    QPushButton* helpButton() { return m_help; }
 
     // The whole ring as kelvra-sim's CSV, and the chart as it is drawn now as a picture with a
     // title, the time span shown and a legend, written atomically; false, after a box that says
@@ -70,8 +69,6 @@ public:
     bool exportCsv(const QString& path);
     bool exportPng(const QString& path);
     bool exportSvg(const QString& path);
-    // Stands in for the file dialogs of the export buttons (tests).
-    void setExportChooser(ExportChooser chooser) { m_chooser = std::move(chooser); }
 
     // The title of the lesson open, if any: the exported pictures name it.
     void setLessonTitle(const QString& title) { m_lessonTitle = title; }
@@ -93,9 +90,6 @@ public:
     int voltageSpan() const;
     int tapSpan() const;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void tick();
     void pauseToggled(bool paused);
@@ -107,8 +101,6 @@ private:
     void paintPicture(QPainter& p, const QRectF& area);
 
     Recorder& m_recorder;
-    Simulation& m_simulation;
-    InstantSubscription m_subscription;
     std::array<QCheckBox*, 10> m_units{};
     QCheckBox* m_busbar = nullptr;
     QCheckBox* m_loadVoltage = nullptr;
@@ -125,8 +117,6 @@ private:
     QPushButton* m_csv = nullptr;
     QPushButton* m_png = nullptr;
     QPushButton* m_svg = nullptr;
-    QPushButton* m_help = nullptr;
-    ExportChooser m_chooser;
     long long m_frozenEnd = 0;
     QString m_lessonTitle;
     QStringList m_pictureTexts;
@@ -171,6 +161,25 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A paint's steps, in their order; each reads what the ones before it found.
+    struct Pass;
+    void gatherShown(Pass& pass);
+    // The ranges of what is shown and the setpoint the voltage axis counts from.
+    void findRanges(Pass& pass) const;
+    // The ranges, the scales and the panes' places; false where the area is too small.
+    bool layOutPanes(Pass& pass);
+    void fitScales(const Pass& pass);
+    // Grid, value axes with their labels, the panes' frames and the times.
+    void drawAxes(Pass& pass);
+    void drawAxisTitles(Pass& pass);
+    void gatherTraces(Pass& pass) const;
+    void drawBands(Pass& pass);
+    void drawTraces(Pass& pass);
+    // The bands' settings at the right edge, where they hide no other label.
+    void labelBands(Pass& pass);
+    // Writes a text and keeps where it stands.
+    void label(Pass& pass, const QString& text, double x, double baseline);
+
     TrendWnd& m_owner;
     Recorder& m_recorder;
     int m_seriesDrawn = 0;
