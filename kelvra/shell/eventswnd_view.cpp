@@ -8,6 +8,7 @@
 #include "kelvra/engine/simulation.h"
 #include "kelvra/help/helpwnd_view.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/shell/paced_repaint_view.h"
 #include "kelvra/shell/recorderview_common_view.h"
 #include "platform/qt/message_sink_view.h"
 #include "platform/qt/resource_images_view.h"
@@ -258,13 +259,21 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     });
     connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
     RegisterMessageOwner(this, this);
-    m_observerId = m_simulation.addInstantObserver([this](EventKernel::Ms, bool tickRan) {
-        followUnits();
-        if (m_recorder.loggedTotal() != m_seen) {
-            appendNew();
-        }
-        if (tickRan) {
+    m_pacer = new PacedRepaint(
+        kPaceMs,
+        [this] {
+            followUnits();
+            if (m_recorder.loggedTotal() != m_seen) {
+                appendNew();
+            }
             refreshCounters();
+        },
+        this);
+    m_observerId = m_simulation.addInstantObserver([this](EventKernel::Ms, bool tickRan) {
+        // A tick may have grown a unit's time outside the band; the log grows at any instant.
+        if (tickRan || m_recorder.loggedTotal() != m_seen ||
+            m_unitFilter->count() != m_simulation.mainWindow().unitCount() + 1) {
+            m_pacer->changed();
         }
     });
     refill();

@@ -27,6 +27,7 @@
 #include "kelvra/shell/lessonpane_view.h"
 #include "kelvra/shell/netpanelwnd_view.h"
 #include "kelvra/shell/nominalvoltagedlg_view.h"
+#include "kelvra/shell/paced_repaint_view.h"
 #include "kelvra/shell/reasoningwnd_view.h"
 #include "kelvra/shell/scrollsurface_view.h"
 #include "kelvra/shell/trafodlg_view.h"
@@ -286,6 +287,7 @@ EventsWnd* MainWnd::eventsWnd() {
 void MainWnd::showTrend() {
     if (m_trend == nullptr) {
         m_trend = new TrendWnd(*m_recorder, m_simulation, this);
+        m_trend->pacer()->follow(m_driver);
         m_trend->move(pos() + QPoint(dluX(30), dluY(30)));
         m_trend->setLessonTitle(m_lessonTitle);
     }
@@ -297,6 +299,7 @@ void MainWnd::showTrend() {
 void MainWnd::showEvents() {
     if (m_events == nullptr) {
         m_events = new EventsWnd(*m_recorder, m_simulation, this);
+        m_events->pacer()->follow(m_driver);
         m_events->move(pos() + QPoint(dluX(50), dluY(50)));
     }
     m_events->show();
@@ -311,6 +314,7 @@ ReasoningWnd* MainWnd::reasoningWnd() {
 void MainWnd::showReasoning() {
     if (m_reasoning == nullptr) {
         m_reasoning = new ReasoningWnd(m_simulation, this);
+        m_reasoning->pacer()->follow(m_driver);
         m_reasoning->move(pos() + QPoint(dluX(70), dluY(70)));
     }
     m_reasoning->show();

@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace kelvra {
 
+class PacedRepaint;
 class ReasoningPanel;
 class Simulation;
 
@@ -22,6 +23,8 @@ class ReasoningWnd : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHelpTopic = 4003;
+    // At most one repaint per pace of wall-clock time while the clock runs fast.
+    static constexpr int kPaceMs = 100;
 
     ReasoningWnd(Simulation& simulation, QWidget* parent = nullptr);
     ~ReasoningWnd() override;
@@ -34,6 +37,7 @@ public:
     QComboBox* unitChoice() { return m_unit; }
     QPushButton* helpButton() { return m_help; }
     ReasoningPanel* panel() { return m_panel; }
+    PacedRepaint* pacer() { return m_pacer; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,6 +50,7 @@ private:
     QComboBox* m_unit = nullptr;
     QPushButton* m_help = nullptr;
     ReasoningPanel* m_panel = nullptr;
+    PacedRepaint* m_pacer = nullptr;
     long m_lastStep = -1;
     bool m_lastPause = false;
 };

@@ -10,6 +10,7 @@
 #include "kelvra/params/desktop_settings.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/shell/paced_repaint_view.h"
 #include "kelvra/shell/recorderview_common_view.h"
 #include "platform/qt/message_sink_view.h"
 
@@ -356,9 +357,11 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
             m_chart->update();
         }
     });
+    m_pacer = new PacedRepaint(
+        kPaceMs, [this] { tick(); }, this);
     m_observerId = m_simulation.addInstantObserver([this](EventKernel::Ms, bool tickRan) {
         if (tickRan) {
-            tick();
+            m_pacer->changed();
         }
     });
     tick();
