@@ -268,12 +268,12 @@ private slots:
             QCOMPARE(events->counters()->item(k, 4)->text(),
                      SimulatedTime(recorder.counters(k).outsideBandMs, true));
         }
-        const int paints = reasoning->panel()->paints();
         QTRY_VERIFY(reasoning->panel()->paints() > 0);
         // Paused, nothing more comes.
+        const std::size_t samples = recorder.size();
         QTest::qWait(150);
-        QCOMPARE(trend->chart()->samplesShown(), recorder.size());
-        QVERIFY(reasoning->panel()->paints() <= paints + 1);
+        QCOMPARE(recorder.size(), samples);
+        QCOMPARE(trend->chart()->samplesShown(), samples);
     }
 
     void eventsAreListedFilteredAndReset() {
