@@ -25,6 +25,15 @@
 #   x50, main window alone                 7.5 %, 443 switches/s      2.2 %, 85 wake-ups/s
 #   x50, three windows, busy lesson        40 %, 1563 switches/s      14 %, 573 wake-ups/s
 # ("switches" counted preemptions too; 60-450 of the figures after are preemptions on top.)
+# Then the trend, events and reasoning windows paced (PacedRepaint: at most every 66/100 ms while
+# the clock runs fast, the last state at the end of the last batch); same machine, load average
+# 7-9 then 3-7, two sittings each (medians of 3 and 5 spans of 8 s; idle over 30 s):
+#                                          one frame each             paced
+#   idle, ten units, three windows         0.76 % (above), 108/s      0.90 %, 89 wake-ups/s
+#   x50, main window alone (unchanged)     2.16 %, 86 wake-ups/s      2.69 %, 91 wake-ups/s
+#   x50, three windows, busy lesson        16.7 %, 581 wake-ups/s     8.7 % and 10.9 %, 333-369/s
+# The main window alone is not touched by the pacing: its 2.16 against 2.69 % is the noise of
+# the shared machine. Idle with the windows open stays above 0.6 %: not yet found where.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

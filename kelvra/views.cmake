@@ -30,6 +30,7 @@ add_library(kelvra_views STATIC
     shell/globaldlg_view.cpp
     help/helpwnd_view.cpp
     shell/kernel_driver_view.cpp
+    shell/paced_repaint_view.cpp
     shell/languagedlg_view.cpp
     shell/mainwnd_view.cpp
     shell/mainwnd_time_view.cpp

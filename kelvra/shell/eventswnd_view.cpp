@@ -7,6 +7,7 @@
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/shell/paced_repaint_view.h"
 #include "kelvra/shell/recorderview_common_view.h"
 #include "platform/qt/resource_images_view.h"
 
@@ -248,13 +249,21 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     });
     connectExport(m_csv, ExportKind::Csv, QStringLiteral("events.csv"),
                   [this](const QString& path) { return exportCsv(path); });
-    observeInstants([this](EventKernel::Ms, bool tickRan) {
-        followUnits();
-        if (m_recorder.loggedTotal() != m_seen) {
-            appendNew();
-        }
-        if (tickRan) {
+    m_pacer = new PacedRepaint(
+        kPaceMs,
+        [this] {
+            followUnits();
+            if (m_recorder.loggedTotal() != m_seen) {
+                appendNew();
+            }
             refreshCounters();
+        },
+        this);
+    observeInstants([this](EventKernel::Ms, bool tickRan) {
+        // A tick may have grown a unit's time outside the band; the log grows at any instant.
+        if (tickRan || m_recorder.loggedTotal() != m_seen ||
+            m_unitFilter->count() != simulation().mainWindow().unitCount() + 1) {
+            m_pacer->changed();
         }
     });
     refill();

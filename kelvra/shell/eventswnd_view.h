@@ -13,6 +13,7 @@ class QTableWidget;
 namespace kelvra {
 
 class EventLogModel;
+class PacedRepaint;
 class Recorder;
 struct RecorderEvent;
 class Simulation;
@@ -26,6 +27,8 @@ public:
     // The kind filter's choices, in the order of the list.
     enum class KindFilter { All, Commands, Taps, Modes, Network, FilesAndUnits };
     static constexpr int kHelpTopic = 4002;
+    // At most one refresh per pace of wall-clock time while the clock runs fast.
+    static constexpr int kPaceMs = 100;
 
     EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent = nullptr);
     ~EventsWnd() override;
@@ -40,6 +43,7 @@ public:
     QComboBox* kindFilter() { return m_kindFilter; }
     QPushButton* resetButton() { return m_reset; }
     QPushButton* csvButton() { return m_csv; }
+    PacedRepaint* pacer() { return m_pacer; }
 
     // The counters and the whole log as kelvra-sim's --events file, written atomically; false,
     // after a box that says so, when the file could not be written.
@@ -64,6 +68,7 @@ private:
     QComboBox* m_kindFilter = nullptr;
     QPushButton* m_reset = nullptr;
     QPushButton* m_csv = nullptr;
+    PacedRepaint* m_pacer = nullptr;
     std::size_t m_seen = 0; // entries of the log already looked at (Recorder::loggedTotal)
 };
 

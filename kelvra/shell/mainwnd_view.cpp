@@ -28,6 +28,7 @@
 #include "kelvra/shell/lessonpane_view.h"
 #include "kelvra/shell/netpanelwnd_view.h"
 #include "kelvra/shell/nominalvoltagedlg_view.h"
+#include "kelvra/shell/paced_repaint_view.h"
 #include "kelvra/shell/reasoningwnd_view.h"
 #include "kelvra/shell/scrollsurface_view.h"
 #include "kelvra/shell/trafodlg_view.h"
@@ -72,7 +73,7 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
       m_recording(std::make_unique<CsvRecording>(simulation)),
       m_session(std::make_unique<scenario::Session>(simulation, m_recorder.get(),
                                                     scenario::Session::Recording::On)),
-      m_recorderWindows(std::make_unique<RecorderWindows>(*m_recorder, simulation, this)) {
+      m_recorderWindows(std::make_unique<RecorderWindows>(*m_recorder, simulation, this, driver)) {
     setWindowTitle(QString::fromStdString(WindowTitle));
     setWindowIcon(QIcon(ImagePath(QStringLiteral("ico_aaa"))));
     setFont(LayoutFont());

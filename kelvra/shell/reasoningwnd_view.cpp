@@ -7,6 +7,7 @@
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/counted_text.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/shell/paced_repaint_view.h"
 #include "kelvra/shell/recorderview_common_view.h"
 
 #include <QComboBox>
@@ -85,16 +86,20 @@ ReasoningWnd::ReasoningWnd(Simulation& simulation, QWidget* parent)
 
     relabel();
     connect(m_unit, &QComboBox::currentIndexChanged, this, [this] { m_panel->update(); });
-    observeInstants([this](EventKernel::Ms, bool tickRan) {
-        if (tickRan) {
+    m_pacer = new PacedRepaint(
+        kPaceMs,
+        [this] {
             follow();
-        }
+            m_panel->update();
+        },
+        this);
+    observeInstants([this](EventKernel::Ms, bool tickRan) {
         // A step of the unit shown, or the pause starting or ending, changes what it says.
         const RegulatorReasoning why = ExplainRegulator(this->simulation(), unit());
         if (tickRan || why.step.number != m_lastStep || why.commandPause != m_lastPause) {
             m_lastStep = why.step.number;
             m_lastPause = why.commandPause;
-            m_panel->update();
+            m_pacer->changed();
         }
     });
     resize(dluX(200), dluY(190));

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace kelvra {
 
+class PacedRepaint;
 class ReasoningPanel;
 class Simulation;
 
@@ -23,6 +24,8 @@ class ReasoningWnd : public RecorderWindow {
     Q_OBJECT
 public:
     static constexpr int kHelpTopic = 4003;
+    // At most one repaint per pace of wall-clock time while the clock runs fast.
+    static constexpr int kPaceMs = 100;
 
     ReasoningWnd(Simulation& simulation, QWidget* parent = nullptr);
     ~ReasoningWnd() override;
@@ -34,12 +37,14 @@ public:
 
     QComboBox* unitChoice() { return m_unit; }
     ReasoningPanel* panel() { return m_panel; }
+    PacedRepaint* pacer() { return m_pacer; }
 
 private:
     void follow();
 
     QComboBox* m_unit = nullptr;
     ReasoningPanel* m_panel = nullptr;
+    PacedRepaint* m_pacer = nullptr;
     long m_lastStep = -1;
     bool m_lastPause = false;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "kelvra/shell/recorderwindows_view.h"
 
+#include "kelvra/shell/paced_repaint_view.h"
+
 #include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/regulator/vantorpanelwnd_view.h"
 #include "kelvra/shell/eventswnd_view.h"
@@ -26,8 +28,9 @@ void showBeside(QWidget* window, const QWidget* mainWindow, bool created, int of
 
 } // namespace
 
-RecorderWindows::RecorderWindows(Recorder& recorder, Simulation& simulation, QWidget* mainWindow)
-    : m_recorder(recorder), m_simulation(simulation), m_mainWindow(mainWindow) {}
+RecorderWindows::RecorderWindows(Recorder& recorder, Simulation& simulation, QWidget* mainWindow,
+                                 KernelDriver* driver)
+    : m_recorder(recorder), m_simulation(simulation), m_mainWindow(mainWindow), m_driver(driver) {}
 
 RecorderWindows::~RecorderWindows() {
     delete m_trend;
@@ -51,6 +54,7 @@ void RecorderWindows::showTrend() {
     const bool created = m_trend == nullptr;
     if (created) {
         m_trend = new TrendWnd(m_recorder, m_simulation, m_mainWindow);
+        m_trend->pacer()->follow(m_driver);
         m_trend->setLessonTitle(m_lessonTitle);
     }
     showBeside(m_trend, m_mainWindow, created, 30);
@@ -60,6 +64,7 @@ void RecorderWindows::showEvents() {
     const bool created = m_events == nullptr;
     if (created) {
         m_events = new EventsWnd(m_recorder, m_simulation, m_mainWindow);
+        m_events->pacer()->follow(m_driver);
     }
     showBeside(m_events, m_mainWindow, created, 50);
 }
@@ -68,6 +73,7 @@ void RecorderWindows::showReasoning() {
     const bool created = m_reasoning == nullptr;
     if (created) {
         m_reasoning = new ReasoningWnd(m_simulation, m_mainWindow);
+        m_reasoning->pacer()->follow(m_driver);
     }
     showBeside(m_reasoning, m_mainWindow, created, 70);
 }

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace kelvra {
 
+class KernelDriver;
+
 class EventsWnd;
 class ReasoningWnd;
 class Recorder;
@@ -19,7 +21,9 @@ class TrendWnd;
 // change of language or of the lesson reaches those that are open.
 class RecorderWindows {
 public:
-    RecorderWindows(Recorder& recorder, Simulation& simulation, QWidget* mainWindow);
+    // driver, when there is one, paces the windows' repaints by its batches of instants.
+    RecorderWindows(Recorder& recorder, Simulation& simulation, QWidget* mainWindow,
+                    KernelDriver* driver = nullptr);
     // They read the recorder: they go before it does.
     ~RecorderWindows();
     RecorderWindows(const RecorderWindows&) = delete;
@@ -48,6 +52,7 @@ private:
     Recorder& m_recorder;
     Simulation& m_simulation;
     QWidget* m_mainWindow;
+    KernelDriver* m_driver;
     QPointer<TrendWnd> m_trend;
     QPointer<EventsWnd> m_events;
     QPointer<ReasoningWnd> m_reasoning;

@@ -9,6 +9,7 @@
 #include "kelvra/params/desktop_settings.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/shell/paced_repaint_view.h"
 #include "kelvra/shell/recorderview_common_view.h"
 
 #include <QBuffer>
@@ -336,9 +337,11 @@ TrendWnd::TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
             m_chart->update();
         }
     });
+    m_pacer = new PacedRepaint(
+        kPaceMs, [this] { tick(); }, this);
     observeInstants([this](EventKernel::Ms, bool tickRan) {
         if (tickRan) {
-            tick();
+            m_pacer->changed();
         }
     });
     tick();

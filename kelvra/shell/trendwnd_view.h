@@ -21,6 +21,7 @@ class QScrollBar;
 
 namespace kelvra {
 
+class PacedRepaint;
 class Recorder;
 class Simulation;
 class TrendChart;
@@ -37,6 +38,9 @@ public:
     // The exported picture, in px (PNG) or SVG user units: a page's width at a readable size.
     static constexpr int kPictureWidth = 1200;
     static constexpr int kPictureHeight = 800;
+    // At most one repaint per pace of wall-clock time while the clock runs fast: the chart
+    // moves a pixel or two per tick at x50 either way.
+    static constexpr int kPaceMs = 66;
 
     TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent = nullptr);
     ~TrendWnd() override;
@@ -59,6 +63,7 @@ public:
     QPushButton* pauseButton() { return m_pause; }
     QScrollBar* lookBack() { return m_scroll; }
     TrendChart* chart() { return m_chart; }
+    PacedRepaint* pacer() { return m_pacer; }
     QPushButton* csvButton() { return m_csv; }
     QPushButton* pngButton() { return m_png; }
     QPushButton* svgButton() { return m_svg; }
@@ -114,6 +119,7 @@ private:
     QPushButton* m_pause = nullptr;
     QScrollBar* m_scroll = nullptr;
     TrendChart* m_chart = nullptr;
+    PacedRepaint* m_pacer = nullptr;
     QPushButton* m_csv = nullptr;
     QPushButton* m_png = nullptr;
     QPushButton* m_svg = nullptr;

@@ -14,7 +14,10 @@
 #include "kelvra/regulator/vantor_window.h"
 #include "kelvra/shell/application_view.h"
 #include "kelvra/shell/eventswnd_view.h"
+#include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/mainwnd_view.h"
+#include "kelvra/shell/paced_repaint_view.h"
+#include "kelvra/shell/reasoningwnd_view.h"
 #include "kelvra/shell/trendwnd_view.h"
 #include "kelvra/trafo/trafo.h"
 #include "kelvra/trafo/trafo_window.h"
@@ -228,6 +231,49 @@ private slots:
         trend->pauseButton()->click();
         QVERIFY(!trend->lookBack()->isEnabled());
         QCOMPARE(trend->viewEnd(), static_cast<long long>(wnd.recorder().latest().at));
+    }
+
+    void pacedWindowsShowTheLastTickWhenPaused() {
+        // At x50 a tick comes every 16 ms, closer than the windows' pace, so most ticks wait
+        // for a later batch to be shown; the pause brings none, and must show the last one.
+        Simulation sim(2);
+        KernelDriver driver(sim, nullptr);
+        MainWnd wnd(sim, &driver);
+        wnd.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+        driver.start();
+        wnd.command(MenuCmd::TrendWindow);
+        wnd.command(MenuCmd::EventsWindow);
+        wnd.command(MenuCmd::ReasoningWindow);
+        TrendWnd* trend = wnd.trendWnd();
+        EventsWnd* events = wnd.eventsWnd();
+        ReasoningWnd* reasoning = wnd.reasoningWnd();
+        QVERIFY(QTest::qWaitForWindowExposed(trend));
+        driver.setSpeed(50);
+        QTest::qWait(300);
+        // A load step: commands and tap moves for the log and the counters.
+        sim.loadPanel().editField(NetPanel::Value1, "300");
+        sim.loadPanel().editField(NetPanel::Value2, "-150");
+        driver.userChanged();
+        QTest::qWait(600);
+        driver.pause();
+        const Recorder& recorder = wnd.recorder();
+        QVERIFY(recorder.size() > 20);
+        QVERIFY(!trend->pacer()->pending());
+        QVERIFY(!events->pacer()->pending());
+        QVERIFY(!reasoning->pacer()->pending());
+        QTRY_COMPARE(trend->chart()->samplesShown(), recorder.size());
+        QCOMPARE(events->log()->model()->rowCount(), static_cast<int>(recorder.events().size()));
+        for (int k = 0; k < 2; ++k) {
+            QCOMPARE(events->counters()->item(k, 4)->text(),
+                     SimulatedTime(recorder.counters(k).outsideBandMs, true));
+        }
+        QTRY_VERIFY(reasoning->panel()->paints() > 0);
+        // Paused, nothing more comes.
+        const std::size_t samples = recorder.size();
+        QTest::qWait(150);
+        QCOMPARE(recorder.size(), samples);
+        QCOMPARE(trend->chart()->samplesShown(), samples);
     }
 
     void eventsAreListedFilteredAndReset() {
