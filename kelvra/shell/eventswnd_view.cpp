@@ -262,7 +262,7 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     observeInstants([this](EventKernel::Ms, bool tickRan) {
         // A tick may have grown a unit's time outside the band; the log grows at any instant.
         if (tickRan || m_recorder.loggedTotal() != m_seen ||
-            m_unitFilter->count() != simulation().mainWindow().unitCount() + 1) {
+            m_unitFilter->count() != this->simulation().mainWindow().unitCount() + 1) {
             m_pacer->changed();
         }
     });
