@@ -238,8 +238,7 @@ void Recorder::compare(EventKernel::Ms at) {
     }
     if (changed.supervisor) {
         log(at, Kind::Supervisor, -1, now.supervisorState, now.supervisorCode);
-        const clSuperVisor& supervisor =
-            m_simulation.mainWindow().supervisorWindow().supervisor();
+        const clSuperVisor& supervisor = m_simulation.mainWindow().supervisorWindow().supervisor();
         m_events.back().verdictUnit = supervisor.unitIndex();
         m_events.back().verdictProgram = supervisor.parallelProgram();
     }
