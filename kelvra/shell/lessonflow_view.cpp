@@ -76,9 +76,19 @@ bool LessonFlow::command(int id) {
     return true;
 }
 
-void LessonFlow::openFile(const std::string& file) {
+scenario::Session::Opened LessonFlow::openStanding(const std::string& path) {
+    const bool wasPaused = m_hooks.paused();
+    m_hooks.timeCommand(MenuCmd::Pause);
     const scenario::Session::Opened opened =
-        m_session.open(file, scenario::Session::Opening::AsLesson);
+        m_session.open(path, scenario::Session::Opening::AsLesson);
+    if (!opened.exercise && !wasPaused) {
+        m_hooks.timeCommand(MenuCmd::Run);
+    }
+    return opened;
+}
+
+void LessonFlow::openFile(const std::string& file) {
+    const scenario::Session::Opened opened = openStanding(file);
     if (opened.exercise) {
         showLesson();
         return;
@@ -92,8 +102,8 @@ void LessonFlow::openFile(const std::string& file) {
 
 void LessonFlow::showLesson() {
     // The clock waits while the text is read; Start runs it and the timeline together. The
-    // simulation has just started anew at 0:00, and nothing has run since.
-    m_hooks.timeCommand(MenuCmd::Pause);
+    // simulation has just started anew at 0:00 with the clock standing, and nothing has run
+    // since.
     const bool opened = m_session.lessonActive();
     m_hooks.clockReset();
     m_hooks.contentChanged();
@@ -124,7 +134,8 @@ void LessonFlow::start() {
 
 void LessonFlow::restart() {
     if (!m_session.lessonPath().empty()) {
-        m_session.restart();
+        const std::string path = m_session.lessonPath();
+        openStanding(path);
         showLesson();
     }
     m_hooks.userChanged();

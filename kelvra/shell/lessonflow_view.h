@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kelvra/engine/subscription.h"
+#include "kelvra/scenario/session.h"
 
 #include <QObject>
 
@@ -19,10 +20,6 @@ class LessonPane;
 class RecorderWindows;
 class Simulation;
 
-namespace scenario {
-class Session;
-} // namespace scenario
-
 // The desktop's side of a lesson: the Lessons menu, opening a file (a lesson shows its pane,
 // paused at 0:00), the pane's Start, Restart and closing, and "Save as exercise…". What
 // happens to the files and the timeline is the session's; this keeps the pane, the menu and
@@ -37,6 +34,7 @@ public:
         std::function<void()> contentChanged;    // the number of units may have changed
         std::function<void(int width)> widenBy;  // room for the pane beside the units
         std::function<void()> userChanged;       // a change the driver acts on at once
+        std::function<bool()> paused;            // whether the clock stands
     };
 
     // The Lessons menu's entries, in the order of the shipped lessons' files.
@@ -68,6 +66,10 @@ public:
 private:
     // Shows the lesson the session has just opened (or says none is open), paused at 0:00.
     void showLesson();
+    // Opens path with the clock standing: a lesson restarts the simulation at 0:00, and a
+    // driver that caught up afterwards would run the new lesson on by the time it had been
+    // running. A file that is no lesson lets the clock go on as it went.
+    scenario::Session::Opened openStanding(const std::string& path);
 
     Simulation& m_simulation;
     scenario::Session& m_session;

@@ -98,6 +98,7 @@ MainWnd::MainWnd(Simulation& simulation, KernelDriver* driver)
     hooks.contentChanged = [this] { updateContentSize(); };
     hooks.widenBy = [this](int w) { resize(fittedToScreen(QSize(width() + w, height()))); };
     hooks.userChanged = [this] { userChanged(); };
+    hooks.paused = [this] { return m_driver == nullptr || m_driver->driver().paused(); };
     m_lessons = std::make_unique<LessonFlow>(m_simulation, *m_session, m_dialogs,
                                              *m_recorderWindows, this, std::move(hooks));
     buildTimeControls();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // "Save as exercise…" and the lesson pane beside the units, driven without a modal loop.
+#include "kelvra/engine/realtime_driver.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/strings.h"
@@ -7,6 +8,7 @@
 #include "kelvra/scenario/session.h"
 #include "kelvra/shell/application_view.h"
 #include "kelvra/shell/exercisedlg_view.h"
+#include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/lessonpane_view.h"
 #include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/shell/scrollsurface_view.h"
@@ -227,6 +229,47 @@ private slots:
         if (start) {
             QCOMPARE(pane->progressLabel()->text(), QString::fromUtf8(GetString(8006, 24)));
         }
+    }
+
+    // With the real clock running fast, opening a lesson (and restarting it) stands the clock
+    // at 0:00: the driver must not catch up the time it ran before on the new lesson. A file
+    // that is no lesson leaves the clock running.
+    void openingALessonStopsTheRunningClockAtZero() {
+        test::RecordingSink sink;
+        test::TempDir dir;
+        Simulation sim(3);
+        KernelDriver driver(sim, nullptr);
+        MainWnd wnd(sim, &driver);
+        QString chosen = QString(KELVRA_EXAMPLES_DIR "/lesson5_master_slave.cfg");
+        wnd.setFileChooser([&](QFileDialog&) { return chosen; });
+        wnd.show();
+        driver.start();
+        const RealTimeDriver& clock = driver.driver();
+        wnd.timeAction(MenuCmd::Speed1 + 4)->trigger(); // x50
+        QTRY_VERIFY(clock.now() > 5000);
+        for (int round = 0; round < 2; ++round) {
+            if (round == 0) {
+                wnd.command(MenuCmd::Open);
+            } else {
+                wnd.timeAction(MenuCmd::Run)->trigger();
+                QTRY_VERIFY(clock.now() > 5000);
+                QTest::mouseClick(wnd.lessonPane()->restartButton(), Qt::LeftButton);
+            }
+            QVERIFY(clock.paused());
+            QCOMPARE(sim.kernel().now(), 0);
+            QCOMPARE(clock.now(), 0);
+            QTest::qWait(50);
+            QCOMPARE(sim.kernel().now(), 0);
+        }
+        // A configuration without a lesson goes into the running simulation.
+        const std::string plain = dir.file("plain.cfg");
+        QCOMPARE(sim.mainWindow().save(plain), 0);
+        wnd.timeAction(MenuCmd::Run)->trigger();
+        QTRY_VERIFY(clock.now() > 2000);
+        chosen = QString::fromStdString(plain);
+        wnd.command(MenuCmd::Open);
+        QVERIFY(!clock.paused());
+        QVERIFY(clock.now() > 2000);
     }
 
     // Restart reopens the file's state and waits for Start again.
