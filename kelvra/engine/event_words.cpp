@@ -60,26 +60,27 @@ std::string fill(const char* format, std::initializer_list<double> values) {
             ++c;
             continue;
         }
-        const char* spec = c + 1;
+        const char* cursor = c + 1;
         bool plus = false;
-        while (*spec == '+' || *spec == '-' || *spec == ' ' || *spec == '#' || *spec == '0') {
-            plus = plus || *spec == '+';
-            ++spec;
+        while (*cursor == '+' || *cursor == '-' || *cursor == ' ' || *cursor == '#' ||
+               *cursor == '0') {
+            plus = plus || *cursor == '+';
+            ++cursor;
         }
-        while (std::isdigit(static_cast<unsigned char>(*spec)) != 0) {
-            ++spec;
+        while (std::isdigit(static_cast<unsigned char>(*cursor)) != 0) {
+            ++cursor;
         }
         int decimals = 6;
-        if (*spec == '.') {
+        if (*cursor == '.') {
             decimals = 0;
-            for (++spec; std::isdigit(static_cast<unsigned char>(*spec)) != 0; ++spec) {
-                decimals = decimals * 10 + (*spec - '0');
+            for (++cursor; std::isdigit(static_cast<unsigned char>(*cursor)) != 0; ++cursor) {
+                decimals = decimals * 10 + (*cursor - '0');
             }
         }
-        while (*spec == 'l') {
-            ++spec;
+        while (*cursor == 'l') {
+            ++cursor;
         }
-        const char conversion = *spec;
+        const char conversion = *cursor;
         if (conversion != 'd' && conversion != 'f') {
             out += *c;
             continue;
@@ -92,7 +93,7 @@ std::string fill(const char* format, std::initializer_list<double> values) {
             }
             out += FormatFixed(value, conversion == 'd' ? 0 : decimals);
         }
-        c = spec;
+        c = cursor;
     }
     return out;
 }
