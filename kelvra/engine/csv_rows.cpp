@@ -62,7 +62,7 @@ private:
 
 } // namespace
 
-CsvRowWriter::Values CsvRowWriter::collect(const PlantSample& sample) {
+template <typename Sample> CsvRowWriter::Values CsvRowWriter::collect(const Sample& sample) {
     Values v{};
     std::size_t n = 0;
     v[n++] = word(static_cast<long long>(sample.units));
@@ -71,37 +71,9 @@ CsvRowWriter::Values CsvRowWriter::collect(const PlantSample& sample) {
     v[n++] = word(sample.lineCurrent);
     v[n++] = word(static_cast<long long>(sample.supervisorState));
     v[n++] = word(static_cast<long long>(sample.supervisorCode));
-    for (const PlantUnitSample& u : sample.unit) {
+    for (const auto& u : sample.unit) {
         if (!u.present) {
             n += 8; // absent: all zero
-            continue;
-        }
-        v[n++] = 1;
-        v[n++] = word(static_cast<long long>(u.tap));
-        v[n++] = word(u.voltagePercentage);
-        v[n++] = word(u.voltage);
-        v[n++] = word(u.current);
-        v[n++] = word(u.phase);
-        v[n++] = word(static_cast<long long>(u.state));
-        v[n++] = word(static_cast<long long>(u.program));
-    }
-    return v;
-}
-
-// The same words as collect(PlantSample) gave at that tick: the sample keeps each value as the
-// models gave it, the integers in narrower types that hold every value they take.
-CsvRowWriter::Values CsvRowWriter::collect(const TickSample& sample) {
-    Values v{};
-    std::size_t n = 0;
-    v[n++] = word(static_cast<long long>(sample.units));
-    v[n++] = word(sample.busbar);
-    v[n++] = word(sample.load);
-    v[n++] = word(sample.lineCurrent);
-    v[n++] = word(static_cast<long long>(sample.supervisorState));
-    v[n++] = word(static_cast<long long>(sample.supervisorCode));
-    for (const UnitSample& u : sample.unit) {
-        if (u.present == 0) {
-            n += 8;
             continue;
         }
         v[n++] = 1;

@@ -31,8 +31,10 @@ private:
     static constexpr std::size_t kWords = 6 + 8 * 10;
     using Values = std::array<std::uint64_t, kWords>;
 
-    static Values collect(const PlantSample& sample);
-    static Values collect(const TickSample& sample);
+    // The words of a row, from the sample of now or one the recorder kept: both keep each value
+    // as the models gave it (the recorder's integers in narrower types that hold every value
+    // they take), so a kept tick gives the same words as it gave then.
+    template <typename Sample> static Values collect(const Sample& sample);
     void appendRow(std::string& out, std::int64_t tMs, const Values& values);
     void formatTail(const Values& values);
 

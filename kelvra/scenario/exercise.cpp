@@ -555,17 +555,18 @@ bool WriteExercise(ParameterFileWriter& file, const Exercise& exercise) {
     return true;
 }
 
+void TypeIntoPanel(NetPanel& panel, const std::pair<std::string, std::string>& values) {
+    panel.editField(NetPanel::Value1, values.first);
+    panel.editField(NetPanel::Value2, values.second);
+    panel.model().Apply();
+}
+
 void ApplyExerciseNetwork(const Exercise& exercise, Simulation& simulation) {
-    const auto type = [](NetPanel& panel, const std::pair<std::string, std::string>& values) {
-        panel.editField(NetPanel::Value1, values.first);
-        panel.editField(NetPanel::Value2, values.second);
-        panel.model().Apply();
-    };
     if (exercise.load) {
-        type(simulation.loadPanel(), *exercise.load);
+        TypeIntoPanel(simulation.loadPanel(), *exercise.load);
     }
     if (exercise.line) {
-        type(simulation.linePanel(), *exercise.line);
+        TypeIntoPanel(simulation.linePanel(), *exercise.line);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace kelvra {
+class NetPanel;
 class ParameterFileWriter;
 class ProfileDocument;
 class Simulation;
@@ -98,6 +99,8 @@ std::string ExerciseStoreProblem(const Exercise& exercise);
 // that ExerciseStoreProblem refuses is not written, and the file's commit fails.
 bool WriteExercise(ParameterFileWriter& file, const Exercise& exercise);
 
+// Types a pair of values into a load or line panel and applies them, as the user does.
+void TypeIntoPanel(NetPanel& panel, const std::pair<std::string, std::string>& values);
 // Restores the load and line of an exercise on a running simulation, as if they were typed
 // into the panels.
 void ApplyExerciseNetwork(const Exercise& exercise, Simulation& simulation);

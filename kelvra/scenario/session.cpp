@@ -29,12 +29,6 @@ void setFromDialogText(Set& set, std::uint32_t id, const std::string& text) {
     set.SetVar(id, value);
 }
 
-void typeIntoPanel(NetPanel& panel, const std::string& first, const std::string& second) {
-    panel.editField(NetPanel::Value1, first);
-    panel.editField(NetPanel::Value2, second);
-    panel.model().Apply();
-}
-
 // A timeline line split into its time and what follows the colon; false for a line that is no
 // action (a timeline read from a file holds none such).
 bool splitLine(const std::string& line, EventKernel::Ms& at, std::string& body) {
@@ -211,10 +205,10 @@ int Session::perform(const Action& action) {
     MainWindowModel& main = m_simulation.mainWindow();
     switch (action.kind) {
     case Action::Kind::Load:
-        typeIntoPanel(m_simulation.loadPanel(), action.first, action.second);
+        TypeIntoPanel(m_simulation.loadPanel(), {action.first, action.second});
         break;
     case Action::Kind::Line:
-        typeIntoPanel(m_simulation.linePanel(), action.first, action.second);
+        TypeIntoPanel(m_simulation.linePanel(), {action.first, action.second});
         break;
     case Action::Kind::Nominal: {
         double volts = action.number;
