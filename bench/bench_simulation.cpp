@@ -58,7 +58,7 @@ BENCHMARK(BM_TickTenUnitsAfterLoadChange);
 
 // The golden day (tests/sim/golden/day_di_10.args): ten units in d I, load and line steps, a
 // change of the nominal voltage, the whole virtual-clock run with the CSV written to /dev/null,
-// exactly as kelvra-sim does it; with its --events log as a second case.
+// exactly as kelvra-sim does it; with its --events log and with its --summary as further cases.
 static bool goldenDayOptions(kelvra::sim::Options& options, std::string& error) {
     std::ifstream file(KELVRA_GOLDEN_DIR "/day_di_10.args");
     std::vector<std::string> args;
@@ -72,7 +72,7 @@ static bool goldenDayOptions(kelvra::sim::Options& options, std::string& error) 
     return kelvra::sim::ParseOptions(args, options, error);
 }
 
-static void simulatedDay(benchmark::State& state, bool events) {
+static void simulatedDay(benchmark::State& state, bool events, bool summary = false) {
     kelvra::sim::Options options;
     std::string error;
     if (!goldenDayOptions(options, error)) {
@@ -81,10 +81,12 @@ static void simulatedDay(benchmark::State& state, bool events) {
     }
     // Run() keeps the log in memory; the name only says that it is asked for.
     options.events = events ? std::optional<std::string>("/dev/null") : std::nullopt;
+    options.summary = summary ? std::optional<std::string>("/dev/null") : std::nullopt;
     std::FILE* sink = std::fopen("/dev/null", "wb");
     std::string eventsCsv;
+    std::string summaryCsv;
     for (auto _ : state) {
-        kelvra::sim::Run(options, sink, &eventsCsv);
+        kelvra::sim::Run(options, sink, &eventsCsv, &summaryCsv);
     }
     std::fclose(sink);
 }
@@ -98,3 +100,8 @@ static void BM_SimulatedDayTenUnitsDeltaIWithEvents(benchmark::State& state) {
     simulatedDay(state, true);
 }
 BENCHMARK(BM_SimulatedDayTenUnitsDeltaIWithEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_SimulatedDayTenUnitsDeltaIWithSummary(benchmark::State& state) {
+    simulatedDay(state, false, true);
+}
+BENCHMARK(BM_SimulatedDayTenUnitsDeltaIWithSummary)->Unit(benchmark::kMillisecond)->Iterations(3);

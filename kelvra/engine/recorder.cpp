@@ -97,7 +97,7 @@ const char* RecorderEventName(RecorderEvent::Kind kind) {
 
 Recorder::Recorder(Simulation& simulation, std::size_t capacity, std::size_t maxEvents)
     : m_simulation(simulation), m_watch(simulation.plant()), m_ring(capacity == 0 ? 1 : capacity),
-      m_maxEvents(maxEvents == 0 ? 1 : maxEvents) {
+      m_maxEvents(maxEvents == 0 ? 1 : maxEvents), m_quality(simulation.kernel().now()) {
     // What the models show now is the starting point: whatever the first instant changes
     // (a script's actions at time 0) is logged.
     compare(simulation.kernel().now());
@@ -116,6 +116,7 @@ void Recorder::observe(EventKernel::Ms at, bool tickRan) {
 
 void Recorder::sample(EventKernel::Ms at) {
     const PlantSample& plant = m_simulation.plant().sample();
+    m_quality.addSample(plant, at);
     TickSample& s = m_ring[m_head];
     s.at = at;
     s.busbar = plant.busbar;
@@ -229,6 +230,7 @@ void Recorder::compare(EventKernel::Ms at) {
                 log(at, Kind::FileTap, k, w.tap, n.tap);
             } else {
                 m_counters[i].tapOperations += std::abs(n.tap - w.tap);
+                m_quality.noteTap(k, at, w.tap, n.tap);
                 log(at, Kind::Tap, k, w.tap, n.tap);
             }
         }
@@ -258,6 +260,7 @@ void Recorder::resetCounters() {
     m_events.clear();
     m_dropped = 0;
     m_droppedUntil = 0;
+    m_quality.restart(m_simulation.kernel().now());
 }
 
 void Recorder::restart() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kelvra/engine/plant_sample.h"
+#include "kelvra/engine/quality_figures.h"
 #include "kelvra/engine/subscription.h"
 #include "kelvra/network/event_kernel.h"
 
@@ -140,8 +141,13 @@ public:
         return m_counters[static_cast<std::size_t>(unit)];
     }
 
-    // Clears the counters and the log, nothing else: the samples of the trend are kept, and
-    // counting goes on from what the last instant showed.
+    // The voltage-quality figures since the last reset, from the same samples and tap moves.
+    const QualityAccumulator& quality() const { return m_quality; }
+    // A command of unit `unit` that was refused at a tap end position.
+    void noteBlockedCommand(int unit) { m_quality.noteBlockedCommand(unit); }
+
+    // Clears the counters, the log and the quality figures, nothing else: the samples of the
+    // trend are kept, and counting goes on from what the last instant showed.
     void resetCounters();
     void clearSamples();
     // As a new recorder starts: no counts, no log, no samples, and what the models show now as
@@ -170,6 +176,7 @@ private:
     std::size_t m_dropped = 0; // entries dropped from the front since the last reset
     EventKernel::Ms m_droppedUntil = 0;
     std::array<UnitCounters, 10> m_counters{};
+    QualityAccumulator m_quality;
 };
 
 } // namespace kelvra

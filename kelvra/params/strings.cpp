@@ -982,6 +982,52 @@ constexpr Field<200> kStartStateTexts[12][kLanguageCount] = {
     {"Die Nennspannung \"%1\" ist keine Zahl.", "The nominal voltage \"%1\" is not a number.",
      "La tensión nominal \"%1\" no es un número."},
 };
+
+// The voltage-quality figures of the events window.
+constexpr Field<260> kQualityTexts[16][kLanguageCount] = {
+    // 8000
+    {"Spannungsqualität", "Voltage quality", "Calidad de tensión"},
+    // 8001
+    {"Zähler", "Counters", "Contadores"},
+    // 8002
+    {"Sammelschiene", "Busbar", "Barra"},
+    // 8003
+    {"Last", "Load", "Carga"},
+    // 8004
+    {"Beobachtet", "Observed", "Observado"},
+    // 8005
+    {"Zeit im Band (%)", "Time in band (%)", "Tiempo en banda (%)"},
+    // 8006
+    {"Zeit in ±2 % (%)", "Time within ±2 % (%)", "Tiempo en ±2 % (%)"},
+    // 8007
+    {"Zeit in ±5 % (%)", "Time within ±5 % (%)", "Tiempo en ±5 % (%)"},
+    // 8008
+    {"Zeit in ±10 % (%)", "Time within ±10 % (%)", "Tiempo en ±10 % (%)"},
+    // 8009
+    {"10-min-Mittelwerte", "10-min means", "Medias de 10 min"},
+    // 8010
+    {"Kleinster 10-min-Mittelwert (%)", "Lowest 10-min mean (%)", "Media de 10 min mínima (%)"},
+    // 8011
+    {"Größter 10-min-Mittelwert (%)", "Highest 10-min mean (%)", "Media de 10 min máxima (%)"},
+    // 8012
+    {"10-min-Mittelwerte in ±10 % (%)", "10-min means within ±10 % (%)",
+     "Medias de 10 min en ±10 % (%)"},
+    // 8013
+    {"Gesperrte Befehle", "Blocked commands", "Órdenes bloqueadas"},
+    // 8014
+    {"Pendeln (Umkehr in 60 s)", "Hunting (reversals within 60 s)",
+     "Oscilación (inversiones en 60 s)"},
+    // 8015
+    {"Seit dem letzten Löschen. Spannungen in % des Sollwerts; Sammelschiene und Last gegen "
+     "Sollwert und Band im Mittel der vorhandenen Einheiten, in % der Nennspannung. Nur "
+     "vollständige 10-Minuten-Intervalle zählen.",
+     "Since the last clearing. Voltages against the setpoint; busbar and load against the mean "
+     "setpoint and band of the units present, in % of the nominal voltage. Only complete "
+     "10-minute intervals count.",
+     "Desde el último borrado. Tensiones frente a la consigna; barra y carga frente a la "
+     "consigna y la banda medias de las unidades presentes, en % de la tensión nominal. Solo "
+     "cuentan los intervalos de 10 minutos completos."},
+};
 // The lesson pane beside the running simulation, and the Lessons menu.
 constexpr Field<100> kLessonTexts[19][kLanguageCount] = {
     // 8000
@@ -1166,6 +1212,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 27:
         text = findTextRow(kStartStateTexts, 8000, id, language);
+        break;
+    case 29:
+        text = findTextRow(kQualityTexts, 8000, id, language);
         break;
     default:
         break;

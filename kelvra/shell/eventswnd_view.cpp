@@ -4,6 +4,7 @@
 #include "kelvra/controls/dialogunits_view.h"
 #include "kelvra/engine/event_words.h"
 #include "kelvra/engine/main_window_model.h"
+#include "kelvra/engine/quality_figures.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/strings.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -54,6 +56,48 @@ enum : int {
 constexpr std::uint32_t kWindowTextGroup = 22;
 constexpr std::uint32_t kTextClear = 8009;
 constexpr std::uint32_t kTextClearTip = 8010;
+
+// Texts of group 29: the voltage-quality figures.
+constexpr std::uint32_t kQualityTextGroup = 29;
+enum : std::uint32_t {
+    kTextQuality = 8000,
+    kTextCounters = 8001,
+    kTextBusbar = 8002,
+    kTextLoad = 8003,
+    kTextObserved = 8004,
+    kTextInBand = 8005,
+    kTextWithin2 = 8006,
+    kTextWithin5 = 8007,
+    kTextWithin10 = 8008,
+    kTextMeans = 8009,
+    kTextLowestMean = 8010,
+    kTextHighestMean = 8011,
+    kTextMeansWithin10 = 8012,
+    kTextBlocked = 8013,
+    kTextHunting = 8014,
+    kTextQualityTip = 8015,
+};
+
+QString qualityText(std::uint32_t id) {
+    return QString::fromUtf8(GetString(id, kQualityTextGroup));
+}
+
+// The figures' rows, top to bottom.
+enum QualityLine : int {
+    kLineObserved,
+    kLineInBand,
+    kLineWithin2,
+    kLineWithin5,
+    kLineWithin10,
+    kLineMeans,
+    kLineLowestMean,
+    kLineHighestMean,
+    kLineMeansWithin10,
+    kLineTaps,
+    kLineBlocked,
+    kLineHunting,
+    kQualityLines
+};
 
 QTableWidgetItem* item(const QString& text, Qt::Alignment align = Qt::AlignLeft) {
     auto* cell = new QTableWidgetItem(text);
@@ -232,12 +276,19 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     m_counters->verticalHeader()->setDefaultSectionSize(dluY(9));
     m_counters->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_counters->setColumnWidth(0, dluX(24));
+    m_quality = new QTableWidget(kQualityLines, 0, this);
+    m_quality->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_quality->verticalHeader()->setDefaultSectionSize(dluY(9));
+    m_quality->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_tabs = new QTabWidget(this);
+    m_tabs->addTab(m_counters, QString());
+    m_tabs->addTab(m_quality, QString());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(dluX(4), dluY(4), dluX(4), dluY(4));
     layout->addLayout(filters);
     layout->addWidget(m_log, 3);
-    layout->addWidget(m_counters, 1);
+    layout->addWidget(m_tabs, 2);
 
     relabel();
     connect(m_unitFilter, &QComboBox::currentIndexChanged, this, &EventsWnd::refill);
@@ -246,7 +297,9 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
         m_recorder.resetCounters();
         refill();
         refreshCounters();
+        refreshQuality();
     });
+    connect(m_tabs, &QTabWidget::currentChanged, this, &EventsWnd::refreshQuality);
     connectExport(m_csv, ExportKind::Csv, QStringLiteral("events.csv"),
                   [this](const QString& path) { return exportCsv(path); });
     m_pacer = new PacedRepaint(
@@ -257,6 +310,7 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
                 appendNew();
             }
             refreshCounters();
+            refreshQuality();
         },
         this);
     observeInstants([this](EventKernel::Ms, bool tickRan) {
@@ -268,7 +322,8 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     });
     refill();
     refreshCounters();
-    resize(dluX(260), dluY(200));
+    refreshQuality();
+    resize(dluX(260), dluY(240));
 }
 
 EventsWnd::~EventsWnd() = default;
@@ -309,8 +364,18 @@ void EventsWnd::relabel() {
     m_counters->setHorizontalHeaderLabels(
         {RecorderText(kTextUnit), RecorderText(kTextRaises), RecorderText(kTextLowers),
          RecorderText(kTextTapOperations), RecorderText(kTextOutsideBand)});
+    m_tabs->setTabText(0, qualityText(kTextCounters));
+    m_tabs->setTabText(1, qualityText(kTextQuality));
+    m_quality->setToolTip(qualityText(kTextQualityTip));
+    m_quality->setVerticalHeaderLabels(
+        {qualityText(kTextObserved), qualityText(kTextInBand), qualityText(kTextWithin2),
+         qualityText(kTextWithin5), qualityText(kTextWithin10), qualityText(kTextMeans),
+         qualityText(kTextLowestMean), qualityText(kTextHighestMean),
+         qualityText(kTextMeansWithin10), RecorderText(kTextTapOperations),
+         qualityText(kTextBlocked), qualityText(kTextHunting)});
     refill();
     refreshCounters();
+    refreshQuality();
 }
 
 void EventsWnd::followUnits() {
@@ -425,6 +490,54 @@ void EventsWnd::refreshCounters() {
                     item(texts[column], column == 0 ? Qt::AlignHCenter : Qt::AlignRight));
             } else if (cell->text() != texts[column]) {
                 cell->setText(texts[column]);
+            }
+        }
+    }
+}
+
+void EventsWnd::refreshQuality() {
+    // Only what is in sight is filled: the figures of a hidden tab wait for it to be shown.
+    if (m_tabs->currentWidget() != m_quality) {
+        return;
+    }
+    const std::vector<QualityRow> rows = m_recorder.quality().figures();
+    const auto columns = static_cast<int>(rows.size());
+    if (m_quality->columnCount() != columns) {
+        m_quality->setColumnCount(columns);
+    }
+    const auto percent = [](double value) { return QString::number(value, 'f', 2); };
+    for (int column = 0; column < columns; ++column) {
+        const QualityRow& row = rows[static_cast<std::size_t>(column)];
+        const QString header = row.kind == QualityRow::Kind::Busbar ? qualityText(kTextBusbar)
+                               : row.kind == QualityRow::Kind::Load ? qualityText(kTextLoad)
+                                                                    : UnitLetter(row.unit);
+        QTableWidgetItem* head = m_quality->horizontalHeaderItem(column);
+        if (head == nullptr) {
+            m_quality->setHorizontalHeaderItem(column, new QTableWidgetItem(header));
+        } else if (head->text() != header) {
+            head->setText(header);
+        }
+        const bool observed = row.observedMs > 0;
+        const bool means = row.tenMinuteMeans > 0;
+        QString texts[kQualityLines];
+        texts[kLineObserved] = SimulatedTime(row.observedMs, true);
+        texts[kLineInBand] = observed ? percent(row.inBand) : QString();
+        texts[kLineWithin2] = observed ? percent(row.within2) : QString();
+        texts[kLineWithin5] = observed ? percent(row.within5) : QString();
+        texts[kLineWithin10] = observed ? percent(row.within10) : QString();
+        texts[kLineMeans] = QString::number(row.tenMinuteMeans);
+        texts[kLineLowestMean] = means ? percent(row.tenMinuteMin) : QString();
+        texts[kLineHighestMean] = means ? percent(row.tenMinuteMax) : QString();
+        texts[kLineMeansWithin10] = means ? percent(row.tenMinuteWithin10) : QString();
+        texts[kLineTaps] = QString::number(row.tapOperations);
+        texts[kLineBlocked] = QString::number(row.blockedCommands);
+        texts[kLineHunting] = QString::number(row.hunting);
+        for (int line = 0; line < kQualityLines; ++line) {
+            QTableWidgetItem* cell = m_quality->item(line, column);
+            if (cell == nullptr) {
+                m_quality->setItem(line, column, item(texts[line], Qt::AlignRight));
+            } else if (cell->text() != texts[line]) {
+                cell->setText(texts[line]);
             }
         }
     }

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 class QTableWidget;
 
@@ -18,9 +19,10 @@ class Recorder;
 struct RecorderEvent;
 class Simulation;
 
-// The recorder's event log, filtered by unit and by kind, and its counters per unit. New
-// entries are appended as they come, after the instant that logged them; the counters are
-// refreshed at every tick, when the time outside the band may have grown.
+// The recorder's event log, filtered by unit and by kind, and under it, on two tabs, its
+// counters per unit and the voltage-quality figures since the last clearing. New entries are
+// appended as they come, after the instant that logged them; the counters and the figures are
+// refreshed at every tick, when the time outside the band may have grown, at most once a pace.
 class EventsWnd : public RecorderWindow {
     Q_OBJECT
 public:
@@ -39,6 +41,9 @@ public:
     // one number per line, not a widget item per cell.
     QTableView* log() { return m_log; }
     QTableWidget* counters() { return m_counters; }
+    // One column per unit seen, then the busbar and the load; one row per figure.
+    QTableWidget* quality() { return m_quality; }
+    QTabWidget* tabs() { return m_tabs; }
     QComboBox* unitFilter() { return m_unitFilter; }
     QComboBox* kindFilter() { return m_kindFilter; }
     QPushButton* resetButton() { return m_reset; }
@@ -58,12 +63,15 @@ private:
     void followUnits();
     void appendNew();
     void refreshCounters();
+    void refreshQuality();
     bool passes(const RecorderEvent& event) const;
 
     Recorder& m_recorder;
     EventLogModel* m_logModel = nullptr;
     QTableView* m_log = nullptr;
     QTableWidget* m_counters = nullptr;
+    QTableWidget* m_quality = nullptr;
+    QTabWidget* m_tabs = nullptr;
     QComboBox* m_unitFilter = nullptr;
     QComboBox* m_kindFilter = nullptr;
     QPushButton* m_reset = nullptr;

@@ -47,7 +47,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
         const bool known = option == "--units" || option == "--config" || option == "--seconds" ||
                            option == "--load" || option == "--line" || option == "--lang" ||
-                           option == "--at" || option == "--csv" || option == "--events";
+                           option == "--at" || option == "--csv" || option == "--events" ||
+                           option == "--summary";
         if (!known) {
             error = "unknown option: " + argument;
             return false;
@@ -62,10 +63,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             if (!ParseIntInRange(value, 1, 10, options.units)) {
                 why = "must be an integer 1..10";
             }
-        } else if (option == "--config" || option == "--csv" || option == "--events") {
-            (option == "--config" ? options.config
-             : option == "--csv"  ? options.csv
-                                  : options.events) = value;
+        } else if (option == "--config" || option == "--csv" || option == "--events" ||
+                   option == "--summary") {
+            (option == "--config"    ? options.config
+             : option == "--csv"     ? options.csv
+             : option == "--summary" ? options.summary
+                                     : options.events) = value;
             if (value.empty()) {
                 why = "file name must not be empty";
             }
@@ -115,6 +118,12 @@ Options (an option's value may follow as the next argument or after '=': --units
                      the run is complete)
   --events FILE      write the counters per unit and the event log as CSV to FILE at the end
                      (the log keeps the newest 100000 entries and says when it dropped any)
+  --summary FILE     write the voltage-quality figures as CSV to FILE at the end: one row per
+                     unit, then busbar and load (time within the band and within 2, 5 and
+                     10 % of the setpoint, 10-minute means, tap operations, hunting);
+                     busbar and load in % of the nominal voltage, against the mean
+                     setpoint and band of the units present; only complete 10-minute
+                     intervals count
   --strict           exit with status 3 when the run showed any message box; the run still
                      goes to its end and writes everything
   --strings          print every text of the string tables (group, id, language, text)
@@ -138,10 +147,10 @@ Actions of --at:
 
 Exit status:
   0  the run completed and every file was written
-  1  a file could not be written: the CSV, the events file or a save= (the run still
-     completes and writes what it can)
+  1  a file could not be written: the CSV, the events file, the summary or a save= (the
+     run still completes and writes what it can)
   2  usage error: a bad option or value, a --config file that cannot be read, a --csv
-     file that cannot be created, or an output (--csv, --events) that is the file of
+     file that cannot be created, or an output (--csv, --events, --summary) that is the file of
      --config, open=, save= or the other output; nothing was run
   3  with --strict: the run showed at least one message box (1 takes precedence)
 
@@ -149,7 +158,7 @@ Example:
   kelvra-sim --units=2 --seconds 600 --load 300,-150 --at 60:reg=0:RegSollwert=104 \
              --at 300:raise=1 --csv run.csv --events events.csv
 
-The columns of both CSV files are described in docs/kelvra-sim-csv.md of Kelvra's sources.
+The columns of the CSV files are described in docs/kelvra-sim-csv.md of Kelvra's sources.
 )";
 }
 

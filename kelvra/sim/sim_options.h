@@ -23,6 +23,8 @@ struct Options {
     std::optional<std::string> csv;
     // Where the counters per unit and the event log go at the end of the run.
     std::optional<std::string> events;
+    // Where the voltage-quality figures per unit, busbar and load go at the end of the run.
+    std::optional<std::string> summary;
     bool printStrings = false;
     bool printHelp = false;
     bool printVersion = false;

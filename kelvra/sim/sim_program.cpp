@@ -133,6 +133,9 @@ std::string sameFileConflict(const Options& options) {
     if (options.events) {
         add(outputs, option("--events", *options.events), *options.events);
     }
+    if (options.summary) {
+        add(outputs, option("--summary", *options.summary), *options.summary);
+    }
     const auto conflict = [](const NamedFile& output, const NamedFile& other) {
         return "kelvra-sim: " + output.name + " and " + other.name +
                " are the same file; nothing was run\n";
@@ -233,10 +236,11 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
 
     CountingSink sink(err);
     std::string events;
+    std::string summary;
     RunReport report;
     {
         const SinkScope scope(sink);
-        report = Run(options, csv, &events);
+        report = Run(options, csv, &events, &summary);
     }
 
     // Whatever failed, everything else is still written: a failure costs only its own file.
@@ -247,9 +251,9 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         print(err, "kelvra-sim: error writing the CSV output\n");
         writeFailed = true;
     }
-    AtomicFileOptions eventsFile;
-    eventsFile.links = LinkPolicy::WriteThrough;
-    if (options.events && !writeFileAtomically(*options.events, events, eventsFile)) {
+    AtomicFileOptions outputFile;
+    outputFile.links = LinkPolicy::WriteThrough;
+    if (options.events && !writeFileAtomically(*options.events, events, outputFile)) {
         print(err, "kelvra-sim: --events: cannot write '" + *options.events + "'\n");
         writeFailed = true;
     } else if (report.droppedEvents > 0) {
@@ -257,6 +261,10 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                        std::to_string(Recorder::kDefaultMaxEvents) + " entries; the " +
                        std::to_string(report.droppedEvents) +
                        " older ones were dropped (the counters count them all)\n");
+    }
+    if (options.summary && !writeFileAtomically(*options.summary, summary, outputFile)) {
+        print(err, "kelvra-sim: --summary: cannot write '" + *options.summary + "'\n");
+        writeFailed = true;
     }
     for (const Action& save : report.failedSaves) {
         print(err, "kelvra-sim: --at " + seconds(save.timeMs) + ":save=" + save.first +

@@ -21,7 +21,8 @@
 
 namespace kelvra::sim {
 
-RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
+RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv,
+              std::string* summaryCsv) {
     LanguageIndex = options.language;
     Simulation simulation(options.units);
     EventKernel& kernel = simulation.kernel();
@@ -37,7 +38,9 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
 
     // Watching from the start, so that what the command line sets is logged as it happens.
     std::optional<Recorder> recorder;
-    if (options.events && eventsCsv != nullptr) {
+    const bool wantsEvents = options.events && eventsCsv != nullptr;
+    const bool wantsSummary = options.summary && summaryCsv != nullptr;
+    if (wantsEvents || wantsSummary) {
         recorder.emplace(simulation);
     }
     Recorder* const notes = recorder ? &*recorder : nullptr;
@@ -116,9 +119,12 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv) {
     csvRows.reset();
     flushIfFull(true);
     std::fflush(out);
-    if (recorder) {
+    if (wantsEvents) {
         *eventsCsv = recorder->eventsCsv();
         report.droppedEvents = recorder->dropped();
+    }
+    if (wantsSummary) {
+        *summaryCsv = QualityCsv(recorder->quality().figures());
     }
     return report;
 }

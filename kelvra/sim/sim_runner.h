@@ -25,7 +25,9 @@ struct RunReport {
 
 // Runs the simulation of the options on the virtual clock, writing rows to out. With
 // options.events, a recorder watches the run and its counters and event log are left in
-// eventsCsv (the CSV is the same either way).
-RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv = nullptr);
+// eventsCsv; with options.summary, its voltage-quality figures are left in summaryCsv (the CSV
+// is the same either way).
+RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv = nullptr,
+              std::string* summaryCsv = nullptr);
 
 } // namespace kelvra::sim

@@ -8,6 +8,8 @@ cmake_minimum_required(VERSION 3.22)
 #   -DEVENTS=ON runs with --events as well: the recorder only watches, so the CSV, the saved
 #   configuration and the messages must still match the recording, and the events file must be
 #   there.
+#   -DSUMMARY=ON runs with --summary instead: the same must match, and the summary file must be
+#   there.
 foreach(required IN ITEMS SIM GOLDEN NAME OUT)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "golden_check: -D${required}= is required")
@@ -29,6 +31,12 @@ if(EVENTS)
     endif()
     list(APPEND args --events "${OUT}/${NAME}.events.csv")
 endif()
+if(SUMMARY)
+    if(RECORD)
+        message(FATAL_ERROR "golden_check: record without -DSUMMARY=ON")
+    endif()
+    list(APPEND args --summary "${OUT}/${NAME}.summary.csv")
+endif()
 
 execute_process(COMMAND "${SIM}" ${args} --csv "${OUT}/${NAME}.csv"
                 RESULT_VARIABLE status ERROR_FILE "${OUT}/${NAME}.stderr")
@@ -43,6 +51,17 @@ if(EVENTS)
     file(STRINGS "${OUT}/${NAME}.events.csv" events_head LIMIT_COUNT 1)
     if(NOT events_head STREQUAL "unit,raises,lowers,tap_operations,outside_band_ms")
         message(FATAL_ERROR "golden_check: ${NAME}: the events file starts with '${events_head}'")
+    endif()
+endif()
+
+if(SUMMARY)
+    if(NOT EXISTS "${OUT}/${NAME}.summary.csv")
+        message(FATAL_ERROR "golden_check: ${NAME}: --summary wrote no file")
+    endif()
+    file(STRINGS "${OUT}/${NAME}.summary.csv" summary_rows)
+    list(GET summary_rows 0 summary_head)
+    if(NOT summary_head MATCHES "^row,observed_ms,")
+        message(FATAL_ERROR "golden_check: ${NAME}: the summary starts with '${summary_head}'")
     endif()
 endif()
 

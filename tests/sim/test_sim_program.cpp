@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -176,6 +177,11 @@ TEST(SimProgram_InProcess, ExitStatusesAndWhatIsSaid) {
          1,
          "800,1,",
          "kelvra-sim: --events: cannot write '@DIR@/no/events.csv'\n"},
+        {"a summary that cannot be written",
+         {"--units", "1", "--seconds", "1", "--summary", "@DIR@/no/summary.csv"},
+         1,
+         "800,1,",
+         "kelvra-sim: --summary: cannot write '@DIR@/no/summary.csv'\n"},
         {"a CSV that cannot be written",
          {"--units", "1", "--seconds", "1", "--csv", "/dev/full"},
          1,
@@ -268,6 +274,12 @@ TEST(SimProgram_InProcess, AnOutputNeverReplacesAnInput) {
         {"CSV and events in one new file",
          {"--csv", "@DIR@/run.csv", "--events", "@DIR@/sub/../run.csv"},
          "--csv '@DIR@/run.csv' and --events '@DIR@/sub/../run.csv' are the same file"},
+        {"summary onto the events",
+         {"--events", "@DIR@/out.csv", "--summary", "@DIR@/out.csv"},
+         "--events '@DIR@/out.csv' and --summary '@DIR@/out.csv' are the same file"},
+        {"summary onto the configuration",
+         {"--config", "@DIR@/plant.cfg", "--summary", "@DIR@/plant.cfg"},
+         "--summary '@DIR@/plant.cfg' and --config '@DIR@/plant.cfg' are the same file"},
         {"events onto a saved configuration",
          {"--at", "0:save=@DIR@/new.cfg", "--events", "@DIR@/new.cfg"},
          "--events '@DIR@/new.cfg' and --at 0:save=@DIR@/new.cfg are the same file"},
@@ -428,6 +440,136 @@ TEST(SimProgram_InProcess, AFailedWriteLeavesTheOtherFilesWhole) {
     EXPECT_EQ(withoutSaves, test::readBytes(dir.file("good.csv")));
 }
 
+// The summary only watches: the CSV and the messages of a run are the same with it and without,
+// and a summary that cannot be written costs only itself.
+TEST(SimProgram_InProcess, TheSummaryChangesNothingOfTheRun) {
+    test::TempDir dir;
+    const std::vector<std::string> base = {
+        "--units",           "3",    "--seconds",   "700",  "--load",     "300,-150", "--at",
+        "200:nominal=1e999", "--at", "300:raise=1", "--at", "301:lower=1"};
+    const Outcome without = run(base);
+    ASSERT_EQ(without.status, 0) << without.err;
+    ASSERT_NE(without.err, ""); // the box of the refused nominal voltage
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--summary", dir.file("summary.csv")});
+    const Outcome with = run(args);
+    EXPECT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(with.out, without.out);
+    EXPECT_EQ(with.err, without.err);
+    EXPECT_EQ(test::readBytes(dir.file("summary.csv")).rfind("row,observed_ms,", 0), 0u);
+
+    args = base;
+    args.insert(args.end(), {"--summary", dir.file("no/summary.csv")});
+    const Outcome failed = run(args);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, without.out);
+    EXPECT_EQ(failed.err, without.err + "kelvra-sim: --summary: cannot write '" +
+                              dir.file("no/summary.csv") + "'\n");
+}
+
+std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+        if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+// The summary of a run reckoned again from the run's own CSV: every row stands for the 800 ms
+// up to it; two units with known setpoints and bands, 21 minutes, so two complete 10-minute
+// intervals and an incomplete one.
+TEST(SimProgram_InProcess, TheSummaryAgreesWithTheRunsCsv) {
+    test::TempDir dir;
+    const double setpoint[] = {101.0, 99.0};
+    const double band[] = {1.2, 2.0};
+    const Outcome outcome = run({"--units", "2", "--seconds", "1300", "--load", "300,-150", "--at",
+                                 "0:reg=0:RegSollwert=101", "--at", "0:reg=0:RegRegelabw=1.2",
+                                 "--at", "0:reg=1:RegSollwert=99", "--at", "0:reg=1:RegRegelabw=2",
+                                 "--at", "900:load=100,-50", "--summary", dir.file("summary.csv")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+
+    struct Reckoned {
+        double observed = 0, inBand = 0, within[3] = {0, 0, 0};
+        std::vector<double> means;
+        double interval = 0;
+        long taps = 0;
+        int lastTap = 0;
+    };
+    Reckoned rows[4]; // units 0 and 1, busbar, load
+    std::istringstream csv(outcome.out);
+    std::string line;
+    std::getline(csv, line); // the header
+    const double busbarSetpoint = (setpoint[0] + setpoint[1]) / 2;
+    const double busbarBand = (band[0] + band[1]) / 2;
+    while (std::getline(csv, line)) {
+        const std::vector<std::string> f = fieldsOf(line);
+        const long t = std::stol(f[0]);
+        const double voltage[4] = {std::stod(f[7 + 2]), std::stod(f[14 + 2]),
+                                   100.0 * std::stod(f[2]) / 20000.0,
+                                   100.0 * std::stod(f[3]) / 20000.0};
+        for (int r = 0; r < 4; ++r) {
+            Reckoned& row = rows[r];
+            const double us = r < 2 ? setpoint[r] : busbarSetpoint;
+            const double b = r < 2 ? band[r] : busbarBand;
+            const double deviation = std::fabs(voltage[r] - us);
+            row.observed += 800;
+            row.inBand += deviation < us * b / 100.0 ? 800 : 0;
+            const double limits[] = {0.02, 0.05, 0.10};
+            for (int i = 0; i < 3; ++i) {
+                row.within[i] += deviation <= us * limits[i] ? 800 : 0;
+            }
+            row.interval += voltage[r] * 800;
+            if (t % 600000 == 0) {
+                row.means.push_back(row.interval / 600000);
+                row.interval = 0;
+            }
+            if (r < 2) {
+                const int tap = std::stoi(f[7 + 7 * r]);
+                row.taps += std::abs(tap - row.lastTap);
+                row.lastTap = tap;
+            }
+        }
+    }
+    ASSERT_EQ(rows[0].observed, 1300000 - 1300000 % 800);
+    ASSERT_EQ(rows[0].means.size(), 2u);
+    EXPECT_GT(rows[0].taps, 0) << "a run without tap moves tests little";
+
+    std::istringstream summary(test::readBytes(dir.file("summary.csv")));
+    std::getline(summary, line);
+    EXPECT_EQ(line, "row,observed_ms,in_band_pct,within_2_pct,within_5_pct,within_10_pct,"
+                    "means_10min,mean_10min_min,mean_10min_max,means_10min_within_10_pct,"
+                    "tap_operations,blocked_commands,hunting");
+    const char* names[] = {"0", "1", "busbar", "load"};
+    constexpr double kPrinted = 1e-6; // six decimals
+    for (const Reckoned& row : rows) {
+        ASSERT_TRUE(std::getline(summary, line));
+        const std::vector<std::string> f = fieldsOf(line);
+        SCOPED_TRACE(line);
+        ASSERT_EQ(f.size(), 13u);
+        EXPECT_EQ(f[0], names[&row - rows]);
+        EXPECT_EQ(std::stod(f[1]), row.observed);
+        EXPECT_NEAR(std::stod(f[2]), 100 * row.inBand / row.observed, kPrinted);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(std::stod(f[3 + i]), 100 * row.within[i] / row.observed, kPrinted);
+        }
+        EXPECT_EQ(f[6], "2");
+        EXPECT_NEAR(std::stod(f[7]), std::min(row.means[0], row.means[1]), kPrinted);
+        EXPECT_NEAR(std::stod(f[8]), std::max(row.means[0], row.means[1]), kPrinted);
+        const double us = &row - rows < 2 ? setpoint[&row - rows] : busbarSetpoint;
+        const auto within = std::count_if(row.means.begin(), row.means.end(),
+                                          [us](double m) { return std::fabs(m - us) <= us * 0.1; });
+        EXPECT_NEAR(std::stod(f[9]), 50.0 * static_cast<double>(within), kPrinted);
+        const long taps = &row - rows < 2 ? row.taps : rows[0].taps + rows[1].taps;
+        EXPECT_EQ(std::stol(f[10]), taps);
+        EXPECT_EQ(f[11], "0");
+    }
+    EXPECT_FALSE(std::getline(summary, line));
+}
+
 // --strict changes the exit status only: the CSV and the messages are those of the same run
 // without it, so that the run can still be inspected.
 TEST(SimProgram_InProcess, StrictChangesOnlyTheStatus) {
@@ -540,6 +682,7 @@ TEST(SimOptions_Conventions, AttachedAndSeparateValuesAreTheSame) {
         {"--at", "5:reg=0:RegSollwert=104"},
         {"--csv", "out.csv"},
         {"--events", "e.csv"},
+        {"--summary", "s.csv"},
         {"--at", "7:save=x=y.cfg"},
     };
     const auto describe = [](const sim::Options& o) {
@@ -547,7 +690,8 @@ TEST(SimOptions_Conventions, AttachedAndSeparateValuesAreTheSame) {
         text << o.units << '|' << o.config.value_or("-") << '|' << o.seconds << '|'
              << (o.load ? o.load->first + "," + o.load->second : "-") << '|'
              << (o.line ? o.line->first + "," + o.line->second : "-") << '|' << o.language << '|'
-             << o.csv.value_or("-") << '|' << o.events.value_or("-");
+             << o.csv.value_or("-") << '|' << o.events.value_or("-") << '|'
+             << o.summary.value_or("-");
         for (const sim::Action& a : o.actions) {
             text << '|' << a.timeMs << ':' << static_cast<int>(a.kind) << ':' << a.unit << ':'
                  << a.varId << ':' << a.first;
@@ -594,37 +738,22 @@ TEST(SimOptions_Conventions, FlagsAreSet) {
 // The help names every option and action the parser takes, and the version is the project's.
 TEST(SimOptions_Conventions, HelpAndVersion) {
     const std::string help = sim::HelpText();
-    for (const char* word : {"--units N",
-                             "--config FILE",
-                             "--seconds T",
-                             "--load IW,IB",
-                             "--line R,X",
-                             "--lang de|en|es",
-                             "--at TIME:ACTION",
-                             "--csv FILE",
-                             "--events FILE",
-                             "--strict",
-                             "--strings",
-                             "-h, --help",
-                             "--version",
-                             "load=IW,IB",
-                             "line=R,X",
-                             "nominal=V",
-                             "trafo=U:VAR=VALUE",
-                             "reg=U:VAR=VALUE",
-                             "raise=U",
-                             "lower=U",
-                             "manual=U",
-                             "auto=U",
-                             "add, remove",
-                             "open=FILE",
-                             "save=FILE",
-                             "RegSollwert",
-                             "Stufensprung",
-                             "Example:",
-                             "kelvra-sim --units=2",
-                             "Exit status:",
-                             "docs/kelvra-sim-csv.md"}) {
+    for (const char* word : {"--units N",        "--config FILE",
+                             "--seconds T",      "--load IW,IB",
+                             "--line R,X",       "--lang de|en|es",
+                             "--at TIME:ACTION", "--csv FILE",
+                             "--events FILE",    "--summary FILE",
+                             "--strict",         "--strings",
+                             "-h, --help",       "--version",
+                             "load=IW,IB",       "line=R,X",
+                             "nominal=V",        "trafo=U:VAR=VALUE",
+                             "reg=U:VAR=VALUE",  "raise=U",
+                             "lower=U",          "manual=U",
+                             "auto=U",           "add, remove",
+                             "open=FILE",        "save=FILE",
+                             "RegSollwert",      "Stufensprung",
+                             "Example:",         "kelvra-sim --units=2",
+                             "Exit status:",     "docs/kelvra-sim-csv.md"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
     // The example of the help is a valid command line.
