@@ -500,7 +500,23 @@ void EventsWnd::refreshQuality() {
     if (m_tabs->currentWidget() != m_quality) {
         return;
     }
-    const std::vector<QualityRow> rows = m_recorder.quality().figures();
+    // The units of the desktop now, even before their first tick, and those that left with
+    // figures of before; then busbar and load.
+    const std::vector<QualityRow> figures = m_recorder.quality().figures();
+    const int units = simulation().mainWindow().unitCount();
+    std::vector<QualityRow> rows;
+    auto next = figures.begin();
+    for (int k = 0; k < 10; ++k) {
+        const bool has =
+            next != figures.end() && next->kind == QualityRow::Kind::Unit && next->unit == k;
+        if (has) {
+            rows.push_back(*next++);
+        } else if (k < units) {
+            rows.push_back(QualityRow{});
+            rows.back().unit = k;
+        }
+    }
+    rows.insert(rows.end(), next, figures.end());
     const auto columns = static_cast<int>(rows.size());
     if (m_quality->columnCount() != columns) {
         m_quality->setColumnCount(columns);

@@ -174,6 +174,54 @@ TEST_F(RecorderTest, ResetClearsCountersAndLogAndCountsAfresh) {
     EXPECT_EQ(recorder.size(), 0u);
 }
 
+// The quality figures count the tap moves the recorder counts, over the ticks since the last
+// reset; a reset clears them with the counters, and a file's taps are no operations of theirs.
+TEST_F(RecorderTest, QualityFiguresFollowTheRecordersCounting) {
+    test::TempDir dir;
+    const std::string file = dir.file("plant.cfg");
+    Simulation s(2);
+    s.mainWindow().trafoWindow(1)->trafo().SetVar(kVarStufensprung, 0.5);
+    ASSERT_EQ(s.mainWindow().save(file), 0);
+    s.mainWindow().trafoWindow(1)->trafo().SetVar(kVarStufensprung, 1.0);
+    Recorder recorder(s);
+    const auto row = [&](const char* name) {
+        for (const QualityRow& r : recorder.quality().figures()) {
+            if (r.name() == name) {
+                return r;
+            }
+        }
+        ADD_FAILURE() << "no row " << name;
+        return QualityRow{};
+    };
+    s.runUntil(5000);
+    setLoad(s, "300", "-150");
+    s.runUntil(120000);
+    ASSERT_GT(recorder.counters(0).tapOperations, 0);
+    EXPECT_EQ(row("0").tapOperations, recorder.counters(0).tapOperations);
+    EXPECT_EQ(row("1").tapOperations, recorder.counters(1).tapOperations);
+    EXPECT_EQ(row("0").observedMs, 120000);
+    EXPECT_LT(row("0").inBand, 100.0); // the load step pulled the voltage out of the band
+
+    // The file renumbers unit 1's tap (its tap step differs): no operation.
+    ASSERT_NE(s.mainWindow().trafoWindow(1)->trafo().tapPosition(), 0);
+    recorder.beginOpening();
+    ASSERT_TRUE(s.mainWindow().open(file));
+    recorder.endOpening(file, true);
+    s.runUntil(121600);
+    EXPECT_EQ(row("1").tapOperations, recorder.counters(1).tapOperations);
+
+    recorder.resetCounters();
+    EXPECT_EQ(row("busbar").observedMs, 0);
+    EXPECT_EQ(row("busbar").tapOperations, 0);
+    setLoad(s, "0", "0");
+    s.runUntil(400000);
+    ASSERT_GT(recorder.counters(0).tapOperations, 0);
+    EXPECT_EQ(row("0").tapOperations, recorder.counters(0).tapOperations);
+    EXPECT_EQ(row("busbar").observedMs, 400000 - 121600);
+    EXPECT_EQ(row("busbar").tapOperations,
+              recorder.counters(0).tapOperations + recorder.counters(1).tapOperations);
+}
+
 TEST_F(RecorderTest, RingKeepsTheNewestTicksWhenFull) {
     Simulation s(2);
     Recorder recorder(s, 5);

@@ -38,6 +38,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSvgRenderer>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -324,6 +325,69 @@ private slots:
         QCOMPARE(events->unitFilter()->currentIndex(), 2);
         QCOMPARE(events->kindFilter()->currentIndex(),
                  static_cast<int>(EventsWnd::KindFilter::Taps));
+    }
+
+    // The quality tab shows the recorder's figures, one column per unit and then busbar and
+    // load, labelled in the window's language, and Reset clears them with the counters.
+    void eventsWindowShowsTheQualityFigures_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("busbar");
+        QTest::addColumn<QString>("hunting");
+        QTest::newRow("de") << 0 << QStringLiteral("Sammelschiene")
+                            << QStringLiteral("Pendeln (Umkehr in 60 s)");
+        QTest::newRow("en") << 1 << QStringLiteral("Busbar")
+                            << QStringLiteral("Hunting (reversals within 60 s)");
+        QTest::newRow("es") << 2 << QStringLiteral("Barra")
+                            << QStringLiteral("Oscilación (inversiones en 60 s)");
+    }
+    void eventsWindowShowsTheQualityFigures() {
+        QFETCH(int, language);
+        QFETCH(QString, busbar);
+        QFETCH(QString, hunting);
+        LanguageIndex = language;
+        Simulation sim(2);
+        MainWnd wnd(sim, nullptr);
+        wnd.command(MenuCmd::EventsWindow);
+        EventsWnd* events = wnd.eventsWnd();
+        events->tabs()->setCurrentWidget(events->quality());
+        runWithLoadStep(sim, 660000);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!events->pacer()->pending());
+        const std::vector<QualityRow> rows = wnd.recorder().quality().figures();
+        QTableWidget* table = events->quality();
+        QCOMPARE(table->columnCount(), 4);
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), UnitLetter(0));
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), busbar);
+        QCOMPARE(table->verticalHeaderItem(11)->text(), hunting);
+        for (int column = 0; column < 4; ++column) {
+            const QualityRow& row = rows[static_cast<std::size_t>(column)];
+            QCOMPARE(table->item(0, column)->text(), SimulatedTime(row.observedMs, true));
+            QCOMPARE(table->item(1, column)->text(), QString::number(row.inBand, 'f', 2));
+            QCOMPARE(table->item(5, column)->text(), QStringLiteral("1"));
+            QCOMPARE(table->item(6, column)->text(), QString::number(row.tenMinuteMin, 'f', 2));
+            QCOMPARE(table->item(9, column)->text(), QString::number(row.tapOperations));
+        }
+        QVERIFY(rows[0].tapOperations > 0);
+        QVERIFY(rows[0].inBand < 100.0);
+        events->resize(dluX(300), dluY(260));
+        QCoreApplication::processEvents();
+        const QString dir = qEnvironmentVariable("KELVRA_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            events->grab().save(dir + QStringLiteral("/events_quality_") +
+                                QString::fromLatin1(QTest::currentDataTag()) +
+                                QStringLiteral(".png"));
+        }
+
+        events->resetButton()->click();
+        QCOMPARE(table->item(0, 2)->text(), SimulatedTime(0, true));
+        QCOMPARE(table->item(1, 2)->text(), QString());
+        QCOMPARE(table->item(9, 2)->text(), QStringLiteral("0"));
+        // Back on the counters, the language changes: the figures' labels follow.
+        events->tabs()->setCurrentWidget(events->counters());
+        LanguageIndex = (language + 1) % 3;
+        events->relabel();
+        QCOMPARE(events->tabs()->tabText(1), QString::fromUtf8(GetString(8000, 29)));
+        QCOMPARE(table->verticalHeaderItem(0)->text(), QString::fromUtf8(GetString(8004, 29)));
     }
 
     // The unit filter lists All and the units that exist, follows Add and Remove, and neither
