@@ -1027,6 +1027,48 @@ constexpr Field<260> kQualityTexts[16][kLanguageCount] = {
      "Desde el último borrado. Tensiones frente a la consigna; barra y carga frente a la "
      "consigna y la banda medias de las unidades presentes, en % de la tensión nominal. Solo "
      "cuentan los intervalos de 10 minutos completos."},
+// Group 30: the report of --compare and --sweep.
+constexpr Field<120> kReportTexts[20][kLanguageCount] = {
+    // 8000
+    {"Zwei Einstellungen im Vergleich", "Two settings compared", "Dos ajustes comparados"},
+    // 8001
+    {"Spannung der Sammelschiene", "Busbar voltage", "Tensión de barras"},
+    // 8002
+    {"Spannung am Verbraucher", "Load voltage", "Tensión en la carga"},
+    // 8003
+    {"Stufen", "Taps", "Tomas"},
+    // 8004
+    {"Band", "Band", "Banda"},
+    // 8005
+    {"Kennzahlen der Spannungsqualität", "Voltage-quality figures", "Cifras de calidad de la tensión"},
+    // 8006
+    {"Messort", "Location", "Ubicación"},
+    // 8007
+    {"Kennzahl", "Figure", "Cifra"},
+    // 8008
+    {"Der bessere Wert jeder Zeile ist grün hinterlegt.", "The better value of each row is marked green.", "El mejor valor de cada fila está marcado en verde."},
+    // 8009
+    {"Reihe über %1", "Sweep of %1", "Barrido de %1"},
+    // 8010
+    {"Stufenschaltungen", "Tap operations", "Operaciones de toma"},
+    // 8011
+    {"Zeit außerhalb des Bandes (%)", "Time outside the band (%)", "Tiempo fuera de la banda (%)"},
+    // 8012
+    {"Wert", "Value", "Valor"},
+    // 8013
+    {"fehlgeschlagen", "failed", "fallido"},
+    // 8014
+    {"Stufenschaltungen gegen Zeit außerhalb des Bandes", "Tap operations against time outside the band", "Operaciones de toma frente al tiempo fuera de la banda"},
+    // 8015
+    {"Kennzahlen je Wert", "Figures per value", "Cifras por valor"},
+    // 8016
+    {"Spannung (% der Nennspannung)", "Voltage (% of nominal)", "Tensión (% de la nominal)"},
+    // 8017
+    {"Sammelschiene", "Busbar", "Barras"},
+    // 8018
+    {"Verbraucher", "Load", "Carga"},
+    // 8019
+    {"Einheit %1", "Unit %1", "Unidad %1"},
 };
 // The lesson pane beside the running simulation, and the Lessons menu.
 constexpr Field<100> kLessonTexts[19][kLanguageCount] = {
@@ -1215,6 +1257,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 29:
         text = findTextRow(kQualityTexts, 8000, id, language);
+        break;
+    case 30:
+        text = findTextRow(kReportTexts, 8000, id, language);
         break;
     default:
         break;
