@@ -72,8 +72,8 @@ int ProcessorCount() {
     return count > 0 ? static_cast<int>(count) : 1;
 }
 
-std::vector<std::optional<std::string>> RunInProcesses(int count, int jobs,
-                                                       const std::function<std::string(int)>& work) {
+std::vector<std::optional<std::string>>
+RunInProcesses(int count, int jobs, const std::function<std::string(int)>& work) {
     std::vector<std::optional<std::string>> results(static_cast<std::size_t>(std::max(count, 0)));
     if (jobs <= 1) {
         for (int index = 0; index < count; ++index) {

@@ -12,7 +12,9 @@ namespace kelvra::sim {
 
 namespace {
 
-std::string text(ReportText id) { return ReportString(id); }
+std::string text(ReportText id) {
+    return ReportString(id);
+}
 
 std::string number(double value, int decimals) {
     if (!std::isfinite(value)) {
@@ -29,7 +31,9 @@ std::string number(double value, int decimals) {
 }
 
 // Coordinates are written with one decimal: finer than a pixel, short enough for a day.
-std::string coordinate(double value) { return number(value, 1); }
+std::string coordinate(double value) {
+    return number(value, 1);
+}
 
 std::string clockText(double seconds) {
     const long minutes = std::lround(seconds / 60.0);
@@ -47,9 +51,7 @@ struct Frame {
     double left = 64, right = 16, top = 28, bottom = 36;
     double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
 
-    double px(double x) const {
-        return left + (x - x0) / (x1 - x0) * (width - left - right);
-    }
+    double px(double x) const { return left + (x - x0) / (x1 - x0) * (width - left - right); }
     double py(double y) const {
         return height - bottom - (y - y0) / (y1 - y0) * (height - top - bottom);
     }
@@ -84,8 +86,8 @@ void fitAxis(const Span& span, double& low, double& high, std::vector<double>& t
 std::string openChart(const Frame& frame, const std::string& title, const std::string& yLabel) {
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                       number(frame.width, 0) + "\" height=\"" + number(frame.height, 0) +
-                      "\" viewBox=\"0 0 " + number(frame.width, 0) + " " +
-                      number(frame.height, 0) + "\" role=\"img\">\n";
+                      "\" viewBox=\"0 0 " + number(frame.width, 0) + " " + number(frame.height, 0) +
+                      "\" role=\"img\">\n";
     svg += "<title>" + EscapeHtml(title) + "</title>\n";
     svg += "<text x=\"" + coordinate(frame.left) + "\" y=\"18\" class=\"caption\">" +
            EscapeHtml(title) + "</text>\n";
@@ -105,8 +107,7 @@ std::string grid(const Frame& frame, const std::vector<double>& xTicks,
         svg += "<line x1=\"" + at + "\" y1=\"" + coordinate(frame.top) + "\" x2=\"" + at +
                "\" y2=\"" + coordinate(frame.height - frame.bottom) + "\"/>\n";
         svg += "<text x=\"" + at + "\" y=\"" + coordinate(frame.height - frame.bottom + 16) +
-               "\" text-anchor=\"middle\">" + (clockX ? clockText(x) : number(x, 1)) +
-               "</text>\n";
+               "\" text-anchor=\"middle\">" + (clockX ? clockText(x) : number(x, 1)) + "</text>\n";
     }
     for (const double y : yTicks) {
         const std::string at = coordinate(frame.py(y));
@@ -122,8 +123,7 @@ std::string grid(const Frame& frame, const std::vector<double>& xTicks,
 }
 
 std::string polyline(const Frame& frame, const std::vector<double>& xs,
-                     const std::vector<double>& ys, const char* colour, double width,
-                     bool steps) {
+                     const std::vector<double>& ys, const char* colour, double width, bool steps) {
     std::string points;
     bool havePrevious = false;
     double previousY = 0;
@@ -148,7 +148,8 @@ std::string polyline(const Frame& frame, const std::vector<double>& xs,
            number(width, 1) + "\" points=\"" + points + "\"/>\n";
 }
 
-std::string legend(const Frame& frame, const std::vector<std::pair<std::string, const char*>>& keys) {
+std::string legend(const Frame& frame,
+                   const std::vector<std::pair<std::string, const char*>>& keys) {
     std::string svg;
     double x = frame.width - frame.right;
     // Right-aligned, last key first, so long file names push to the left.
@@ -296,8 +297,7 @@ std::string tradeOffChart(const SweepReport& report) {
         svg += "<circle cx=\"" + x + "\" cy=\"" + y + "\" r=\"4\" fill=\"" + kColourA +
                "\"><title>" +
                EscapeHtml(report.key + " = " + number(point.value, 3) + ": " +
-                          number(point.outsideBand, 2) + " %, " +
-                          number(point.tapOperations, 0)) +
+                          number(point.outsideBand, 2) + " %, " + number(point.tapOperations, 0)) +
                "</title></circle>\n";
         svg += "<text x=\"" + coordinate(frame.px(point.outsideBand) + 6) + "\" y=\"" +
                coordinate(frame.py(point.tapOperations) - 6) + "\" class=\"point\">" +
@@ -336,7 +336,9 @@ std::string page(const std::string& title, const std::string& body) {
 
 } // namespace
 
-std::string ReportString(ReportText id) { return GetString(id, kReportTextGroup); }
+std::string ReportString(ReportText id) {
+    return GetString(id, kReportTextGroup);
+}
 
 std::string EscapeHtml(const std::string& raw) {
     std::string escaped;
@@ -402,8 +404,8 @@ std::string CompareReportHtml(const CompareReport& report) {
     std::string body = "<h1>" + EscapeHtml(report.title) + "</h1>\n";
     body += "<p><span class=\"a\">A: " + EscapeHtml(report.a.label) + "</span> &nbsp; " +
             "<span class=\"b\">B: " + EscapeHtml(report.b.label) + "</span></p>\n";
-    body += "<section>\n" + voltageChart(text(kBusbarVoltage), report.a, report.b,
-                                         &ReportTrace::busbar);
+    body += "<section>\n" +
+            voltageChart(text(kBusbarVoltage), report.a, report.b, &ReportTrace::busbar);
     body += voltageChart(text(kLoadVoltage), report.a, report.b, &ReportTrace::load);
     body += tapChart(report.a, report.b) + "</section>\n";
     body += "<section>\n<h2>" + EscapeHtml(text(kFigures)) + "</h2>\n<p>" +

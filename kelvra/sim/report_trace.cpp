@@ -30,19 +30,24 @@ void TraceCollector::observe(std::int64_t at) {
     m_busbarSum += sample.busbar / nominal * 100.0;
     m_loadSum += sample.load / nominal * 100.0;
     ++m_count;
-    bool first = true;
+    double setpoints = 0;
+    double bands = 0;
+    int present = 0;
     for (std::size_t k = 0; k < sample.unit.size(); ++k) {
         const PlantUnitSample& unit = sample.unit[k];
         m_present[k] = unit.present;
         if (unit.present) {
             m_everPresent[k] = true;
             m_taps[k] = unit.tap;
-            if (first) {
-                m_setpoint = unit.setpoint;
-                m_band = unit.band;
-                first = false;
-            }
+            setpoints += unit.setpoint;
+            bands += unit.band;
+            ++present;
         }
+    }
+    // The band the busbar and load are judged by: the units' mean, as the figures take it.
+    if (present > 0) {
+        m_setpoint = setpoints / present;
+        m_band = bands / present;
     }
     m_lastAt = at;
 }

@@ -21,7 +21,7 @@ class TraceCollector {
 public:
     TraceCollector(Simulation& simulation, double bucketSeconds);
 
-    // What was kept, with the setpoint and band of the first unit in service at the end.
+    // What was kept, with the mean setpoint and band of the units in service at the end.
     ReportTrace take(std::string label);
 
 private:

@@ -11,6 +11,7 @@
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/scenario/session.h"
+#include "kelvra/sim/report_trace.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +23,7 @@
 namespace kelvra::sim {
 
 RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv,
-              std::string* summaryCsv) {
+              std::string* summaryCsv, RunExtras* extras) {
     LanguageIndex = options.language;
     Simulation simulation(options.units);
     EventKernel& kernel = simulation.kernel();
@@ -40,7 +41,8 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv,
     std::optional<Recorder> recorder;
     const bool wantsEvents = options.events && eventsCsv != nullptr;
     const bool wantsSummary = options.summary && summaryCsv != nullptr;
-    if (wantsEvents || wantsSummary) {
+    const bool wantsFigures = extras != nullptr && extras->figures != nullptr;
+    if (wantsEvents || wantsSummary || wantsFigures) {
         recorder.emplace(simulation);
     }
     Recorder* const notes = recorder ? &*recorder : nullptr;
@@ -105,20 +107,35 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv,
     } script(options.actions, session, report);
 
     CsvRowWriter rows;
-    InstantSubscription csvRows = simulation.observeInstants([&](EventKernel::Ms at, bool tickRan) {
-        if (tickRan) {
-            rows.append(buffer, at, simulation);
-            flushIfFull(false);
-        }
-    });
+    InstantSubscription csvRows;
+    if (out != nullptr) {
+        csvRows = simulation.observeInstants([&](EventKernel::Ms at, bool tickRan) {
+            if (tickRan) {
+                rows.append(buffer, at, simulation);
+                flushIfFull(false);
+            }
+        });
+    }
+    std::optional<TraceCollector> trace;
+    if (extras != nullptr && extras->trace != nullptr) {
+        trace.emplace(simulation, extras->traceBucketSeconds);
+    }
     // Instants are whole milliseconds: the last one delivered is the last at or before the limit.
     const double limitMs = std::floor(options.seconds * 1000.0);
     const EventKernel::Ms until = limitMs >= 9.2e18 ? std::numeric_limits<EventKernel::Ms>::max()
                                                     : static_cast<EventKernel::Ms>(limitMs);
     VirtualClock(simulation).runUntil(until, &script);
     csvRows.reset();
-    flushIfFull(true);
-    std::fflush(out);
+    if (out != nullptr) {
+        flushIfFull(true);
+        std::fflush(out);
+    }
+    if (trace) {
+        *extras->trace = trace->take({});
+    }
+    if (wantsFigures) {
+        *extras->figures = recorder->quality().figures();
+    }
     if (wantsEvents) {
         *eventsCsv = recorder->eventsCsv();
         report.droppedEvents = recorder->dropped();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "kelvra/engine/csv_rows.h"
+#include "kelvra/engine/quality_figures.h"
+#include "kelvra/sim/report_html.h"
 #include "kelvra/sim/sim_options.h"
 
 #include <cstdio>
@@ -23,11 +25,20 @@ struct RunReport {
     std::size_t droppedEvents = 0;   // oldest entries the event log dropped to keep its cap
 };
 
+// What a report keeps of a run besides the files of the options: the voltage-quality figures
+// (a recorder then watches the run) and the trend it draws.
+struct RunExtras {
+    std::vector<QualityRow>* figures = nullptr;
+    ReportTrace* trace = nullptr;
+    double traceBucketSeconds = 60;
+};
+
 // Runs the simulation of the options on the virtual clock, writing rows to out. With
 // options.events, a recorder watches the run and its counters and event log are left in
 // eventsCsv; with options.summary, its voltage-quality figures are left in summaryCsv (the CSV
 // is the same either way).
+// Without out, no CSV rows are made at all.
 RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv = nullptr,
-              std::string* summaryCsv = nullptr);
+              std::string* summaryCsv = nullptr, RunExtras* extras = nullptr);
 
 } // namespace kelvra::sim

@@ -12,7 +12,7 @@ namespace kelvra::sim {
 // 0.4, 0.6, ... 2.0, one run each. The part before the last '=' is a trafo= or reg= action
 // without its value, so anything an --at action may set can be swept, by number or by key.
 struct Sweep {
-    std::string target; // "reg=0:RegRegelabw", as written
+    std::string target;              // "reg=0:RegRegelabw", as written
     std::vector<std::string> values; // as the action is given them, shortest form
     std::vector<double> numbers;     // the same values
     // The action of each value, at 0 s.
