@@ -1027,6 +1027,8 @@ constexpr Field<260> kQualityTexts[16][kLanguageCount] = {
      "Desde el último borrado. Tensiones frente a la consigna; barra y carga frente a la "
      "consigna y la banda medias de las unidades presentes, en % de la tensión nominal. Solo "
      "cuentan los intervalos de 10 minutos completos."},
+};
+
 // Group 30: the report of --compare and --sweep.
 constexpr Field<120> kReportTexts[20][kLanguageCount] = {
     // 8000
@@ -1070,6 +1072,7 @@ constexpr Field<120> kReportTexts[20][kLanguageCount] = {
     // 8019
     {"Einheit %1", "Unit %1", "Unidad %1"},
 };
+
 // The lesson pane beside the running simulation, and the Lessons menu.
 constexpr Field<100> kLessonTexts[19][kLanguageCount] = {
     // 8000

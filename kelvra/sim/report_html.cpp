@@ -36,9 +36,14 @@ std::string coordinate(double value) {
 }
 
 std::string clockText(double seconds) {
-    const long minutes = std::lround(seconds / 60.0);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%ld:%02ld", minutes / 60, minutes % 60);
+    char buffer[48];
+    const long whole = std::lround(seconds);
+    if (whole % 60 != 0) {
+        std::snprintf(buffer, sizeof buffer, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60,
+                      whole % 60);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%ld:%02ld", whole / 3600, whole / 60 % 60);
+    }
     return buffer;
 }
 
@@ -81,6 +86,20 @@ void fitAxis(const Span& span, double& low, double& high, std::vector<double>& t
     ticks = AxisTicks(from, to, 5);
     low = ticks.front();
     high = ticks.back();
+}
+
+// A time axis ticks at round hours, or round minutes for a run of less than four hours, which
+// read better as a clock than round seconds.
+void timeAxis(const Span& span, Frame& frame, std::vector<double>& ticks) {
+    const double from = span.empty() ? 0.0 : span.low;
+    const double to = span.empty() ? 60.0 : span.high;
+    const double unit = to - from >= 4 * 3600 ? 3600.0 : to - from >= 240 ? 60.0 : 1.0;
+    ticks = AxisTicks(from / unit, to / unit, 8);
+    for (double& tick : ticks) {
+        tick *= unit;
+    }
+    frame.x0 = ticks.front();
+    frame.x1 = ticks.back();
 }
 
 std::string openChart(const Frame& frame, const std::string& title, const std::string& yLabel) {
@@ -180,16 +199,7 @@ std::string voltageChart(const std::string& title, const ReportTrace& a, const R
     Frame frame;
     std::vector<double> xTicks;
     std::vector<double> yTicks;
-    fitAxis(xs, frame.x0, frame.x1, xTicks);
-    // Whole hours on a day's axis read better than round seconds.
-    if (!xs.empty() && xs.high - xs.low >= 4 * 3600) {
-        xTicks = AxisTicks(xs.low / 3600, xs.high / 3600, 8);
-        for (double& tick : xTicks) {
-            tick *= 3600;
-        }
-        frame.x0 = xTicks.front();
-        frame.x1 = xTicks.back();
-    }
+    timeAxis(xs, frame, xTicks);
     fitAxis(ys, frame.y0, frame.y1, yTicks);
     std::string svg = openChart(frame, title, text(kVoltageAxis));
     for (const ReportTrace* trace : {&a, &b}) {
@@ -206,7 +216,7 @@ std::string voltageChart(const std::string& title, const ReportTrace& a, const R
     svg += grid(frame, xTicks, yTicks, true, 1);
     svg += polyline(frame, a.seconds, a.*series, kColourA, 1.4, false);
     svg += polyline(frame, b.seconds, b.*series, kColourB, 1.4, false);
-    svg += legend(frame, {{a.label, kColourA}, {b.label, kColourB}});
+    svg += legend(frame, {{"A: " + a.label, kColourA}, {"B: " + b.label, kColourB}});
     return svg + "</svg>\n";
 }
 
@@ -227,15 +237,7 @@ std::string tapChart(const ReportTrace& a, const ReportTrace& b) {
     Frame frame;
     std::vector<double> xTicks;
     std::vector<double> yTicks;
-    fitAxis(xs, frame.x0, frame.x1, xTicks);
-    if (!xs.empty() && xs.high - xs.low >= 4 * 3600) {
-        xTicks = AxisTicks(xs.low / 3600, xs.high / 3600, 8);
-        for (double& tick : xTicks) {
-            tick *= 3600;
-        }
-        frame.x0 = xTicks.front();
-        frame.x1 = xTicks.back();
-    }
+    timeAxis(xs, frame, xTicks);
     fitAxis(ys, frame.y0, frame.y1, yTicks);
     std::string svg = openChart(frame, text(kTaps), text(kTaps));
     svg += grid(frame, xTicks, yTicks, true, 0);
@@ -245,8 +247,15 @@ std::string tapChart(const ReportTrace& a, const ReportTrace& b) {
     for (const auto& taps : b.taps) {
         svg += polyline(frame, b.seconds, taps, kColourB, 1.0, true);
     }
-    svg += legend(frame, {{a.label, kColourA}, {b.label, kColourB}});
+    svg += legend(frame, {{"A: " + a.label, kColourA}, {"B: " + b.label, kColourB}});
     return svg + "</svg>\n";
+}
+
+// A swept value as short as it reads: 0.6, not 0.60.
+std::string valueLabel(double value) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.6g", value);
+    return buffer;
 }
 
 std::string tradeOffChart(const SweepReport& report) {
@@ -261,7 +270,7 @@ std::string tradeOffChart(const SweepReport& report) {
     // Room around a single point, and from zero up where that is close.
     if (!xs.empty()) {
         xs.take(std::max(0.0, xs.low - 1));
-        xs.take(xs.high + 1);
+        xs.take(std::min(100.0, xs.high + 1));
     }
     if (!ys.empty()) {
         ys.take(std::max(0.0, ys.low - 1));
@@ -288,6 +297,8 @@ std::string tradeOffChart(const SweepReport& report) {
         }
     }
     svg += polyline(frame, lineX, lineY, "#9aa4b2", 1.0, false);
+    // A label that would cover one already drawn is left to the point's tooltip.
+    std::vector<std::pair<double, double>> labelled;
     for (const SweepPoint& point : report.points) {
         if (!point.ok) {
             continue;
@@ -296,12 +307,19 @@ std::string tradeOffChart(const SweepReport& report) {
         const std::string y = coordinate(frame.py(point.tapOperations));
         svg += "<circle cx=\"" + x + "\" cy=\"" + y + "\" r=\"4\" fill=\"" + kColourA +
                "\"><title>" +
-               EscapeHtml(report.key + " = " + number(point.value, 3) + ": " +
+               EscapeHtml(report.key + " = " + valueLabel(point.value) + ": " +
                           number(point.outsideBand, 2) + " %, " + number(point.tapOperations, 0)) +
                "</title></circle>\n";
-        svg += "<text x=\"" + coordinate(frame.px(point.outsideBand) + 6) + "\" y=\"" +
-               coordinate(frame.py(point.tapOperations) - 6) + "\" class=\"point\">" +
-               number(point.value, 2) + "</text>\n";
+        const double labelX = frame.px(point.outsideBand) + 6;
+        const double labelY = frame.py(point.tapOperations) - 6;
+        const bool covers = std::any_of(labelled.begin(), labelled.end(), [&](const auto& other) {
+            return std::abs(other.first - labelX) < 34 && std::abs(other.second - labelY) < 13;
+        });
+        if (!covers) {
+            labelled.emplace_back(labelX, labelY);
+            svg += "<text x=\"" + coordinate(labelX) + "\" y=\"" + coordinate(labelY) +
+                   "\" class=\"point\">" + valueLabel(point.value) + "</text>\n";
+        }
     }
     return svg + "</svg>\n";
 }

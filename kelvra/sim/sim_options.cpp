@@ -45,7 +45,22 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             (option == "--strings" ? options.printStrings : options.strict) = true;
             continue;
         }
+        // The only option with two values: the two files it compares.
+        if (option == "--compare") {
+            if (attached || i + 2 >= args.size()) {
+                error = "--compare: needs two configuration files, as --compare A.cfg B.cfg";
+                return false;
+            }
+            options.compare = {args[i + 1], args[i + 2]};
+            i += 2;
+            if (options.compare[0].empty() || options.compare[1].empty()) {
+                error = "--compare: file name must not be empty";
+                return false;
+            }
+            continue;
+        }
         const bool known = option == "--units" || option == "--config" || option == "--seconds" ||
+                           option == "--sweep" || option == "--report" || option == "--jobs" ||
                            option == "--load" || option == "--line" || option == "--lang" ||
                            option == "--at" || option == "--csv" || option == "--events" ||
                            option == "--summary";
@@ -86,6 +101,20 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                 why = "must be de, en or es";
             }
             options.language = value == "de" ? 0 : value == "en" ? 1 : 2;
+        } else if (option == "--sweep") {
+            Sweep sweep;
+            if (ParseSweep(value, sweep, why)) {
+                options.sweep = std::move(sweep);
+            }
+        } else if (option == "--report") {
+            options.report = value;
+            if (value.empty()) {
+                why = "file name must not be empty";
+            }
+        } else if (option == "--jobs") {
+            if (!ParseIntInRange(value, 1, 256, options.jobs)) {
+                why = "must be an integer 1..256";
+            }
         } else if (option == "--at") {
             Action action;
             ParseAction(value, action, why);
@@ -95,6 +124,31 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             error = option + ": invalid value '" + value + "': " + why;
             return false;
         }
+    }
+    const bool many = !options.compare.empty() || options.sweep.has_value();
+    if (!options.compare.empty() && options.sweep) {
+        error = "--compare and --sweep cannot be combined";
+        return false;
+    }
+    if (!options.compare.empty() && options.config) {
+        error = "--compare names both configurations; --config cannot be combined with it";
+        return false;
+    }
+    if (many && (options.csv || options.events)) {
+        error = std::string(options.csv ? "--csv" : "--events") + " cannot be combined with " +
+                (options.sweep ? "--sweep" : "--compare") +
+                ": its runs write only --report and --summary";
+        return false;
+    }
+    if (many && !options.report && !options.summary) {
+        error = std::string(options.sweep ? "--sweep" : "--compare") +
+                ": nothing to write; give --report FILE, --summary FILE or both";
+        return false;
+    }
+    if (!many && (options.report || options.jobs != 0)) {
+        error = std::string(options.report ? "--report" : "--jobs") +
+                ": only with --compare or --sweep";
+        return false;
     }
     return true;
 }
@@ -124,6 +178,18 @@ Options (an option's value may follow as the next argument or after '=': --units
                      busbar and load in % of the nominal voltage, against the mean
                      setpoint and band of the units present; only complete 10-minute
                      intervals count
+  --compare A B      run configuration files A and B side by side, each with the other
+                     options of the command line (--profile, --seconds, --at, ...), and write
+                     their figures: --summary as one CSV with a run column (a, b), --report
+                     as an HTML page of both trends and both runs' figures
+  --sweep T=F:L:S    run one day per value of a setting: T is a trafo= or reg= action
+                     without its value (reg=0:RegRegelabw), F:L:S the first and last value
+                     and the step; --config is the plant each run starts from. --summary is
+                     the CSV of the figures per value, --report an HTML page with the tap
+                     operations against the time outside the band
+  --report FILE      with --compare or --sweep: write the HTML page to FILE
+  --jobs N           with --compare or --sweep: runs side by side, 1..256 (default: one per
+                     processor)
   --strict           exit with status 3 when the run showed any message box; the run still
                      goes to its end and writes everything
   --strings          print every text of the string tables (group, id, language, text)
@@ -147,8 +213,9 @@ Actions of --at:
 
 Exit status:
   0  the run completed and every file was written
-  1  a file could not be written: the CSV, the events file, the summary or a save= (the
-     run still completes and writes what it can)
+  1  a file could not be written: the CSV, the events file, the summary, the report or a
+     save= (the run still completes and writes what it can); or a run of --compare or
+     --sweep did not come to its end (the others are still written)
   2  usage error: a bad option or value, a --config file that cannot be read, a --csv
      file that cannot be created, or an output (--csv, --events, --summary) that is the file of
      --config, open=, save= or the other output; nothing was run
@@ -157,6 +224,9 @@ Exit status:
 Example:
   kelvra-sim --units=2 --seconds 600 --load 300,-150 --at 60:reg=0:RegSollwert=104 \
              --at 300:raise=1 --csv run.csv --events events.csv
+  kelvra-sim --compare a.cfg b.cfg --seconds 86400 --report compare.html
+  kelvra-sim --config a.cfg --seconds 86400 --sweep reg=0:RegRegelabw=0.4:2.0:0.2 \
+             --summary sweep.csv --report sweep.html
 
 The columns of the CSV files are described in docs/kelvra-sim-csv.md of Kelvra's sources.
 )";

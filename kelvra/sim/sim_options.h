@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kelvra/scenario/action.h"
+#include "kelvra/sim/sweep.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,12 @@ struct Options {
     std::optional<std::string> events;
     // Where the voltage-quality figures per unit, busbar and load go at the end of the run.
     std::optional<std::string> summary;
+    // Two configurations run side by side, or one setting run at each of a range of values,
+    // instead of one run; their figures go to the summary and the HTML page of --report.
+    std::vector<std::string> compare;
+    std::optional<Sweep> sweep;
+    std::optional<std::string> report;
+    int jobs = 0; // processes side by side; 0 is one per processor
     bool printStrings = false;
     bool printHelp = false;
     bool printVersion = false;

@@ -4,6 +4,9 @@
 #include "kelvra/engine/csv_recording.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/params/string_catalogue.h"
+#include "kelvra/params/strings.h"
+#include "kelvra/sim/parallel_runs.h"
+#include "kelvra/sim/report_runs.h"
 #include "kelvra/sim/sim_options.h"
 #include "kelvra/sim/sim_runner.h"
 #include "platform/core/atomic_file.h"
@@ -136,6 +139,12 @@ std::string sameFileConflict(const Options& options) {
     if (options.summary) {
         add(outputs, option("--summary", *options.summary), *options.summary);
     }
+    if (options.report) {
+        add(outputs, option("--report", *options.report), *options.report);
+    }
+    for (const std::string& file : options.compare) {
+        add(inputs, option("--compare", file), file);
+    }
     const auto conflict = [](const NamedFile& output, const NamedFile& other) {
         return "kelvra-sim: " + output.name + " and " + other.name +
                " are the same file; nothing was run\n";
@@ -197,6 +206,77 @@ private:
     std::FILE* m_stream = nullptr;
 };
 
+// --compare and --sweep: several runs without CSV rows, side by side, and what they are worth
+// as a summary and a page. Each output is written whatever became of the others.
+int RunManyProgram(const Options& options, std::FILE* err) {
+    std::vector<Options> runs;
+    std::vector<std::string> names;
+    Options base = options;
+    base.compare.clear();
+    base.sweep.reset();
+    base.report.reset();
+    base.summary.reset();
+    if (!options.compare.empty()) {
+        for (const std::string& file : options.compare) {
+            Options run = base;
+            run.config = file;
+            runs.push_back(run);
+            names.push_back(file);
+        }
+    } else {
+        for (std::size_t i = 0; i < options.sweep->actions.size(); ++i) {
+            Options run = base;
+            run.actions.push_back(options.sweep->actions[i]);
+            runs.push_back(run);
+            names.push_back(options.sweep->target + "=" + options.sweep->values[i]);
+        }
+    }
+    LanguageIndex = options.language;
+    const int jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
+    const std::vector<ReportRun> results = RunForReport(runs, jobs);
+    // The children's own language is theirs; the page is written in the one asked for.
+    LanguageIndex = options.language;
+
+    bool failed = false;
+    long messages = 0;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (!results[i].ok) {
+            print(err, "kelvra-sim: the run of " + names[i] + " did not come to its end\n");
+            failed = true;
+        }
+        messages += results[i].messages;
+    }
+    std::string summary;
+    std::string page;
+    if (!options.compare.empty()) {
+        summary = CompareCsv(results[0], results[1]);
+        page = CompareReportHtml(BuildCompareReport(results[0], "A: " + options.compare[0],
+                                                    results[1], "B: " + options.compare[1]));
+    } else {
+        summary = SweepCsv(*options.sweep, results);
+        page = SweepReportHtml(BuildSweepReport(*options.sweep, results));
+    }
+    AtomicFileOptions outputFile;
+    outputFile.links = LinkPolicy::WriteThrough;
+    if (options.summary && !writeFileAtomically(*options.summary, summary, outputFile)) {
+        print(err, "kelvra-sim: --summary: cannot write '" + *options.summary + "'\n");
+        failed = true;
+    }
+    if (options.report && !writeFileAtomically(*options.report, page, outputFile)) {
+        print(err, "kelvra-sim: --report: cannot write '" + *options.report + "'\n");
+        failed = true;
+    }
+    if (failed) {
+        return Exit::WriteFailed;
+    }
+    if (options.strict && messages > 0) {
+        print(err, "kelvra-sim: --strict: the runs showed " + std::to_string(messages) +
+                       (messages == 1 ? " message\n" : " messages\n"));
+        return Exit::Strict;
+    }
+    return Exit::Ok;
+}
+
 } // namespace
 
 int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -220,9 +300,18 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         print(err, "kelvra-sim: " + error + "\n");
         return Exit::Usage;
     }
+    for (const std::string& file : options.compare) {
+        if (!CheckConfigReadable(file, error)) {
+            print(err, "kelvra-sim: --compare: " + error.substr(error.find(':') + 2) + "\n");
+            return Exit::Usage;
+        }
+    }
     if (const std::string conflict = sameFileConflict(options); !conflict.empty()) {
         print(err, conflict);
         return Exit::Usage;
+    }
+    if (!options.compare.empty() || options.sweep) {
+        return RunManyProgram(options, err);
     }
     std::FILE* csv = out;
     CsvOutput csvFile;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "kelvra/sim/sweep.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,17 +19,34 @@ bool parseNumber(const std::string& text, double& value) {
     return error == std::errc() && stop == end && std::isfinite(value);
 }
 
-// The shortest text that reads back as the value, so that 0.6 is "0.6" and not the sum's
-// 0.6000000000000001.
-std::string shortest(double value) {
-    char buffer[64];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
-        double back = 0;
-        if (std::sscanf(buffer, "%lf", &back) == 1 && back == value) {
-            break;
-        }
+// Digits after the point of a number as typed (none for an exponent form: the shortest text
+// then serves).
+int decimalsOf(const std::string& text) {
+    if (text.find_first_of("eE") != std::string::npos) {
+        return -1;
     }
+    const auto point = text.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+// The value as the range was typed, so that 0.4 + 0.2 is "0.6" and not the sum's
+// 0.6000000000000001; with as many digits as the range's numbers have.
+std::string valueText(double value, int decimals) {
+    char buffer[64];
+    if (decimals >= 0 && decimals <= 15) {
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+        std::string text = buffer;
+        if (text.find('.') != std::string::npos) {
+            while (text.back() == '0') {
+                text.pop_back();
+            }
+            if (text.back() == '.') {
+                text.pop_back();
+            }
+        }
+        return text == "-0" ? "0" : text;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
     return buffer;
 }
 
@@ -70,12 +88,18 @@ bool ParseSweep(const std::string& text, Sweep& sweep, std::string& why) {
         why = "more than " + std::to_string(kMaxSweepValues) + " values";
         return false;
     }
+    const std::string fromText = range.substr(0, firstColon);
+    const std::string stepText = range.substr(secondColon + 1);
+    const int decimals = decimalsOf(fromText) < 0 || decimalsOf(stepText) < 0
+                             ? -1
+                             : std::max(decimalsOf(fromText), decimalsOf(stepText));
     for (int i = 0; i < static_cast<int>(count); ++i) {
-        const double value = from + i * step;
-        const std::string valueText = shortest(value);
+        const std::string text = valueText(from + i * step, decimals);
+        double value = 0;
+        parseNumber(text, value);
         scenario::Action action;
         std::string refused;
-        if (!scenario::ParseAction("0:" + sweep.target + "=" + valueText, action, refused)) {
+        if (!scenario::ParseAction("0:" + sweep.target + "=" + text, action, refused)) {
             why = refused;
             return false;
         }
@@ -84,7 +108,7 @@ bool ParseSweep(const std::string& text, Sweep& sweep, std::string& why) {
             why = "only a reg= or trafo= setting can be swept";
             return false;
         }
-        sweep.values.push_back(valueText);
+        sweep.values.push_back(text);
         sweep.numbers.push_back(value);
         sweep.actions.push_back(action);
     }
