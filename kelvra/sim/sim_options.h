@@ -23,6 +23,8 @@ struct Options {
     std::optional<std::string> csv;
     // Where the counters per unit and the event log go at the end of the run.
     std::optional<std::string> events;
+    // A load profile played from the start (after --config, --load and --line).
+    std::optional<std::string> profile;
     bool printStrings = false;
     bool printHelp = false;
     bool printVersion = false;

@@ -4,6 +4,9 @@
 #include "kelvra/engine/csv_recording.h"
 #include "kelvra/engine/recorder.h"
 #include "kelvra/params/string_catalogue.h"
+#include "kelvra/params/strings.h"
+#include "kelvra/scenario/exercise.h"
+#include "kelvra/scenario/load_profile.h"
 #include "kelvra/sim/sim_options.h"
 #include "kelvra/sim/sim_runner.h"
 #include "platform/core/atomic_file.h"
@@ -119,6 +122,9 @@ std::string sameFileConflict(const Options& options) {
     if (options.config) {
         add(inputs, option("--config", *options.config), *options.config);
     }
+    if (options.profile) {
+        add(inputs, option("--profile", *options.profile), *options.profile);
+    }
     for (const Action& action : options.actions) {
         if (action.kind == Action::Kind::Open || action.kind == Action::Kind::Save) {
             const bool open = action.kind == Action::Kind::Open;
@@ -194,6 +200,31 @@ private:
     std::FILE* m_stream = nullptr;
 };
 
+// The profiles the run plays from its start, --profile and an exercise's Profile= of --config,
+// read before anything runs: a malformed row is refused with its box in the run's language,
+// and the run does not start. False when one was refused.
+bool CheckProfiles(const Options& options, CountingSink& sink) {
+    std::vector<std::string> paths;
+    if (options.config) {
+        const scenario::ExerciseRead read = scenario::ParseExercise(*options.config);
+        if (read.present && read.exercise.profile) {
+            paths.push_back(scenario::ExerciseProfilePath(*options.config, *read.exercise.profile));
+        }
+    }
+    if (options.profile) {
+        paths.push_back(*options.profile);
+    }
+    LanguageIndex = options.language;
+    const SinkScope scope(sink);
+    for (const std::string& path : paths) {
+        scenario::LoadProfile profile;
+        if (!scenario::LoadLoadProfile(path, profile, nullptr)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -221,6 +252,11 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         print(err, conflict);
         return Exit::Usage;
     }
+    CountingSink sink(err);
+    if (!CheckProfiles(options, sink)) {
+        print(err, "kelvra-sim: the load profile was refused; nothing was run\n");
+        return Exit::Usage;
+    }
     std::FILE* csv = out;
     CsvOutput csvFile;
     if (options.csv) {
@@ -231,7 +267,6 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         csv = csvFile.stream();
     }
 
-    CountingSink sink(err);
     std::string events;
     RunReport report;
     {
