@@ -404,7 +404,9 @@ private slots:
         LanguageIndex = language;
         test::RecordingSink sink;
         Simulation sim(3);
-        MainWnd wnd(sim, nullptr);
+        // Not started: the test moves the clock itself and says when, as the driver does.
+        KernelDriver driver(sim, nullptr);
+        MainWnd wnd(sim, &driver);
         wnd.setLessonFolder(KELVRA_EXAMPLES_DIR);
         wnd.resize(1000, 700);
         wnd.show();
@@ -450,6 +452,7 @@ private slots:
         QVERIFY(sink.messages.empty());
         QVERIFY(wnd.session().profile().active());
         sim.runUntil(3 * 3600 * 1000);
+        emit driver.clockChanged();
         QCoreApplication::processEvents();
         // Started at 1 s: rows at 00:00, 02:00 and 02:30 are reached, the next is at 05:45.
         const QString shown = wnd.profileLabel()->text();
@@ -472,6 +475,7 @@ private slots:
         QCOMPARE(sink.messages.size(), std::size_t{1});
         QCOMPARE(wnd.profileLabel()->text(), shown);
         sim.runUntil(25 * 3600 * 1000);
+        emit driver.clockChanged();
         QCoreApplication::processEvents();
         QCOMPARE(wnd.profileLabel()->text(),
                  QString::fromUtf8(GetString(8023, 26)).replace("%s", "industrial_shifts.csv"));
