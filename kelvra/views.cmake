@@ -95,10 +95,11 @@ add_dependencies(kelvra kelvra_program_help)
 
 # The shipped lessons (exercise files) beside the program, in examples/.
 # The whole folder, as the package and the medium take it, so that a new lesson reaches all three.
-file(GLOB kelvra_example_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*)
+# Its subfolders too (the load profiles lie in examples/profiles).
+file(GLOB_RECURSE kelvra_example_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/program_examples.stamp
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVRA_PROGRAM_DIR}/examples
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${kelvra_example_files}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/examples
             ${KELVRA_PROGRAM_DIR}/examples
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/program_examples.stamp
     DEPENDS ${kelvra_example_files}

@@ -52,6 +52,9 @@ inline constexpr int StopRecording = 1122;
 inline constexpr int kSpeeds[] = {1, 2, 5, 10, 50};
 // The File menu's "Save as exercise…"; the desktop adds it.
 inline constexpr int SaveAsExercise = 1201;
+// The File menu's "Load profile…" and "Stop profile" after it; the desktop adds them.
+inline constexpr int LoadProfile = 1202;
+inline constexpr int StopProfile = 1203;
 } // namespace MenuCmd
 
 // What the main window does apart from painting and its dialogs: it owns the unit windows,

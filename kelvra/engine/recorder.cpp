@@ -191,6 +191,16 @@ void Recorder::endOpening(const std::string& file, bool read) {
     m_opening = false;
 }
 
+void Recorder::beginGlide() {
+    compare(m_simulation.kernel().now());
+    m_gliding = true;
+}
+
+void Recorder::endGlide() {
+    compare(m_simulation.kernel().now());
+    m_gliding = false;
+}
+
 void Recorder::compare(EventKernel::Ms at) {
     using Kind = RecorderEvent::Kind;
     const PlantChanges& changed = m_watch.look(at);
@@ -244,13 +254,13 @@ void Recorder::compare(EventKernel::Ms at) {
         m_events.back().verdictUnit = supervisor.unitIndex();
         m_events.back().verdictProgram = supervisor.parallelProgram();
     }
-    if (changed.load) {
+    if (changed.load && !m_gliding) {
         log(at, Kind::Load, -1, now.iw, now.ib);
     }
-    if (changed.line) {
+    if (changed.line && !m_gliding) {
         log(at, Kind::Line, -1, now.r, now.x);
     }
-    if (changed.nominal) {
+    if (changed.nominal && !m_gliding) {
         log(at, Kind::Nominal, -1, was.nominal, now.nominal);
     }
 }

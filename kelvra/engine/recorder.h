@@ -115,6 +115,11 @@ public:
     // operation nor as a command.
     void beginOpening();
     void endOpening(const std::string& file, bool read);
+    // A load profile's step between two of its rows moves the load, the line or the nominal
+    // voltage a little at every tick: what changes of those between these two calls is taken
+    // as seen without an entry, so that the log names each row reached, not every step.
+    void beginGlide();
+    void endGlide();
 
     // Called after every instant (the recorder registers itself for this).
     void observe(EventKernel::Ms at, bool tickRan);
@@ -164,6 +169,7 @@ private:
              double b = 0.0);
     void compare(EventKernel::Ms at);
     bool m_opening = false;
+    bool m_gliding = false;
 
     Simulation& m_simulation;
     PlantWatch m_watch;

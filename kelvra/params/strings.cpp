@@ -1073,6 +1073,87 @@ constexpr Field<120> kReportTexts[20][kLanguageCount] = {
     {"Einheit %1", "Unit %1", "Unidad %1"},
 };
 
+// Load profiles: the refusals of a profile file, the File menu's items and the status line.
+constexpr Field<200> kLoadProfileTexts[25][kLanguageCount] = {
+    // 8000
+    {"Lastprofil", "Load profile", "Perfil de carga"},
+    // 8001
+    {"Lastprofil %s, Zeile %s: %s", "Load profile %s, line %s: %s",
+     "Perfil de carga %s, línea %s: %s"},
+    // 8002
+    {"Die Datei kann nicht gelesen werden.", "The file cannot be read.",
+     "No se puede leer el fichero."},
+    // 8003
+    {"Lastprofil %s: %s", "Load profile %s: %s", "Perfil de carga %s: %s"},
+    // 8004
+    {"Es fehlt die Kopfzeile mit den Spalten time, Iw und Ib.",
+     "The header row with the columns time, Iw and Ib is missing.",
+     "Falta la fila de cabecera con las columnas time, Iw e Ib."},
+    // 8005
+    {"Unbekannte Spalte \"%s\" (bekannt: time, Iw, Ib, R, X, U, step).",
+     "Unknown column \"%s\" (known: time, Iw, Ib, R, X, U, step).",
+     "Columna desconocida \"%s\" (conocidas: time, Iw, Ib, R, X, U, step)."},
+    // 8006
+    {"Die Spalte \"%s\" steht zweimal in der Kopfzeile.",
+     "The column \"%s\" appears twice in the header row.",
+     "La columna \"%s\" aparece dos veces en la cabecera."},
+    // 8007
+    {"R und X stehen nur zusammen: beide Spalten oder keine.",
+     "R and X go together: both columns or neither.",
+     "R y X van juntas: las dos columnas o ninguna."},
+    // 8008
+    {"Die Zeile hat %s Felder, die Kopfzeile %s.", "The row has %s fields, the header row %s.",
+     "La fila tiene %s campos y la cabecera %s."},
+    // 8009
+    {"Die Zeit \"%s\" ist weder Sekunden noch hh:mm[:ss].",
+     "The time \"%s\" is neither seconds nor hh:mm[:ss].",
+     "El tiempo \"%s\" no es ni segundos ni hh:mm[:ss]."},
+    // 8010
+    {"Die Zeit %s liegt nicht nach der Zeit der vorigen Zeile.",
+     "The time %s does not come after the previous row's.",
+     "El tiempo %s no es posterior al de la fila anterior."},
+    // 8011
+    {"\"%s\" in der Spalte %s ist keine Zahl.", "\"%s\" in the column %s is not a number.",
+     "\"%s\" en la columna %s no es un número."},
+    // 8012
+    {"%s darf nicht negativ sein.", "%s must not be negative.", "%s no puede ser negativo."},
+    // 8013
+    {"Die Nennspannung U muss größer als 0 sein.", "The nominal voltage U must be above 0.",
+     "La tensión nominal U debe ser mayor que 0."},
+    // 8014
+    {"Der Verlauf \"%s\" ist weder hold noch linear.",
+     "The step \"%s\" is neither hold nor linear.", "El paso \"%s\" no es ni hold ni linear."},
+    // 8015
+    {"Die Datei hat keine Zeile mit Werten.", "The file has no row of values.",
+     "El fichero no tiene ninguna fila de valores."},
+    // 8016
+    {"Die Datei ist größer als %s Bytes oder hat mehr als %s Zeilen.",
+     "The file is larger than %s bytes or has more than %s rows.",
+     "El fichero tiene más de %s bytes o más de %s filas."},
+    // 8017
+    {"Unbekannte Angabe \"%s\" (nur step=hold oder step=linear).",
+     "Unknown option \"%s\" (only step=hold or step=linear).",
+     "Opción desconocida \"%s\" (solo step=hold o step=linear)."},
+    // 8018
+    {"Last&profil laden...", "Load &profile...", "Cargar &perfil de carga..."},
+    // 8019
+    {"Lastprofil &beenden", "S&top profile", "De&tener perfil"},
+    // 8020
+    {"Lastprofile (*.csv)", "Load profiles (*.csv)", "Perfiles de carga (*.csv)"},
+    // 8021
+    {"Alle Dateien (*)", "All files (*)", "Todos los ficheros (*)"},
+    // 8022
+    {"Profil %s: nächste Zeile um %s: Iw %s A, Ib %s A",
+     "Profile %s: next row at %s: Iw %s A, Ib %s A",
+     "Perfil %s: próxima fila a las %s: Iw %s A, Ib %s A"},
+    // 8023
+    {"Profil %s: letzte Zeile erreicht", "Profile %s: last row reached",
+     "Perfil %s: última fila alcanzada"},
+    // 8024
+    {"von Hand gesetzt bis zur nächsten Zeile", "set by hand until the next row",
+     "fijado a mano hasta la próxima fila"},
+};
+
 // The lesson pane beside the running simulation, and the Lessons menu.
 constexpr Field<100> kLessonTexts[19][kLanguageCount] = {
     // 8000
@@ -1254,6 +1335,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 25:
         text = findTextRow(kEventWordTexts, 8000, id, language);
+        break;
+    case 26:
+        text = findTextRow(kLoadProfileTexts, 8000, id, language);
         break;
     case 27:
         text = findTextRow(kStartStateTexts, 8000, id, language);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 namespace kelvra::scenario {
@@ -285,6 +286,7 @@ ExerciseRead ParseExercise(const ProfileDocument& file) {
     const std::string count = read(file, "Actions");
     const std::string title = read(file, "Title");
     const std::string text = read(file, "Text");
+    const std::string profile = read(file, "Profile");
     const std::array<std::string, 4> network{read(file, "Iw"), read(file, "Ib"), read(file, "R"),
                                              read(file, "X")};
     const bool anyNetwork = std::any_of(network.begin(), network.end(),
@@ -308,7 +310,7 @@ ExerciseRead ParseExercise(const ProfileDocument& file) {
         anyUnit = anyUnit || taps[i] != kMissing || manual[i] != kMissing;
     }
     result.present = count != kMissing || title != kMissing || text != kMissing || anyNetwork ||
-                     anyLanguage || anyUnit;
+                     anyLanguage || anyUnit || profile != kMissing;
     if (!result.present) {
         return result;
     }
@@ -326,6 +328,10 @@ ExerciseRead ParseExercise(const ProfileDocument& file) {
     };
     exercise.title = readText("Title", title, Escapes::Title, kMaxExerciseTitleChars).value_or("");
     exercise.text = readText("Text", text, Escapes::Text, kMaxExerciseTextChars).value_or("");
+    exercise.profile = readText("Profile", profile, Escapes::Title, kMaxExerciseProfileChars);
+    if (exercise.profile && exercise.profile->empty()) {
+        exercise.profile.reset();
+    }
     for (std::size_t l = 0; l < kExerciseLanguageKeys.size(); ++l) {
         const std::string suffix = kExerciseLanguageKeys[l];
         exercise.titles[l] =
@@ -444,6 +450,12 @@ std::string ExerciseStoreProblem(const Exercise& exercise) {
     if (*titleChars > kMaxExerciseTitleChars) {
         return tooMany(8000, *titleChars, kMaxExerciseTitleChars);
     }
+    if (exercise.profile) {
+        const std::optional<std::size_t> chars = characterCount(*exercise.profile);
+        if (!chars || *chars > kMaxExerciseProfileChars) {
+            return unfit(entryText("Profile", *exercise.profile));
+        }
+    }
     const std::optional<std::size_t> textChars = characterCount(exercise.text);
     if (!textChars) {
         return unfit(entryText("Text", exercise.text));
@@ -518,6 +530,10 @@ bool WriteExercise(ParameterFileWriter& file, const Exercise& exercise) {
     }
     file.writeString(kExerciseSection, "Title", escapeValue(exercise.title, Escapes::Title));
     file.writeString(kExerciseSection, "Text", escapeValue(exercise.text, Escapes::Text));
+    if (exercise.profile) {
+        file.writeString(kExerciseSection, "Profile",
+                         escapeValue(*exercise.profile, Escapes::Title));
+    }
     for (std::size_t l = 0; l < kExerciseLanguageKeys.size(); ++l) {
         const std::string suffix = kExerciseLanguageKeys[l];
         if (exercise.titles[l]) {
@@ -591,6 +607,12 @@ void ApplyExerciseUnits(const Exercise& exercise, Simulation& simulation) {
             simulation.kernel().post(*vantor, Cmd::Manual);
         }
     }
+}
+
+std::string ExerciseProfilePath(const std::string& exercisePath, const std::string& profile) {
+    const std::filesystem::path name(profile);
+    return name.is_absolute() ? profile
+                              : (std::filesystem::path(exercisePath).parent_path() / name).string();
 }
 
 std::string ShortestNumberText(double value) {

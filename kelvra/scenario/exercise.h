@@ -41,6 +41,9 @@ struct Exercise {
     std::optional<std::pair<std::string, std::string>> load;
     std::optional<std::pair<std::string, std::string>> line;
     std::vector<std::string> timeline;
+    // A load profile that plays along (Profile=), as written: a relative name counts from the
+    // folder of the exercise's file.
+    std::optional<std::string> profile;
 
     // The title and text in language (0 German, 1 English, 2 Spanish), else the plain ones.
     const std::string& titleIn(int language) const;
@@ -55,6 +58,7 @@ inline constexpr std::size_t kMaxExerciseTitleChars = 400;
 inline constexpr std::size_t kMaxExerciseTextChars = 10000;
 inline constexpr std::size_t kMaxTimelineActions = 2000;
 inline constexpr std::size_t kMaxTimelineLineChars = 400;
+inline constexpr std::size_t kMaxExerciseProfileChars = 1000;
 // The language suffixes of the keys, in the order of LanguageIndex.
 inline constexpr std::array<const char*, 3> kExerciseLanguageKeys{"_de", "_en", "_es"};
 // How far a file may move a tap from the middle position; a larger number is a damaged file.
@@ -107,6 +111,9 @@ void ApplyExerciseNetwork(const Exercise& exercise, Simulation& simulation);
 // Moves every unit's tap the exercise names to where it starts it and puts the units it names into
 // manual operation (the others stay as they are: automatic after a fresh start).
 void ApplyExerciseUnits(const Exercise& exercise, Simulation& simulation);
+
+// Where the profile an exercise file names lies: a relative name counts from the file's folder.
+std::string ExerciseProfilePath(const std::string& exercisePath, const std::string& profile);
 
 // A number as the shortest text that reads back to the same double.
 std::string ShortestNumberText(double value);

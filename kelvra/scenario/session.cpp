@@ -107,7 +107,9 @@ StartState CaptureStartState(Simulation& simulation) {
 
 Session::Session(Simulation& simulation, Recorder* recorder, Recording recording)
     : m_simulation(simulation), m_recorder(recorder),
-      m_player(simulation, [this](const Action& action) { performFromTimeline(action); }) {
+      m_player(simulation, [this](const Action& action) { performFromTimeline(action); }),
+      m_profile(simulation,
+                [this](const Action& action, bool glide) { performFromProfile(action, glide); }) {
     if (recording == Recording::On) {
         m_recording = std::make_unique<TimelineRecorder>(simulation);
         m_recordingStart = captureStart();
@@ -146,13 +148,26 @@ Session::Opened Session::open(const std::string& path, Opening opening) {
         ReportSkippedEntries(read, path, &main);
         ApplyExerciseNetwork(read.exercise, m_simulation);
         ApplyExerciseUnits(read.exercise, m_simulation);
+        // A profile that cannot be read is named in its box; the exercise runs without it.
+        std::optional<LoadProfile> profile;
+        if (read.exercise.profile) {
+            profile.emplace();
+            if (!LoadLoadProfile(ExerciseProfilePath(path, *read.exercise.profile), *profile,
+                                 &main)) {
+                profile.reset();
+            }
+        }
         if (asLesson) {
             m_simulation.kernel().drainPosted();
             m_lesson = std::move(read);
             m_lessonPath = path;
             m_lessonActive = true;
+            m_lessonProfile = std::move(profile);
         } else {
             m_player.start(read.actions);
+            if (profile) {
+                m_profile.start(std::move(*profile));
+            }
         }
     }
     if (m_recording) {
@@ -202,6 +217,23 @@ int Session::saveExercise(const std::string& path, const StartState& start,
 }
 
 int Session::perform(const Action& action) {
+    switch (action.kind) {
+    case Action::Kind::Load:
+        m_profile.typed(ProfileInput::Load);
+        break;
+    case Action::Kind::Line:
+        m_profile.typed(ProfileInput::Line);
+        break;
+    case Action::Kind::Nominal:
+        m_profile.typed(ProfileInput::Nominal);
+        break;
+    default:
+        break;
+    }
+    return carryOut(action);
+}
+
+int Session::carryOut(const Action& action) {
     MainWindowModel& main = m_simulation.mainWindow();
     switch (action.kind) {
     case Action::Kind::Load:
@@ -263,12 +295,43 @@ void Session::performFromTimeline(const Action& action) {
     }
 }
 
+void Session::performFromProfile(const Action& action, bool glide) {
+    // A step between rows is the profile's glide: the log names the rows, not every step.
+    if (glide && m_recorder != nullptr) {
+        m_recorder->beginGlide();
+    }
+    carryOut(action);
+    m_simulation.kernel().drainPosted();
+    if (glide && m_recorder != nullptr) {
+        m_recorder->endGlide();
+    }
+    if (m_recording) {
+        m_recording->absorb();
+    }
+}
+
+bool Session::playProfile(const std::string& path) {
+    LoadProfile profile;
+    if (!LoadLoadProfile(path, profile, &m_simulation.mainWindow())) {
+        return false;
+    }
+    m_profile.start(std::move(profile));
+    return true;
+}
+
+void Session::stopProfile() {
+    m_profile.stop();
+}
+
 void Session::start() {
     if (!m_lessonActive) {
         return;
     }
     m_lessonStarted = true;
     m_player.start(m_lesson.actions);
+    if (m_lessonProfile) {
+        m_profile.start(*m_lessonProfile);
+    }
 }
 
 bool Session::restart() {
@@ -278,6 +341,8 @@ bool Session::restart() {
 
 void Session::end() {
     m_player.stop();
+    m_profile.stop();
+    m_lessonProfile.reset();
     m_lessonActive = false;
     m_lessonStarted = false;
 }

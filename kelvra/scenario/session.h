@@ -4,6 +4,7 @@
 #include "kelvra/network/event_kernel.h"
 #include "kelvra/params/parameter_file.h"
 #include "kelvra/scenario/exercise.h"
+#include "kelvra/scenario/load_profile.h"
 #include "kelvra/scenario/timeline.h"
 
 #include <memory>
@@ -74,8 +75,16 @@ public:
     // settings and units, with the exercise's load, line, taps, modes and timeline.
     int saveExercise(const std::string& path, const StartState& start, const Exercise& exercise);
     // Carries out one action as the user would through the windows, without draining the
-    // commands it posted; 0, or 1 for a save= whose file could not be written.
+    // commands it posted; 0, or 1 for a save= whose file could not be written. A load, line or
+    // nominal voltage typed so holds against a playing profile until its next row.
     int perform(const Action& action);
+
+    // Reads the load profile at path and plays it from the present instant, replacing one that
+    // plays; false after the box that says why it was refused (the one playing goes on).
+    bool playProfile(const std::string& path);
+    void stopProfile();
+    ProfilePlayer& profile() { return m_profile; }
+    const ProfilePlayer& profile() const { return m_profile; }
 
     // The lesson: the exercise opened AsLesson, until end().
     bool lessonActive() const { return m_lessonActive; }
@@ -109,11 +118,16 @@ public:
 
 private:
     void performFromTimeline(const Action& action);
+    void performFromProfile(const Action& action, bool glide);
+    int carryOut(const Action& action);
     StartState captureStart() const;
 
     Simulation& m_simulation;
     Recorder* m_recorder;
     TimelinePlayer m_player;
+    ProfilePlayer m_profile;
+    // The profile of the lesson opened, played from its start.
+    std::optional<LoadProfile> m_lessonProfile;
     std::unique_ptr<TimelineRecorder> m_recording;
     StartState m_recordingStart;
     ExerciseRead m_lesson;

@@ -6,6 +6,7 @@
 #include "platform/qt/window_placement_view.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QScreen>
 
@@ -30,6 +31,26 @@ QString DesktopDialogs::chooseConfigFile(bool save) const {
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.selectFile(QStringLiteral("noname.cfg"));
+    if (m_chooseFile) {
+        return m_chooseFile(dialog);
+    }
+    if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+QString DesktopDialogs::chooseProfileFile(const QString& folder) const {
+    QFileDialog dialog(m_mainWindow);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(QString::fromUtf8(GetString(8000, 26)));
+    dialog.setNameFilters(
+        {QString::fromUtf8(GetString(8020, 26)), QString::fromUtf8(GetString(8021, 26))});
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!folder.isEmpty() && QDir(folder).exists()) {
+        dialog.setDirectory(folder);
+    }
     if (m_chooseFile) {
         return m_chooseFile(dialog);
     }

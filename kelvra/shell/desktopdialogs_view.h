@@ -32,6 +32,8 @@ public:
     int run(QDialog& dialog) const;
     // A configuration file to open or to save into; empty: cancelled.
     QString chooseConfigFile(bool save) const;
+    // A load profile to play, starting in folder (when it exists); empty: cancelled.
+    QString chooseProfileFile(const QString& folder) const;
     // Moves dialog, before it is shown, to the free place of the screen nearest to the right
     // of the main window at height top (global), clear of every rectangle of keepClear.
     void placeRightOf(QWidget* dialog, int top, const QList<QRect>& keepClear) const;

@@ -50,6 +50,7 @@ public:
 
     // Where the Lessons menu finds the lessons: the examples folder of the program's data.
     void setFolder(const std::string& folder) { m_folder = folder; }
+    const std::string& folder() const { return m_folder; }
     // The Lessons menu, in the current language, before the last menu of the bar (Help).
     void buildMenu();
     // A Lessons menu entry opens its lesson; false for an id that is none.

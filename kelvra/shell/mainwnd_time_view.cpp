@@ -9,6 +9,8 @@
 #include "kelvra/params/format_text.h"
 #include "kelvra/params/message_boxes.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/scenario/load_profile.h"
+#include "kelvra/scenario/session.h"
 #include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/mainwnd_view.h"
 #include "kelvra/shell/recording_leftovers.h"
@@ -102,9 +104,11 @@ void MainWnd::buildTimeControls() {
     m_timeLabel = new QLabel(this);
     m_speedLabel = new QLabel(this);
     m_recordLabel = new QLabel(this);
+    m_profileLabel = new QLabel(this);
     statusBar()->addWidget(m_timeLabel);
     statusBar()->addWidget(m_speedLabel);
-    statusBar()->addWidget(m_recordLabel, 1);
+    statusBar()->addWidget(m_recordLabel);
+    statusBar()->addWidget(m_profileLabel, 1);
     statusBar()->setSizeGripEnabled(false);
 
     if (m_driver != nullptr) {
@@ -237,6 +241,15 @@ void MainWnd::showSimulatedTime() {
         const EventKernel::Ms now =
             m_driver != nullptr ? m_driver->driver().now() : m_simulation.kernel().now();
         m_timeLabel->setText(withText(8007, QString::fromStdString(SimulatedTimeText(now))));
+        showProfileStatus();
+    }
+}
+
+void MainWnd::showProfileStatus() {
+    // Set only when it changes: a row is reached a few times a day, not at every tick.
+    const QString text = QString::fromStdString(scenario::ProfileStatusText(m_session->profile()));
+    if (text != m_profileLabel->text()) {
+        m_profileLabel->setText(text);
     }
 }
 
@@ -261,6 +274,7 @@ void MainWnd::refreshTimeStatus() {
         m_recording->active()
             ? withText(8010, QFileInfo(QString::fromStdString(m_recording->path())).fileName())
             : QString());
+    showProfileStatus();
     for (QAction* action : m_timeMenu->actions()) {
         const int id = action->data().toInt();
         if (id == MenuCmd::Run) {

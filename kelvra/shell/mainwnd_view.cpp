@@ -175,7 +175,19 @@ void MainWnd::buildMenus() {
             exercise->setData(MenuCmd::SaveAsExercise);
             connect(exercise, &QAction::triggered, this,
                     [this] { command(MenuCmd::SaveAsExercise); });
-            menu->menu()->insertAction(i + 1 < items.size() ? items[i + 1] : nullptr, exercise);
+            QAction* before = i + 1 < items.size() ? items[i + 1] : nullptr;
+            menu->menu()->insertAction(before, exercise);
+            // Then the load profiles, in a group of their own.
+            menu->menu()->insertSeparator(before);
+            for (const auto& [id, text] :
+                 {std::pair{MenuCmd::LoadProfile, 8018}, std::pair{MenuCmd::StopProfile, 8019}}) {
+                auto* profile =
+                    new QAction(QString::fromUtf8(GetString(static_cast<std::uint32_t>(text), 26)),
+                                menu->menu());
+                profile->setData(id);
+                connect(profile, &QAction::triggered, this, [this, id = id] { command(id); });
+                menu->menu()->insertAction(before, profile);
+            }
         }
     }
     buildViewMenu();
@@ -514,6 +526,20 @@ bool MainWnd::fileCommand(int id) {
     }
     case MenuCmd::SaveAsExercise:
         m_lessons->saveAsExercise();
+        return true;
+    case MenuCmd::LoadProfile: {
+        const std::string folder =
+            m_lessons->folder().empty() ? std::string() : m_lessons->folder() + "/profiles";
+        const QString path = m_dialogs.chooseProfileFile(QString::fromStdString(folder));
+        if (!path.isEmpty()) {
+            m_session->playProfile(path.toStdString());
+        }
+        refreshTimeStatus();
+        return true;
+    }
+    case MenuCmd::StopProfile:
+        m_session->stopProfile();
+        refreshTimeStatus();
         return true;
     case MenuCmd::Save:
     case MenuCmd::SaveAs: {

@@ -130,6 +130,8 @@ public:
     QToolBar* timeToolBar() { return m_timeBar; }
     QLabel* timeLabel() { return m_timeLabel; }
     QLabel* speedLabel() { return m_speedLabel; }
+    // The load profile playing and its next row.
+    QLabel* profileLabel() { return m_profileLabel; }
     CsvRecording& recording() { return *m_recording; }
 
     // The main window with the supervisor drawn where it stands, as a user sees them.
@@ -170,6 +172,7 @@ private:
     bool driveClock(int id);
     void refreshTimeStatus();
     void showSimulatedTime();
+    void showProfileStatus();
     void fitTimeLabel();
     void startRecording();
     void settleAbandonedRecordings(const std::string& path);
@@ -219,6 +222,7 @@ private:
     long m_timeShownTick = -1; // the tick whose time the status line shows while running
     QLabel* m_speedLabel = nullptr;
     QLabel* m_recordLabel = nullptr;
+    QLabel* m_profileLabel = nullptr;
     int m_wheelAngle = 0; // 1/8°, turned with Ctrl held and not yet a whole step
 };
 

@@ -63,7 +63,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                            option == "--sweep" || option == "--report" || option == "--jobs" ||
                            option == "--load" || option == "--line" || option == "--lang" ||
                            option == "--at" || option == "--csv" || option == "--events" ||
-                           option == "--summary";
+                           option == "--summary" || option == "--profile";
         if (!known) {
             error = "unknown option: " + argument;
             return false;
@@ -79,10 +79,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                 why = "must be an integer 1..10";
             }
         } else if (option == "--config" || option == "--csv" || option == "--events" ||
-                   option == "--summary") {
+                   option == "--summary" || option == "--profile") {
             (option == "--config"    ? options.config
              : option == "--csv"     ? options.csv
              : option == "--summary" ? options.summary
+             : option == "--profile" ? options.profile
                                      : options.events) = value;
             if (value.empty()) {
                 why = "file name must not be empty";
@@ -165,6 +166,8 @@ Options (an option's value may follow as the next argument or after '=': --units
   --seconds T        simulated time in seconds, any finite number from 0 (default 60)
   --load IW,IB       active and reactive load current in A, typed as into the load panel
   --line R,X         line resistance and reactance in ohms, typed as into the line panel
+  --profile FILE     play a load profile (CSV of time, Iw, Ib and optionally R, X, U) from
+                     the start; a file that cannot be read or a malformed row is a usage error
   --lang de|en|es    language of the messages (default en)
   --at TIME:ACTION   carry out ACTION at TIME seconds; repeatable, actions of one instant run
                      in the order given
@@ -216,8 +219,10 @@ Exit status:
   1  a file could not be written: the CSV, the events file, the summary, the report or a
      save= (the run still completes and writes what it can); or a run of --compare or
      --sweep did not come to its end (the others are still written)
-  2  usage error: a bad option or value, a --config file that cannot be read, a --csv
-     file that cannot be created, or an output (--csv, --events, --summary) that is the file of
+  2  usage error: a bad option or value, a --config or --compare file that cannot be read,
+     a --profile (or an exercise's Profile=) that cannot be read or has a malformed row, a
+     --csv file that cannot be created, or an output (--csv, --events, --summary, --report)
+     that is the file of
      --config, open=, save= or the other output; nothing was run
   3  with --strict: the run showed at least one message box (1 takes precedence)
 

@@ -24,6 +24,8 @@ struct Options {
     std::optional<std::string> csv;
     // Where the counters per unit and the event log go at the end of the run.
     std::optional<std::string> events;
+    // A load profile played from the start (after --config, --load and --line).
+    std::optional<std::string> profile;
     // Where the voltage-quality figures per unit, busbar and load go at the end of the run.
     std::optional<std::string> summary;
     // Two configurations run side by side, or one setting run at each of a range of values,

@@ -5,6 +5,8 @@
 #include "kelvra/engine/recorder.h"
 #include "kelvra/params/string_catalogue.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/scenario/exercise.h"
+#include "kelvra/scenario/load_profile.h"
 #include "kelvra/sim/parallel_runs.h"
 #include "kelvra/sim/report_runs.h"
 #include "kelvra/sim/sim_options.h"
@@ -122,6 +124,9 @@ std::string sameFileConflict(const Options& options) {
     if (options.config) {
         add(inputs, option("--config", *options.config), *options.config);
     }
+    if (options.profile) {
+        add(inputs, option("--profile", *options.profile), *options.profile);
+    }
     for (const Action& action : options.actions) {
         if (action.kind == Action::Kind::Open || action.kind == Action::Kind::Save) {
             const bool open = action.kind == Action::Kind::Open;
@@ -206,6 +211,35 @@ private:
     std::FILE* m_stream = nullptr;
 };
 
+// The profiles the run plays from its start, --profile and an exercise's Profile= of --config,
+// read before anything runs: a malformed row is refused with its box in the run's language,
+// and the run does not start. False when one was refused.
+bool CheckProfiles(const Options& options, CountingSink& sink) {
+    std::vector<std::string> paths;
+    std::vector<std::string> configurations = options.compare;
+    if (options.config) {
+        configurations.push_back(*options.config);
+    }
+    for (const std::string& configuration : configurations) {
+        const scenario::ExerciseRead read = scenario::ParseExercise(configuration);
+        if (read.present && read.exercise.profile) {
+            paths.push_back(scenario::ExerciseProfilePath(configuration, *read.exercise.profile));
+        }
+    }
+    if (options.profile) {
+        paths.push_back(*options.profile);
+    }
+    LanguageIndex = options.language;
+    const SinkScope scope(sink);
+    for (const std::string& path : paths) {
+        scenario::LoadProfile profile;
+        if (!scenario::LoadLoadProfile(path, profile, nullptr)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // --compare and --sweep: several runs without CSV rows, side by side, and what they are worth
 // as a summary and a page. Each output is written whatever became of the others.
 int RunManyProgram(const Options& options, std::FILE* err) {
@@ -250,8 +284,8 @@ int RunManyProgram(const Options& options, std::FILE* err) {
     std::string page;
     if (!options.compare.empty()) {
         summary = CompareCsv(results[0], results[1]);
-        page = CompareReportHtml(BuildCompareReport(results[0], "A: " + options.compare[0],
-                                                    results[1], "B: " + options.compare[1]));
+        page = CompareReportHtml(
+            BuildCompareReport(results[0], options.compare[0], results[1], options.compare[1]));
     } else {
         summary = SweepCsv(*options.sweep, results);
         page = SweepReportHtml(BuildSweepReport(*options.sweep, results));
@@ -310,6 +344,11 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         print(err, conflict);
         return Exit::Usage;
     }
+    CountingSink sink(err);
+    if (!CheckProfiles(options, sink)) {
+        print(err, "kelvra-sim: the load profile was refused; nothing was run\n");
+        return Exit::Usage;
+    }
     if (!options.compare.empty() || options.sweep) {
         return RunManyProgram(options, err);
     }
@@ -323,7 +362,6 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         csv = csvFile.stream();
     }
 
-    CountingSink sink(err);
     std::string events;
     std::string summary;
     RunReport report;

@@ -71,6 +71,11 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv,
         kernel.drainPosted();
     }
 
+    // From the start, after what the command line typed: its first row wins over --load.
+    if (options.profile) {
+        session.playProfile(*options.profile);
+    }
+
     RunReport report;
     // Actions in time order, keeping the command-line order within one instant.
     class Script final : public ActionScript {

@@ -193,7 +193,7 @@ TEST(HelpTopicsTest, TableHoldsEveryTopicOnce) {
         {1009, "HLP_DISPLAY.htm"},    {2001, "HLP_NET_UNOM.htm"},   {3001, "HLP_OPT_LANGUAGE.htm"},
         {4001, "HLP_TREND.htm"},      {4002, "HLP_EVENTS.htm"},     {4003, "HLP_REASONING.htm"},
         {4101, "HLP_SIM_TIME.htm"},   {4102, "HLP_SIM_RECORD.htm"}, {4150, "HLP_VIEW_ZOOM.htm"},
-        {4201, "HLP_EXERCISE.htm"},
+        {4201, "HLP_EXERCISE.htm"},   {4301, "HLP_PROFILE.htm"},
     };
     const auto topics = HelpTopics();
     ASSERT_EQ(topics.size(), std::size(expected));

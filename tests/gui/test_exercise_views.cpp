@@ -5,6 +5,7 @@
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/strings.h"
 #include "kelvra/scenario/exercise.h"
+#include "kelvra/scenario/load_profile.h"
 #include "kelvra/scenario/session.h"
 #include "kelvra/shell/application_view.h"
 #include "kelvra/shell/exercisedlg_view.h"
@@ -17,6 +18,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTextBrowser>
 
@@ -385,6 +388,99 @@ private slots:
             shot.save(QString("%1/lesson4_pane_%2.png").arg(QString::fromUtf8(out)).arg(language));
         }
         QVERIFY(wnd.lessonPane()->geometry().intersected(wnd.surface()->geometry()).isEmpty());
+    }
+
+    // File › Load profile… follows "Save as exercise…" with Stop profile; its dialog speaks the
+    // language and starts among the shipped profiles; the status line names the profile and
+    // its next row until the last, and is empty once the profile stops.
+    void loadProfileShowsItsNextRow_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("de") << 0;
+        QTest::newRow("en") << 1;
+        QTest::newRow("es") << 2;
+    }
+    void loadProfileShowsItsNextRow() {
+        QFETCH(int, language);
+        LanguageIndex = language;
+        test::RecordingSink sink;
+        Simulation sim(3);
+        // Not started: the test moves the clock itself and says when, as the driver does.
+        KernelDriver driver(sim, nullptr);
+        MainWnd wnd(sim, &driver);
+        wnd.setLessonFolder(KELVRA_EXAMPLES_DIR);
+        wnd.resize(1000, 700);
+        wnd.show();
+        QMenu* file = wnd.menuBar()->actions().constFirst()->menu();
+        const QList<QAction*> items = file->actions();
+        qsizetype exercise = -1;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items[i]->data().toInt() == MenuCmd::SaveAsExercise) {
+                exercise = i;
+            }
+        }
+        QVERIFY(exercise >= 0 && exercise + 3 < items.size());
+        QVERIFY(items[exercise + 1]->isSeparator());
+        QCOMPARE(items[exercise + 2]->data().toInt(), MenuCmd::LoadProfile);
+        QCOMPARE(items[exercise + 2]->text(), QString::fromUtf8(GetString(8018, 26)));
+        QCOMPARE(items[exercise + 3]->data().toInt(), MenuCmd::StopProfile);
+
+        const QByteArray out = qgetenv("KELVRA_GRAB_DIR");
+        const QString chosen = QString(KELVRA_EXAMPLES_DIR "/profiles/industrial_shifts.csv");
+        bool asked = false;
+        wnd.setFileChooser([&](QFileDialog& dialog) {
+            asked = true;
+            [&] {
+                QCOMPARE(dialog.windowTitle(), QString::fromUtf8(GetString(8000, 26)));
+                QCOMPARE(dialog.nameFilters().constFirst(), QString::fromUtf8(GetString(8020, 26)));
+                QCOMPARE(QFileInfo(dialog.directory().absolutePath()).canonicalFilePath(),
+                         QFileInfo(KELVRA_EXAMPLES_DIR "/profiles").canonicalFilePath());
+                QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
+            }();
+            if (!out.isEmpty()) {
+                dialog.resize(700, 420);
+                dialog.show();
+                QCoreApplication::processEvents();
+                dialog.grab().save(
+                    QString("%1/profile_dialog_%2.png").arg(QString::fromUtf8(out)).arg(language));
+                dialog.hide();
+            }
+            return chosen;
+        });
+        sim.runUntil(1000);
+        items[exercise + 2]->trigger();
+        QVERIFY(asked);
+        QVERIFY(sink.messages.empty());
+        QVERIFY(wnd.session().profile().active());
+        sim.runUntil(3 * 3600 * 1000);
+        emit driver.clockChanged();
+        QCoreApplication::processEvents();
+        // Started at 1 s: rows at 00:00, 02:00 and 02:30 are reached, the next is at 05:45.
+        const QString shown = wnd.profileLabel()->text();
+        QCOMPARE(shown,
+                 QString::fromStdString(scenario::ProfileStatusText(wnd.session().profile())));
+        QVERIFY2(shown.contains("industrial_shifts.csv") && shown.contains("5:45:01.0") &&
+                     shown.contains("150") && shown.contains("-93"),
+                 qPrintable(shown));
+        QVERIFY(wnd.statusBar()->isAncestorOf(wnd.profileLabel()));
+        if (!out.isEmpty()) {
+            wnd.grab().save(
+                QString("%1/profile_status_%2.png").arg(QString::fromUtf8(out)).arg(language));
+        }
+        // A refused file: one box, and the profile that plays goes on.
+        test::TempDir dir;
+        test::writeBytes(dir.file("bad.csv"), "time,Iw,Ib\n0,1,2\n1,2\n");
+        wnd.setFileChooser(
+            [&](QFileDialog&) { return QString::fromStdString(dir.file("bad.csv")); });
+        wnd.command(MenuCmd::LoadProfile);
+        QCOMPARE(sink.messages.size(), std::size_t{1});
+        QCOMPARE(wnd.profileLabel()->text(), shown);
+        sim.runUntil(25 * 3600 * 1000);
+        emit driver.clockChanged();
+        QCoreApplication::processEvents();
+        QCOMPARE(wnd.profileLabel()->text(),
+                 QString::fromUtf8(GetString(8023, 26)).replace("%s", "industrial_shifts.csv"));
+        wnd.command(MenuCmd::StopProfile);
+        QVERIFY(wnd.profileLabel()->text().isEmpty());
     }
 
 private:

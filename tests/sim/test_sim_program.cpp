@@ -756,6 +756,7 @@ TEST(SimOptions_Conventions, HelpAndVersion) {
                              "Exit status:",     "docs/kelvra-sim-csv.md"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
+    EXPECT_NE(help.find("--profile FILE"), std::string::npos);
     // The example of the help is a valid command line.
     const auto example = help.find("  kelvra-sim --units=2");
     ASSERT_NE(example, std::string::npos);
