@@ -3,6 +3,7 @@
 #include "kelvra/engine/simulation.h"
 #include "kelvra/network/network.h"
 #include "kelvra/sim/sim_options.h"
+#include "kelvra/sim/sim_program.h"
 #include "kelvra/sim/sim_runner.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 // One 800 ms tick of ten units when nothing changed since the tick before: the solve is
 // skipped, the measurements are exported and the displays updated.
@@ -105,3 +108,55 @@ static void BM_SimulatedDayTenUnitsDeltaIWithSummary(benchmark::State& state) {
     simulatedDay(state, false, true);
 }
 BENCHMARK(BM_SimulatedDayTenUnitsDeltaIWithSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A real day: ten units of the default plant on the residential winter profile, with the
+// voltage-quality figures kept, as `kelvra-sim --units 10 --seconds 86400 --profile ...
+// --summary` runs it.
+static void BM_SimulatedDayTenUnitsWithProfileAndSummary(benchmark::State& state) {
+    kelvra::sim::Options options;
+    std::string error;
+    const std::vector<std::string> args = {
+        "--units",   "10",        "--seconds",
+        "86400",     "--profile", KELVRA_EXAMPLES_DIR "/profiles/residential_winter.csv",
+        "--summary", "/dev/null"};
+    if (!kelvra::sim::ParseOptions(args, options, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    std::string eventsCsv;
+    std::string summaryCsv;
+    for (auto _ : state) {
+        kelvra::sim::Run(options, sink, &eventsCsv, &summaryCsv);
+    }
+    std::fclose(sink);
+}
+BENCHMARK(BM_SimulatedDayTenUnitsWithProfileAndSummary)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A sweep of twenty values of a band over the golden day, in processes side by side (one per
+// processor), as `kelvra-sim ... --sweep reg=0:RegRegelabw=0.6:2.5:0.1 --summary FILE` runs it.
+// Its cost is the wall time: the runs' CPU is spent in the child processes.
+static void BM_SweepOfTwentyValuesOverADay(benchmark::State& state) {
+    std::ifstream file(KELVRA_GOLDEN_DIR "/day_di_10.args");
+    std::vector<std::string> args;
+    for (std::string line; std::getline(file, line);) {
+        args.push_back(line);
+    }
+    const std::string summary = "/tmp/kelvra-bench-sweep-" + std::to_string(::getpid()) + ".csv";
+    args.insert(args.end(), {"--sweep", "reg=0:RegRegelabw=0.6:2.5:0.1", "--summary", summary});
+    std::FILE* out = std::fopen("/dev/null", "wb");
+    for (auto _ : state) {
+        if (kelvra::sim::RunProgram(args, out, stderr) != 0) {
+            state.SkipWithError("the sweep failed");
+            break;
+        }
+    }
+    std::fclose(out);
+    std::remove(summary.c_str());
+}
+BENCHMARK(BM_SweepOfTwentyValuesOverADay)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);

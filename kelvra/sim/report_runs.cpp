@@ -27,14 +27,18 @@ std::string exact(double value) {
 // Message boxes of a run in its own process: printed as kelvra-sim prints them, and counted.
 class ChildSink final : public MessageSink {
 public:
+    explicit ChildSink(std::FILE* err) : m_err(err) {}
     MessageAnswer show(const Message& message) override {
         ++count;
         const std::string line = messageLine(message) + '\n';
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
+        std::fwrite(line.data(), 1, line.size(), m_err);
+        std::fflush(m_err);
         return message.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
     }
     long count = 0;
+
+private:
+    std::FILE* m_err;
 };
 
 std::string withArgument(std::string text, const std::string& argument) {
@@ -147,20 +151,21 @@ bool ParseReportRun(const std::string& text, ReportRun& run) {
     return run.ok;
 }
 
-std::vector<ReportRun> RunForReport(const std::vector<Options>& runs, int jobs) {
-    const auto results = RunInProcesses(static_cast<int>(runs.size()), jobs, [&runs](int index) {
-        ChildSink sink;
-        setMessageSink(&sink);
-        ReportRun run;
-        RunExtras extras;
-        extras.figures = &run.figures;
-        extras.trace = &run.trace;
-        Run(runs[static_cast<std::size_t>(index)], nullptr, nullptr, nullptr, &extras);
-        setMessageSink(nullptr);
-        run.messages = sink.count;
-        run.ok = true;
-        return SerializeReportRun(run);
-    });
+std::vector<ReportRun> RunForReport(const std::vector<Options>& runs, int jobs, std::FILE* err) {
+    const auto results =
+        RunInProcesses(static_cast<int>(runs.size()), jobs, [&runs, err](int index) {
+            ChildSink sink(err);
+            setMessageSink(&sink);
+            ReportRun run;
+            RunExtras extras;
+            extras.figures = &run.figures;
+            extras.trace = &run.trace;
+            Run(runs[static_cast<std::size_t>(index)], nullptr, nullptr, nullptr, &extras);
+            setMessageSink(nullptr);
+            run.messages = sink.count;
+            run.ok = true;
+            return SerializeReportRun(run);
+        });
     std::vector<ReportRun> gathered(runs.size());
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (results[i]) {

@@ -6,6 +6,7 @@
 #include "kelvra/sim/sim_options.h"
 #include "kelvra/sim/sweep.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ std::string SerializeReportRun(const ReportRun& run);
 bool ParseReportRun(const std::string& text, ReportRun& run);
 
 // Runs each set of options without CSV rows, in processes side by side (at most `jobs`), and
-// gives back what each run gave, in their order. A run whose process failed is !ok.
-std::vector<ReportRun> RunForReport(const std::vector<Options>& runs, int jobs);
+// gives back what each run gave, in their order. A run whose process failed is !ok. The runs'
+// message boxes are printed to err as they come.
+std::vector<ReportRun> RunForReport(const std::vector<Options>& runs, int jobs, std::FILE* err);
 
 // The share of time the units were outside their band, weighted by how long each was seen
 // (%), and the tap operations of all units: the two figures a setting is chosen by.

@@ -267,7 +267,7 @@ int RunManyProgram(const Options& options, std::FILE* err) {
     }
     LanguageIndex = options.language;
     const int jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
-    const std::vector<ReportRun> results = RunForReport(runs, jobs);
+    const std::vector<ReportRun> results = RunForReport(runs, jobs, err);
     // The children's own language is theirs; the page is written in the one asked for.
     LanguageIndex = options.language;
 
