@@ -64,7 +64,8 @@ struct RecorderEvent {
         UnitRemoved, // unit = the removed unit; a = TrafoAnz
         Opened,      // text = the file
         Saved,       // text = the file
-        FileTap      // a = old, b = new tap position, set by the file just opened
+        FileTap,     // a = old, b = new tap position, set by the file just opened
+        EndPosition  // a command refused at an end position; a = tap, b = +1 raise, -1 lower
     };
     EventKernel::Ms at = 0;
     Kind kind = Kind::Raise;
@@ -86,6 +87,7 @@ struct UnitCounters {
     long lowers = 0;
     long tapOperations = 0;
     EventKernel::Ms outsideBandMs = 0;
+    long blocked = 0; // commands refused at an end position
 };
 
 // Watches a simulation without taking part in it: after every instant it compares what the
@@ -148,7 +150,9 @@ public:
     // the starting point.
     void restart();
 
-    // The counters per unit, then the event log, as CSV. When entries were dropped, the log
+    // The counters per unit, then the event log, as CSV. The column of blocked commands is
+    // there only once a unit has had one, so a run that never reaches an end position writes
+    // what it always wrote. When entries were dropped, the log
     // starts with a row "dropped" that says how many (a) and until when (t_ms). The last column
     // of the log says each row in words, in the current language.
     std::string eventsCsv() const;
