@@ -986,9 +986,9 @@ constexpr Field<200> kStartStateTexts[12][kLanguageCount] = {
 // display's states, the event log's words and the count of refused commands.
 constexpr Field<160> kEndPositionTexts[10][kLanguageCount] = {
     // 8000
-    {"Niedrigste Stufe:", "Lowest tap:", "Toma mínima:"},
+    {"Niedrigste Stufe", "Lowest tap", "Toma mínima"},
     // 8001
-    {"Höchste Stufe:", "Highest tap:", "Toma máxima:"},
+    {"Höchste Stufe", "Highest tap", "Toma máxima"},
     // 8002
     {"unbegrenzt", "unlimited", "sin límite"},
     // 8003

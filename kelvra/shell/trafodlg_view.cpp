@@ -47,8 +47,9 @@ TrafoDlg::TrafoDlg(std::uint16_t parameter, QWidget* owner)
         m_fields[i] = edit;
     }
     // The end positions below the impedance: an empty field is no limit, and says so in grey.
-    label(QString::fromUtf8(GetString(8000, 28)), 8, 96, 54);
-    label(QString::fromUtf8(GetString(8001, 28)), 8, 111, 54);
+    // The names serve the range messages too, where they stand without the colon.
+    label(QString::fromUtf8(GetString(8000, 28)) + QLatin1Char(':'), 8, 96, 54);
+    label(QString::fromUtf8(GetString(8001, 28)) + QLatin1Char(':'), 8, 111, 54);
     const std::array<int, 2> limitRows{95, 110};
     for (std::size_t i = 0; i < m_limitFields.size(); ++i) {
         const std::uint32_t id = TrafoDialogModel::kLimitFields[i];

@@ -124,7 +124,9 @@ int clTrafo::VarCheck(std::uint32_t id, double& value, int showMessage) {
     }
     value = low ? row->minimum : row->maximum;
     if (showMessage == 1) {
-        ShowWarning(nullptr, FormatText(GetString(low ? 1000 : 1001, 2), {GetVarName(id)}));
+        // The fixed names carry their quotation marks; these are plain for the dialog's labels.
+        const std::string name = std::string("\"") + GetVarName(id) + "\"";
+        ShowWarning(nullptr, FormatText(GetString(low ? 1000 : 1001, 2), {name}));
     }
     return low ? 2 : 3;
 }

@@ -47,8 +47,8 @@ public:
     bool hasLowestTap() const { return m_stufeMin > -kTapUnlimited; }
     bool hasHighestTap() const { return m_stufeMax < kTapUnlimited; }
     // Whether a raise or a lower would leave the range between the end positions.
-    bool atHighestTap() const { return m_tapPosition >= m_stufeMax; }
-    bool atLowestTap() const { return m_tapPosition <= m_stufeMin; }
+    bool atHighestTap() const { return hasHighestTap() && m_tapPosition >= m_stufeMax; }
+    bool atLowestTap() const { return hasLowestTap() && m_tapPosition <= m_stufeMin; }
 
     void PushToNetwork();
     void ExportMeasurements();
