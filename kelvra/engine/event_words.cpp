@@ -37,6 +37,10 @@ constexpr std::uint32_t kVerdictAtRestText = 8010;
 constexpr std::uint32_t kVerdictUnrestText = 8011;
 constexpr std::uint32_t kVerdictUndecidedText = 8012;
 constexpr std::uint32_t kDroppedText = 8013;
+// A command refused at an end position (group 28): raise, lower.
+constexpr std::uint32_t kEndPositionGroup = 28;
+constexpr std::uint32_t kRaiseRefusedText = 8007;
+constexpr std::uint32_t kLowerRefusedText = 8008;
 // The supervisor's own fallback for a state it does not have: its numbers.
 constexpr std::uint32_t kSupervisorNumbersText = 8030;
 
@@ -202,6 +206,10 @@ std::string EventWords(const RecorderEvent& event) {
         return FormatText(GetString(id, kRecorderGroup), {event.text});
     case Kind::FileTap:
         return fill(GetString(kFileTapText, kCountGroup), {event.a, event.b});
+    case Kind::EndPosition:
+        return fill(
+            GetString(event.b > 0.0 ? kRaiseRefusedText : kLowerRefusedText, kEndPositionGroup),
+            {event.a});
     }
     return {};
 }

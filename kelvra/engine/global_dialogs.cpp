@@ -3,6 +3,7 @@
 
 #include "kelvra/params/format_text.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/message_boxes.h"
 #include "kelvra/params/number_field.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/strings.h"
@@ -29,6 +30,33 @@ clTrafo* trafoOf(int unit) {
         return nullptr;
     }
     return TrafoTable()[static_cast<std::size_t>(unit)];
+}
+
+constexpr std::uint32_t kEndPositionGroup = 28;
+constexpr std::uint32_t kNotATapText = 8003;
+constexpr std::uint32_t kReversedLimitsText = 8004;
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// An end position as typed: none for an empty text, else a whole number of taps in range.
+bool parseLimit(const std::string& text, std::int32_t unlimited, std::int32_t& taps) {
+    if (text.empty()) {
+        taps = unlimited;
+        return true;
+    }
+    double value = 0.0;
+    if (ParseNumber(text, value) != 0 || value != std::trunc(value) ||
+        std::fabs(value) > kTapLimitRange) {
+        return false;
+    }
+    taps = static_cast<std::int32_t>(value);
+    return true;
 }
 
 } // namespace
@@ -130,6 +158,54 @@ bool TrafoDialogModel::accept(std::array<std::string, 4>& texts, MessageOwner ow
     }
     m_busy = false;
     return true;
+}
+
+std::string TrafoDialogModel::initialLimitText(std::uint32_t fieldId) const {
+    const clTrafo* trafo = trafoOf(m_unit);
+    if (trafo == nullptr) {
+        return {};
+    }
+    if (fieldId == kVarStufeMin) {
+        return trafo->hasLowestTap() ? FormatFixed(trafo->lowestTap(), 0) : std::string();
+    }
+    return trafo->hasHighestTap() ? FormatFixed(trafo->highestTap(), 0) : std::string();
+}
+
+bool TrafoDialogModel::checkLimits(std::array<std::string, 2>& texts, MessageOwner owner) const {
+    std::array<std::int32_t, 2> taps{-kTapUnlimited, kTapUnlimited};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string text = trimmed(texts[i]);
+        if (!parseLimit(text, taps[i], taps[i])) {
+            ShowWarning(owner, FormatText(GetString(kNotATapText, kEndPositionGroup),
+                                          {Utf8Prefix(text, 19)}));
+            return false;
+        }
+        texts[i] = text.empty() ? std::string() : FormatFixed(taps[i], 0);
+    }
+    if (taps[0] > taps[1]) {
+        ShowWarning(owner, FormatText(GetString(kReversedLimitsText, kEndPositionGroup),
+                                      {texts[0], texts[1]}));
+        return false;
+    }
+    return true;
+}
+
+void TrafoDialogModel::storeLimits(const std::array<std::string, 2>& texts) {
+    std::int32_t lowest = -kTapUnlimited;
+    std::int32_t highest = kTapUnlimited;
+    if (!parseLimit(trimmed(texts[0]), lowest, lowest) ||
+        !parseLimit(trimmed(texts[1]), highest, highest)) {
+        return; // checkLimits said so already
+    }
+    const int units = std::clamp(Globals().trafoCount(), 0, 10);
+    for (int i = 0; i < units; ++i) {
+        if (!m_all && i != m_unit) {
+            continue;
+        }
+        if (clTrafo* t = trafoOf(i)) {
+            t->SetTapLimits(lowest, highest);
+        }
+    }
 }
 
 NominalVoltageStart NominalVoltageDialogStart(double nominalVoltage) {

@@ -31,6 +31,17 @@ public:
     // whether the dialog may close. Messages are owned by owner.
     bool accept(std::array<std::string, 4>& texts, MessageOwner owner);
 
+    // The end-position fields (kVarStufeMin, kVarStufeMax): empty for none.
+    static constexpr std::array<std::uint32_t, 2> kLimitFields{15, 16};
+    std::string initialLimitText(std::uint32_t fieldId) const;
+    // OK's first look at the two end-position texts, before anything is stored: false, after
+    // one message in the current language (owned by owner), when a text is neither empty nor a
+    // whole number from -9999 to 9999, or the lowest tap lies above the highest. The texts are
+    // rewritten as they will be stored.
+    bool checkLimits(std::array<std::string, 2>& texts, MessageOwner owner) const;
+    // Stores what checkLimits accepted, into the unit or every unit.
+    void storeLimits(const std::array<std::string, 2>& texts);
+
     bool allUnits() const { return m_all; }
     int unit() const { return m_unit; }
 

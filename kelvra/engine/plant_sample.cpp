@@ -48,6 +48,7 @@ void ReadPlantStatus(Simulation& simulation, PlantSample& s) {
         if (!u.present) {
             u.automatic = u.outside = false;
             u.tap = u.state = u.program = 0;
+            u.blockedRaises = u.blockedLowers = 0;
             continue;
         }
         const clVantor& regulator = vantor->vantor();
@@ -56,6 +57,8 @@ void ReadPlantStatus(Simulation& simulation, PlantSample& s) {
         u.tap = trafo->trafo().tapPosition();
         u.state = regulator.displayState();
         u.program = regulator.parallelProgram();
+        u.blockedRaises = regulator.blockedRaises();
+        u.blockedLowers = regulator.blockedLowers();
     }
 }
 
@@ -205,6 +208,9 @@ PlantChanges ComparePlantStatus(const PlantSample& was, const PlantSample& now) 
         }
         if (w.outside != n.outside) {
             c.outside |= bit(k);
+        }
+        if (w.blockedRaises != n.blockedRaises || w.blockedLowers != n.blockedLowers) {
+            c.blocked |= bit(k);
         }
     }
     return c;

@@ -18,6 +18,8 @@ struct PlantUnitSample {
     std::int32_t tap = 0;
     std::int32_t state = 0;   // display state
     std::int32_t program = 0; // parallel program (131 for the capacitive d I state)
+    long blockedRaises = 0;   // commands refused at an end position, since the unit was made
+    long blockedLowers = 0;
 
     double voltagePercentage = 0.0; // the transformer's voltage percentage at its tap, %
     double voltage = 0.0;           // measured voltage, % (V of the 100 V secondary)
@@ -122,10 +124,11 @@ struct PlantChanges {
     std::uint16_t tap = 0;
     std::uint16_t program = 0;
     std::uint16_t outside = 0;
+    std::uint16_t blocked = 0; // a command was refused at an end position
 
     bool any() const {
         return units || supervisor || load || line || nominal ||
-               (present | automatic | state | tap | program | outside) != 0;
+               (present | automatic | state | tap | program | outside | blocked) != 0;
     }
 };
 

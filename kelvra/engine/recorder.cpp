@@ -5,6 +5,7 @@
 #include "kelvra/engine/simulation.h"
 #include "kelvra/params/number_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -91,6 +92,8 @@ const char* RecorderEventName(RecorderEvent::Kind kind) {
         return "save";
     case RecorderEvent::Kind::FileTap:
         return "file_tap";
+    case RecorderEvent::Kind::EndPosition:
+        return "end_position";
     }
     return "";
 }
@@ -247,6 +250,19 @@ void Recorder::compare(EventKernel::Ms at) {
         if ((changed.program & unit) != 0) {
             log(at, Kind::Program, k, w.program, n.program);
         }
+        if ((changed.blocked & unit) != 0) {
+            // Each refusal is an entry of its own, even when several fell into one instant.
+            for (long r = w.blockedRaises; r < n.blockedRaises; ++r) {
+                ++m_counters[i].blocked;
+                m_quality.noteBlockedCommand(k);
+                log(at, Kind::EndPosition, k, n.tap, 1.0);
+            }
+            for (long r = w.blockedLowers; r < n.blockedLowers; ++r) {
+                ++m_counters[i].blocked;
+                m_quality.noteBlockedCommand(k);
+                log(at, Kind::EndPosition, k, n.tap, -1.0);
+            }
+        }
     }
     if (changed.supervisor) {
         log(at, Kind::Supervisor, -1, now.supervisorState, now.supervisorCode);
@@ -286,7 +302,10 @@ void Recorder::clearSamples() {
 }
 
 std::string Recorder::eventsCsv() const {
-    std::string out = "unit,raises,lowers,tap_operations,outside_band_ms\n";
+    const bool blocked = std::any_of(m_counters.begin(), m_counters.end(),
+                                     [](const UnitCounters& c) { return c.blocked != 0; });
+    std::string out = "unit,raises,lowers,tap_operations,outside_band_ms";
+    out += blocked ? ",blocked_commands\n" : "\n";
     for (int k = 0; k < 10; ++k) {
         const UnitCounters& c = m_counters[static_cast<std::size_t>(k)];
         appendInteger(out, k);
@@ -295,6 +314,10 @@ std::string Recorder::eventsCsv() const {
               static_cast<long long>(c.tapOperations), static_cast<long long>(c.outsideBandMs)}) {
             out += ',';
             appendInteger(out, value);
+        }
+        if (blocked) {
+            out += ',';
+            appendInteger(out, c.blocked);
         }
         out += '\n';
     }

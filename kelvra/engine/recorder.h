@@ -65,7 +65,8 @@ struct RecorderEvent {
         UnitRemoved, // unit = the removed unit; a = TrafoAnz
         Opened,      // text = the file
         Saved,       // text = the file
-        FileTap      // a = old, b = new tap position, set by the file just opened
+        FileTap,     // a = old, b = new tap position, set by the file just opened
+        EndPosition  // a command refused at an end position; a = tap, b = +1 raise, -1 lower
     };
     EventKernel::Ms at = 0;
     Kind kind = Kind::Raise;
@@ -87,6 +88,7 @@ struct UnitCounters {
     long lowers = 0;
     long tapOperations = 0;
     EventKernel::Ms outsideBandMs = 0;
+    long blocked = 0; // commands refused at an end position
 };
 
 // Watches a simulation without taking part in it: after every instant it compares what the
@@ -148,8 +150,6 @@ public:
 
     // The voltage-quality figures since the last reset, from the same samples and tap moves.
     const QualityAccumulator& quality() const { return m_quality; }
-    // A command of unit `unit` that was refused at a tap end position.
-    void noteBlockedCommand(int unit) { m_quality.noteBlockedCommand(unit); }
 
     // Clears the counters, the log and the quality figures, nothing else: the samples of the
     // trend are kept, and counting goes on from what the last instant showed.
@@ -159,7 +159,9 @@ public:
     // the starting point.
     void restart();
 
-    // The counters per unit, then the event log, as CSV. When entries were dropped, the log
+    // The counters per unit, then the event log, as CSV. The column of blocked commands is
+    // there only once a unit has had one, so a run that never reaches an end position writes
+    // what it always wrote. When entries were dropped, the log
     // starts with a row "dropped" that says how many (a) and until when (t_ms). The last column
     // of the log says each row in words, in the current language.
     std::string eventsCsv() const;

@@ -33,6 +33,7 @@ struct ChannelRecord {
     std::int32_t lowerRequest = 0;
     std::int32_t raiseRequest = 0;
     std::int32_t present = 0;
+    std::int32_t endPosition = 0; // kEndPositionHigh | kEndPositionLow, as the plant sets it
     CommandTarget* window = nullptr;
 };
 inline std::array<ChannelRecord, kRegulatorSlots> g_channelRecords;
@@ -103,6 +104,22 @@ inline void GET_TAP_POS(int RegID, double& value) {
     if (auto* r = detail::channelRecord("GET_TAP_POS", RegID)) {
         value = r->tapPosition;
     }
+}
+// Which moves the tap changer refuses at its present tap: bit kEndPositionHigh when it stands at
+// (or beyond) its highest tap, kEndPositionLow at (or below) its lowest. The transformer sets
+// it whenever its tap or its limits change; a regulator looks before it asks for a move.
+inline constexpr std::int32_t kEndPositionHigh = 1;
+inline constexpr std::int32_t kEndPositionLow = 2;
+inline void SET_END_POSITION(int RegID, std::int32_t ends) {
+    if (auto* r = detail::channelRecord("SET_END_POSITION", RegID)) {
+        r->endPosition = ends;
+    }
+}
+inline std::int32_t GET_END_POSITION(int RegID) {
+    if (auto* r = detail::channelRecord("GET_END_POSITION", RegID)) {
+        return r->endPosition;
+    }
+    return 0;
 }
 void INC_REQ(int RegID);
 void DEC_REQ(int RegID);

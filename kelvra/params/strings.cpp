@@ -1154,6 +1154,42 @@ constexpr Field<200> kLoadProfileTexts[25][kLanguageCount] = {
      "fijado a mano hasta la próxima fila"},
 };
 
+
+// The tap changer's end positions: the transformer dialog's fields and messages, the regulator
+// display's states, the event log's words and the count of refused commands.
+constexpr Field<160> kEndPositionTexts[10][kLanguageCount] = {
+    // 8000
+    {"Niedrigste Stufe", "Lowest tap", "Toma mínima"},
+    // 8001
+    {"Höchste Stufe", "Highest tap", "Toma máxima"},
+    // 8002
+    {"unbegrenzt", "unlimited", "sin límite"},
+    // 8003
+    {"\"%s\" ist keine ganze Zahl von -9999 bis 9999. Ein leeres Feld heißt: keine "
+     "Endstellung.",
+     "\"%s\" is not a whole number from -9999 to 9999. An empty field means no end position.",
+     "\"%s\" no es un número entero de -9999 a 9999. Un campo vacío significa sin posición "
+     "final."},
+    // 8004
+    {"Die niedrigste Stufe (%s) liegt über der höchsten (%s).",
+     "The lowest tap (%s) lies above the highest tap (%s).",
+     "La toma mínima (%s) está por encima de la toma máxima (%s)."},
+    // 8005
+    {"Endstellung oben", "Top end position", "Posición final sup."},
+    // 8006
+    {"Endstellung unten", "Bottom end position", "Posición final inf."},
+    // 8007
+    {"höher nicht ausgeführt: Endstellung bei Stufe %d",
+     "increase not carried out: end position at tap %d",
+     "subir no ejecutado: posición final en la toma %d"},
+    // 8008
+    {"tiefer nicht ausgeführt: Endstellung bei Stufe %d",
+     "decrease not carried out: end position at tap %d",
+     "bajar no ejecutado: posición final en la toma %d"},
+    // 8009
+    {"Gesperrt", "Blocked", "Bloqueados"},
+};
+
 // The lesson pane beside the running simulation, and the Lessons menu.
 constexpr Field<100> kLessonTexts[19][kLanguageCount] = {
     // 8000
@@ -1347,6 +1383,9 @@ const char* GetString(std::uint32_t id, std::uint32_t group) {
         break;
     case 30:
         text = findTextRow(kReportTexts, 8000, id, language);
+        break;
+    case 28:
+        text = findTextRow(kEndPositionTexts, 8000, id, language);
         break;
     default:
         break;

@@ -58,6 +58,10 @@ constexpr const char* kSecondaryCurrentWords[] = {"1A", "5A"};
 
 // What the profile reader hands back for a key that is not in the file.
 constexpr const char* kMissingKeyText = "Error";
+// The display's words for the end-position states.
+constexpr std::uint32_t kEndPositionGroup = 28;
+constexpr std::uint32_t kEndPositionHighText = 8005;
+constexpr std::uint32_t kEndPositionLowText = 8006;
 
 // A permissible circulating current of 0 A would make its coefficient infinite.
 constexpr double kSmallestCirculatingCurrent = 0.000001; // A
@@ -471,19 +475,19 @@ void clVantor::Cycle() {
     // A pending request waits while the latch is set; the latch ends in the next tick below,
     // so two commands of the tick are always at least two ticks apart.
     if (m_raiseRequest != 0 && m_commandLatch == 0) {
-        Raise();
+        const bool passed = Raise();
         m_raiseRequest = 0;
         m_commandLatch = 1;
-        if (m_underVoltageLatch != 0) {
+        if (passed && m_underVoltageLatch != 0) {
             setDisplayState(kDisplayRaiseUnderVoltage);
         }
         return;
     }
     if (m_lowerRequest != 0 && m_commandLatch == 0) {
-        Lower();
+        const bool passed = Lower();
         m_lowerRequest = 0;
         m_commandLatch = 1;
-        if (m_overVoltageLatch != 0) {
+        if (passed && m_overVoltageLatch != 0) {
             setDisplayState(kDisplayLowerOverVoltage);
         }
         return;
@@ -652,20 +656,35 @@ void clVantor::StepAfterCommand() {
     showBandState();
 }
 
-void clVantor::Raise() {
+bool clVantor::Raise() {
+    if ((GET_END_POSITION(m_index) & kEndPositionHigh) != 0) {
+        ++m_blockedRaises;
+        // Observers count refusals: a second one in the same state is a change for them too.
+        ModelChanged();
+        setDisplayState(kDisplayEndPositionHigh);
+        return false;
+    }
     INC_REQ(m_index);
     setDisplayState(kDisplayRaise);
     if (m_parallelProgram == kProgramMaster) {
         PostToOtherPresent(m_index, Cmd::MasterRaise);
     }
+    return true;
 }
 
-void clVantor::Lower() {
+bool clVantor::Lower() {
+    if ((GET_END_POSITION(m_index) & kEndPositionLow) != 0) {
+        ++m_blockedLowers;
+        ModelChanged();
+        setDisplayState(kDisplayEndPositionLow);
+        return false;
+    }
     DEC_REQ(m_index);
     setDisplayState(kDisplayLower);
     if (m_parallelProgram == kProgramMaster) {
         PostToOtherPresent(m_index, Cmd::MasterLower);
     }
+    return true;
 }
 
 void clVantor::SetManual() {
@@ -695,6 +714,11 @@ void clVantor::SetMaster() {
 std::string clVantor::DisplayText() const {
     if (m_displayState >= kDisplayRaise && m_displayState <= kDisplayLowerOverVoltage) {
         return GetString(static_cast<std::uint32_t>(m_displayState & 0x0F), 0);
+    }
+    if (m_displayState == kDisplayEndPositionHigh || m_displayState == kDisplayEndPositionLow) {
+        return GetString(m_displayState == kDisplayEndPositionHigh ? kEndPositionHighText
+                                                                   : kEndPositionLowText,
+                         kEndPositionGroup);
     }
     // Painting must not raise boxes: a program without a name shows an empty name.
     const char* name = GetModeNameText(m_parallelProgram & 0x0F);

@@ -47,6 +47,9 @@ inline constexpr int kDisplayRaiseUnderVoltage = 19;
 inline constexpr int kDisplayLowerOverVoltage = 20;
 inline constexpr int kDisplayOutsideBand = 21;
 inline constexpr int kDisplayInsideBand = 22;
+// A raise or lower refused because the tap changer stands at its highest or lowest tap.
+inline constexpr int kDisplayEndPositionHigh = 23;
+inline constexpr int kDisplayEndPositionLow = 24;
 
 // Time behaviours (variable 303) and kinds of current influence (variable 305).
 inline constexpr int kTimeDutKonst = 0;
@@ -118,8 +121,10 @@ public:
     void Cycle();
     void ControlStep();
     void StepAfterCommand();
-    void Raise();
-    void Lower();
+    // A command the tap changer's end position refuses is not passed on (not even a Master's
+    // to its Slaves): it shows as an end-position state and is counted. True when passed on.
+    bool Raise();
+    bool Lower();
     void SetManual();
     void SetAuto();
     void SetSlave();
@@ -140,6 +145,10 @@ public:
     int index() const { return m_index; }
     CommandTarget* window() const { return m_window; }
     int displayState() const { return m_displayState; }
+    // Commands refused at an end position since the unit was made, raises and lowers.
+    long blockedRaises() const { return m_blockedRaises; }
+    long blockedLowers() const { return m_blockedLowers; }
+    long blockedCommands() const { return m_blockedRaises + m_blockedLowers; }
     int parallelProgram() const { return m_parallelProgram; }
     bool isAutomatic() const { return m_automatic != 0; }
     double delayIntegrator() const { return m_delayIntegrator; }
@@ -248,6 +257,8 @@ private:
     double m_lastParallelCorrection = 0.0;
     ControlStepTerms m_lastStep;
     long m_stepCount = 0;
+    long m_blockedRaises = 0;
+    long m_blockedLowers = 0;
 };
 
 } // namespace kelvra

@@ -56,6 +56,9 @@ enum : int {
 constexpr std::uint32_t kWindowTextGroup = 22;
 constexpr std::uint32_t kTextClear = 8009;
 constexpr std::uint32_t kTextClearTip = 8010;
+// The count of commands refused at an end position (group 28).
+constexpr std::uint32_t kEndPositionGroup = 28;
+constexpr std::uint32_t kTextBlockedColumn = 8009;
 
 // Texts of group 29: the voltage-quality figures.
 constexpr std::uint32_t kQualityTextGroup = 29;
@@ -270,7 +273,7 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     m_log->horizontalHeader()->setStretchLastSection(true);
     m_log->setColumnWidth(0, dluX(40));
     m_log->setColumnWidth(1, dluX(24));
-    m_counters = new QTableWidget(0, 5, this);
+    m_counters = new QTableWidget(0, 6, this);
     m_counters->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_counters->verticalHeader()->hide();
     m_counters->verticalHeader()->setDefaultSectionSize(dluY(9));
@@ -363,7 +366,8 @@ void EventsWnd::relabel() {
     m_log->viewport()->update(); // the lines are in the new language when next painted
     m_counters->setHorizontalHeaderLabels(
         {RecorderText(kTextUnit), RecorderText(kTextRaises), RecorderText(kTextLowers),
-         RecorderText(kTextTapOperations), RecorderText(kTextOutsideBand)});
+         RecorderText(kTextTapOperations), RecorderText(kTextOutsideBand),
+         QString::fromUtf8(GetString(kTextBlockedColumn, kEndPositionGroup))});
     m_tabs->setTabText(0, qualityText(kTextCounters));
     m_tabs->setTabText(1, qualityText(kTextQuality));
     m_quality->setToolTip(qualityText(kTextQualityTip));
@@ -408,6 +412,7 @@ EventsWnd::KindFilter EventsWnd::kindOf(const RecorderEvent& event) {
     switch (event.kind) {
     case Kind::Raise:
     case Kind::Lower:
+    case Kind::EndPosition:
         return KindFilter::Commands;
     case Kind::Tap:
         return KindFilter::Taps;
@@ -479,10 +484,13 @@ void EventsWnd::refreshCounters() {
     m_counters->setRowCount(units);
     for (int k = 0; k < units; ++k) {
         const UnitCounters& c = m_recorder.counters(k);
-        const QString texts[] = {UnitLetter(k), QString::number(c.raises),
-                                 QString::number(c.lowers), QString::number(c.tapOperations),
-                                 SimulatedTime(c.outsideBandMs, true)};
-        for (int column = 0; column < 5; ++column) {
+        const QString texts[] = {UnitLetter(k),
+                                 QString::number(c.raises),
+                                 QString::number(c.lowers),
+                                 QString::number(c.tapOperations),
+                                 SimulatedTime(c.outsideBandMs, true),
+                                 QString::number(c.blocked)};
+        for (int column = 0; column < 6; ++column) {
             QTableWidgetItem* cell = m_counters->item(k, column);
             if (cell == nullptr) {
                 m_counters->setItem(

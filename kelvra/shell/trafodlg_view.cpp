@@ -20,7 +20,7 @@ constexpr int kHelpTopic = 1006;
 
 TrafoDlg::TrafoDlg(std::uint16_t parameter, QWidget* owner)
     : GlobalDlg(trafoDialogKind(), parameter, kHelpTopic, owner), m_model(parameter) {
-    setUp(155, 97, QString::fromStdString(m_model.caption()));
+    setUp(155, 128, QString::fromStdString(m_model.caption()));
     auto label = [this](const QString& text, int x, int y, int w) {
         auto* l = new QLabel(text, this);
         l->setGeometry(dluRect(x, y, w, 8));
@@ -46,6 +46,19 @@ TrafoDlg::TrafoDlg(std::uint16_t parameter, QWidget* owner)
         });
         m_fields[i] = edit;
     }
+    // The end positions below the impedance: an empty field is no limit, and says so in grey.
+    // The names serve the range messages too, where they stand without the colon.
+    label(QString::fromUtf8(GetString(8000, 28)) + QLatin1Char(':'), 8, 96, 54);
+    label(QString::fromUtf8(GetString(8001, 28)) + QLatin1Char(':'), 8, 111, 54);
+    const std::array<int, 2> limitRows{95, 110};
+    for (std::size_t i = 0; i < m_limitFields.size(); ++i) {
+        const std::uint32_t id = TrafoDialogModel::kLimitFields[i];
+        auto* edit = new FocusLineEdit(this);
+        edit->setGeometry(dluRect(62, limitRows[i], 37, 11));
+        edit->setText(QString::fromStdString(m_model.initialLimitText(id)));
+        edit->setPlaceholderText(QString::fromUtf8(GetString(8002, 28)));
+        m_limitFields[i] = edit;
+    }
     addStandardButtons(125, 5, 18, 80);
     RegisterMessageOwner(&m_model, this);
 }
@@ -60,10 +73,23 @@ FocusLineEdit* TrafoDlg::field(std::uint32_t id) {
             return m_fields[i];
         }
     }
+    for (std::size_t i = 0; i < m_limitFields.size(); ++i) {
+        if (TrafoDialogModel::kLimitFields[i] == id) {
+            return m_limitFields[i];
+        }
+    }
     return nullptr;
 }
 
 bool TrafoDlg::store() {
+    // The end positions are looked at first, so that a refused pair stores nothing at all.
+    std::array<std::string, 2> limits;
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        limits[i] = m_limitFields[i]->text().toStdString();
+    }
+    if (!m_model.checkLimits(limits, &m_model)) {
+        return false;
+    }
     std::array<std::string, 4> texts;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         texts[i] = m_fields[i]->text().toStdString();
@@ -71,6 +97,12 @@ bool TrafoDlg::store() {
     const bool close = m_model.accept(texts, &m_model);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         m_fields[i]->setText(QString::fromStdString(texts[i]));
+    }
+    if (close) {
+        m_model.storeLimits(limits);
+    }
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        m_limitFields[i]->setText(QString::fromStdString(limits[i]));
     }
     return close;
 }

@@ -18,6 +18,7 @@ public:
     TrafoDlg(std::uint16_t parameter, QWidget* owner);
     ~TrafoDlg() override;
 
+    // A field by its variable id: 11..14, and 15, 16 for the end positions.
     FocusLineEdit* field(std::uint32_t id);
 
 protected:
@@ -26,6 +27,7 @@ protected:
 private:
     TrafoDialogModel m_model;
     std::array<FocusLineEdit*, 4> m_fields{};
+    std::array<FocusLineEdit*, 2> m_limitFields{};
 };
 
 } // namespace kelvra

@@ -204,7 +204,8 @@ Actions of --at:
   line=R,X           set the line impedance (ohm)
   nominal=V          set the nominal voltage (V)
   trafo=U:VAR=VALUE  set variable VAR of transformer U (0..9), by number or key:
-                     11 Stufensprung, 12 Nennleistung, 13 Ri, 14 Xi
+                     11 Stufensprung, 12 Nennleistung, 13 Ri, 14 Xi, 15 StufeMin and
+                     16 StufeMax (the end positions in taps; -10000 and 10000: none)
   reg=U:VAR=VALUE    set variable VAR of regulator U (0..9), by number or key, for example
                      301 RegSollwert, 302 RegRegelabw, 306 RegParaPrg (keys without regard
                      to case; every key of the [Regler n] section of a configuration file)

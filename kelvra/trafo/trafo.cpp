@@ -6,8 +6,11 @@
 #include "kelvra/network/channel.h"
 #include "kelvra/network/complex.h"
 #include "kelvra/network/network.h"
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/message_boxes.h"
 #include "kelvra/params/number_text.h"
+#include "kelvra/params/strings.h"
 
 #include <cmath>
 #include <string>
@@ -21,7 +24,28 @@ constexpr VarDef kTrafoTable[] = {
     {kVarTrafoNennleistung, 1000, 1000000, 1000000000, 0, 116, "Nennleistung"},
     {kVarRi, 0.01, 0.5, 50.0, 2, 117, "Ri"},
     {kVarXi, 0.01, 5.0, 50.0, 2, 118, "Xi"},
+    // Named by texts of their own (see GetVarName): the fixed table of names has no row free.
+    {kVarStufeMin, -kTapUnlimited, -kTapUnlimited, kTapLimitRange, 0, kNoNameText, "StufeMin"},
+    {kVarStufeMax, -kTapLimitRange, kTapUnlimited, kTapUnlimited, 0, kNoNameText, "StufeMax"},
 };
+
+constexpr std::uint32_t kTapLimitGroup = 28;
+constexpr std::uint32_t kLowestTapName = 8000;
+constexpr std::uint32_t kHighestTapName = 8001;
+constexpr std::uint32_t kReversedLimitsText = 8004;
+
+bool isTapLimit(std::uint32_t id) {
+    return id == kVarStufeMin || id == kVarStufeMax;
+}
+
+// A limit as stored: whole taps, and anything at or beyond the sentinel is none.
+std::int32_t limitTaps(double value, std::int32_t unlimited) {
+    const double taps = std::trunc(value);
+    if (unlimited < 0) {
+        return taps <= unlimited ? unlimited : TruncateToInt32(taps);
+    }
+    return taps >= unlimited ? unlimited : TruncateToInt32(taps);
+}
 
 } // namespace
 
@@ -44,6 +68,7 @@ clTrafo::clTrafo(int index)
     updateShortCircuitFigures();
     SET_TRAFO_RES(0, m_index, m_ri, m_xi);
     SET_TRAFO_EMK(0, m_index, m_sourceVoltage);
+    publishEndPosition();
 }
 
 clTrafo::~clTrafo() {
@@ -51,6 +76,7 @@ clTrafo::~clTrafo() {
     // The slot becomes an open branch without a source, as if the transformer never existed.
     SET_TRAFO_RES(0, m_index, 1e9, 1e9);
     SET_TRAFO_EMK(0, m_index, 0.0);
+    SET_END_POSITION(m_index, 0);
 }
 
 void clTrafo::reportUnknownId(Operation operation) {
@@ -86,7 +112,68 @@ void clTrafo::reportUnknownId(Operation operation) {
     showInternalError(caption, text);
 }
 
+int clTrafo::VarCheck(std::uint32_t id, double& value, int showMessage) {
+    if (!isTapLimit(id)) {
+        return CheckVar(id, value, showMessage);
+    }
+    // The shared check would name the variable from the fixed table of names.
+    const VarDef* row = find(id);
+    const bool low = value < row->minimum;
+    if (!low && value <= row->maximum) {
+        return 0;
+    }
+    value = low ? row->minimum : row->maximum;
+    if (showMessage == 1) {
+        // The fixed names carry their quotation marks; these are plain for the dialog's labels.
+        const std::string name = std::string("\"") + GetVarName(id) + "\"";
+        ShowWarning(nullptr, FormatText(GetString(low ? 1000 : 1001, 2), {name}));
+    }
+    return low ? 2 : 3;
+}
+
+const char* clTrafo::GetVarName(std::uint32_t id) {
+    if (isTapLimit(id)) {
+        return GetString(id == kVarStufeMin ? kLowestTapName : kHighestTapName, kTapLimitGroup);
+    }
+    return ParameterSet::GetVarName(id);
+}
+
+int clTrafo::SetTapLimits(std::int32_t lowest, std::int32_t highest) {
+    lowest = limitTaps(lowest, -kTapUnlimited);
+    highest = limitTaps(highest, kTapUnlimited);
+    if (lowest > highest) {
+        return 2;
+    }
+    if (lowest != m_stufeMin || highest != m_stufeMax) {
+        ModelChanged();
+        m_stufeMin = lowest;
+        m_stufeMax = highest;
+        publishEndPosition();
+    }
+    return 0;
+}
+
+void clTrafo::showReversedLimits(MessageOwner owner, std::int32_t lowest, std::int32_t highest) {
+    ShowWarning(owner, FormatText(GetString(kReversedLimitsText, kTapLimitGroup),
+                                  {FormatFixed(lowest, 0), FormatFixed(highest, 0)}));
+}
+
+void clTrafo::publishEndPosition() {
+    SET_END_POSITION(m_index, (atHighestTap() ? kEndPositionHigh : 0) |
+                                  (atLowestTap() ? kEndPositionLow : 0));
+}
+
 int clTrafo::SetVar(std::uint32_t id, double value) {
+    if (isTapLimit(id)) {
+        const bool lowest = id == kVarStufeMin;
+        const std::int32_t min = lowest ? limitTaps(value, -kTapUnlimited) : m_stufeMin;
+        const std::int32_t max = lowest ? m_stufeMax : limitTaps(value, kTapUnlimited);
+        if (SetTapLimits(min, max) != 0) {
+            showReversedLimits(nullptr, min, max);
+            return 2;
+        }
+        return 0;
+    }
     ModelChanged();
     switch (id) {
     case kVarStufensprung: {
@@ -95,6 +182,7 @@ int clTrafo::SetVar(std::uint32_t id, double value) {
         m_tapPosition = TruncateToInt32((m_voltagePercentage - 100.0) / m_stufensprung);
         m_voltagePercentage = m_tapPosition * m_stufensprung + 100.0;
         m_sourceVoltage = Globals().nominalVoltage() * m_voltagePercentage / 100.0;
+        publishEndPosition();
         break;
     }
     case kVarTrafoNennleistung:
@@ -135,6 +223,12 @@ int clTrafo::GetVar(std::uint32_t id, double& value) {
     case kVarXi:
         value = m_xi;
         return 0;
+    case kVarStufeMin:
+        value = m_stufeMin;
+        return 0;
+    case kVarStufeMax:
+        value = m_stufeMax;
+        return 0;
     default:
         reportUnknownId(Operation::GetVar);
         value = 0.0;
@@ -160,10 +254,13 @@ void clTrafo::ExportMeasurements() {
 void clTrafo::TickStep() {
     m_previousVoltagePercentage = m_voltagePercentage;
     m_previousTapPosition = m_tapPosition;
-    if (IS_DEC(m_index) != 0) {
+    // The regulator looks at the end position before it asks; this is the limit switch behind
+    // it, for a request that was pending when the limits changed. A tap placed by a file
+    // (TapUp, TapDown) is no command and passes.
+    if (IS_DEC(m_index) != 0 && !atLowestTap()) {
         TapDown();
     }
-    if (IS_INC(m_index) != 0) {
+    if (IS_INC(m_index) != 0 && !atHighestTap()) {
         TapUp();
     }
 }
@@ -173,6 +270,7 @@ void clTrafo::TapUp() {
     m_voltagePercentage += m_stufensprung;
     m_sourceVoltage = Globals().nominalVoltage() * m_voltagePercentage / 100.0;
     SET_TRAFO_EMK(0, m_index, m_sourceVoltage);
+    publishEndPosition();
 }
 
 void clTrafo::TapDown() {
@@ -180,6 +278,7 @@ void clTrafo::TapDown() {
     m_voltagePercentage -= m_stufensprung;
     m_sourceVoltage = Globals().nominalVoltage() * m_voltagePercentage / 100.0;
     SET_TRAFO_EMK(0, m_index, m_sourceVoltage);
+    publishEndPosition();
 }
 
 void clTrafo::Reset() {
@@ -187,6 +286,7 @@ void clTrafo::Reset() {
     m_tapPosition = m_previousTapPosition = 0;
     m_sourceVoltage = Globals().nominalVoltage();
     SET_TRAFO_EMK(0, m_index, m_sourceVoltage);
+    publishEndPosition();
 }
 
 void clTrafo::Reinit() {
@@ -198,6 +298,62 @@ void clTrafo::Reinit() {
     m_sourceVoltage = nominal * m_voltagePercentage / 100.0;
     m_voltageDivisor = voltageDivisorFor(nominal);
     PushToNetwork();
+}
+
+int clTrafo::WriteAll(MessageOwner owner, const std::string& path) {
+    return writeOnce(owner, path, [&] {
+        for (const VarDef& row : table()) {
+            if (!isTapLimit(row.id)) {
+                if (WriteVar(owner, row.id, path) != 0) {
+                    return 1;
+                }
+                continue;
+            }
+            const bool limits = row.id == kVarStufeMin ? hasLowestTap() : hasHighestTap();
+            if (limits) {
+                if (WriteVar(owner, row.id, path) != 0) {
+                    return 1;
+                }
+            } else if (hasKey(path, row.key)) {
+                // A file that had a limit keeps no stale one: an empty value is none.
+                if (writeKeyText(owner, path, row.key, "") != 0) {
+                    return 1;
+                }
+            }
+        }
+        return 0;
+    });
+}
+
+int clTrafo::ReadAll(MessageOwner owner, const std::string& path) {
+    return readOnce(owner, path, [&] {
+        std::int32_t limits[2] = {-kTapUnlimited, kTapUnlimited};
+        for (const VarDef& row : table()) {
+            if (!isTapLimit(row.id)) {
+                if (ReadVar(owner, row.id, path) != 0) {
+                    return 1;
+                }
+                continue;
+            }
+            std::int32_t& limit = limits[row.id == kVarStufeMin ? 0 : 1];
+            const std::string text = hasKey(path, row.key) ? readKeyText(path, row.key) : "";
+            if (text.empty()) {
+                continue; // absent or empty: no end position
+            }
+            double value = 0.0;
+            if (ParseNumber(text, value) != 0) {
+                showBadValue(owner, row.key, text);
+                continue;
+            }
+            VarCheck(row.id, value, 0);
+            limit = limitTaps(value, limit);
+        }
+        if (SetTapLimits(limits[0], limits[1]) != 0) {
+            showReversedLimits(owner, limits[0], limits[1]);
+            SetTapLimits(-kTapUnlimited, kTapUnlimited);
+        }
+        return 0;
+    });
 }
 
 bool clTrafo::HasChanged() const {

@@ -117,6 +117,80 @@ TEST_F(GlobalDialogsTest, TrafoDialogStopsAtLimitedFieldKeepingEarlierOnes) {
     EXPECT_FALSE(sink.messages.empty());
 }
 
+TEST_F(GlobalDialogsTest, TrafoDialogEndPositions) {
+    struct Case {
+        const char* name;
+        const char* lowest;
+        const char* highest;
+        int language;
+        bool accepted;
+        const char* shownLowest; // the texts as they will be stored
+        const char* shownHighest;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"both empty: none", "", "", 0, true, "", "", nullptr},
+        {"both set", "-16", "16", 0, true, "-16", "16", nullptr},
+        {"spaces around", " -3 ", "  ", 0, true, "-3", "", nullptr},
+        {"equal", "4", "4", 0, true, "4", "4", nullptr},
+        {"a fraction", "1.5", "", 1, false, "1.5", "",
+         "\"1.5\" is not a whole number from -9999 to 9999. An empty field means no end position."},
+        {"not a number", "", "hoch", 0, false, "", "hoch",
+         "\"hoch\" ist keine ganze Zahl von -9999 bis 9999. Ein leeres Feld heißt: keine "
+         "Endstellung."},
+        {"beyond the range", "-10000", "", 2, false, "-10000", "",
+         "\"-10000\" no es un número entero de -9999 a 9999. Un campo vacío significa sin "
+         "posición final."},
+        {"lowest above highest", "5", "3", 0, false, "5", "3",
+         "Die niedrigste Stufe (5) liegt über der höchsten (3)."},
+        {"lowest above highest, in English", "2", "-2", 1, false, "2", "-2",
+         "The lowest tap (2) lies above the highest tap (-2)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulation sim(2);
+        sink.clear();
+        LanguageIndex = c.language;
+        TrafoDialogModel dialog(1);
+        std::array<std::string, 2> texts{c.lowest, c.highest};
+        EXPECT_EQ(dialog.checkLimits(texts, nullptr), c.accepted);
+        EXPECT_EQ(texts[0], c.shownLowest);
+        EXPECT_EQ(texts[1], c.shownHighest);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(sink.messages.empty());
+        } else {
+            ASSERT_EQ(sink.messages.size(), 1u);
+            EXPECT_EQ(sink.messages[0].text, c.message);
+        }
+        if (c.accepted) {
+            dialog.storeLimits(texts);
+            const clTrafo& unit = sim.mainWindow().trafoWindow(1)->trafo();
+            EXPECT_EQ(dialog.initialLimitText(15), c.shownLowest);
+            EXPECT_EQ(dialog.initialLimitText(16), c.shownHighest);
+            EXPECT_EQ(unit.hasLowestTap(), *c.shownLowest != '\0');
+            EXPECT_FALSE(sim.mainWindow().trafoWindow(0)->trafo().hasHighestTap());
+        }
+    }
+}
+
+TEST_F(GlobalDialogsTest, TrafoDialogEndPositionsForAllUnitsMoveBothAtOnce) {
+    Simulation sim(3);
+    for (int i = 0; i < 3; ++i) {
+        sim.mainWindow().trafoWindow(i)->trafo().SetTapLimits(5, 8);
+    }
+    // Taken one after the other, 10 would lie above the old highest tap 8.
+    TrafoDialogModel dialog(kAllUnits);
+    std::array<std::string, 2> texts{"10", "12"};
+    ASSERT_TRUE(dialog.checkLimits(texts, nullptr));
+    dialog.storeLimits(texts);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("unit " + std::to_string(i));
+        EXPECT_EQ(trafoVar(sim, i, kVarStufeMin), 10);
+        EXPECT_EQ(trafoVar(sim, i, kVarStufeMax), 12);
+    }
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST_F(GlobalDialogsTest, TrafoFieldTooLargeForADoubleIsClampedWithItsMessage) {
     Simulation sim(3);
     TrafoDialogModel dialog(0);

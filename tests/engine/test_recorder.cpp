@@ -144,6 +144,72 @@ TEST_F(RecorderTest, LoadStepGivesExcursionCommandsAndTapMovesInOrder) {
     EXPECT_LT(recorder.counters(0).outsideBandMs, 170000);
 }
 
+// Line-drop compensation under a heavy load asks for some ten taps more; the highest tap is 5.
+// The regulator keeps asking, and each refusal is one entry and one count, for the unit alone.
+TEST_F(RecorderTest, LineDropCompensationHeldAtTheHighestTap) {
+    Simulation s(2);
+    Recorder recorder(s);
+    clVantor& regulator = s.mainWindow().vantorWindow(0)->vantor();
+    clTrafo& trafo = s.mainWindow().trafoWindow(0)->trafo();
+    regulator.SetVar(kVarRegStromPrg, kInfluenceLdc);
+    regulator.SetVar(kVarRegLDC_R, 20.0);
+    regulator.SetVar(kVarRegLDC_X, 40.0);
+    ASSERT_EQ(trafo.SetTapLimits(-5, 5), 0);
+    s.runUntil(5000);
+    setLoad(s, "300", "-150");
+    s.runUntil(900000);
+
+    for (std::size_t i = 0; i < recorder.size(); ++i) {
+        ASSERT_LE(recorder.at(i).unit[0].tap, 5) << recorder.at(i).at;
+    }
+    EXPECT_EQ(trafo.tapPosition(), 5);
+    const long blocked = countOf(recorder, Kind::EndPosition, 0);
+    EXPECT_GT(blocked, 1);
+    EXPECT_EQ(recorder.counters(0).blocked, blocked);
+    EXPECT_EQ(regulator.blockedCommands(), blocked);
+    EXPECT_EQ(regulator.blockedRaises(), blocked);
+    EXPECT_EQ(recorder.counters(1).blocked, 0);
+    EXPECT_EQ(countOf(recorder, Kind::EndPosition, 1), 0);
+    for (const RecorderEvent& e : recorder.events()) {
+        if (e.kind == Kind::EndPosition) {
+            EXPECT_EQ(e.a, 5.0);
+            EXPECT_EQ(e.b, 1.0);
+            EXPECT_EQ(EventWords(e), "increase not carried out: end position at tap 5");
+        }
+    }
+    // A refusal is no command and moves no tap: the raises are those that moved the tap.
+    EXPECT_EQ(recorder.counters(0).raises, recorder.counters(0).tapOperations);
+    // The voltage-quality figures count the same refusals, the busbar row all units' together.
+    long figuresBlocked = -1;
+    long busbarBlocked = -1;
+    for (const QualityRow& row : recorder.quality().figures()) {
+        if (row.kind == QualityRow::Kind::Unit && row.unit == 0) {
+            figuresBlocked = row.blockedCommands;
+        }
+        if (row.kind == QualityRow::Kind::Busbar) {
+            busbarBlocked = row.blockedCommands;
+        }
+    }
+    EXPECT_EQ(figuresBlocked, blocked);
+    EXPECT_EQ(busbarBlocked, blocked);
+    const std::string csv = recorder.eventsCsv();
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "unit,raises,lowers,tap_operations,outside_band_ms,blocked_commands");
+    const std::string unit0 = csv.substr(csv.find("\n0,") + 1);
+    EXPECT_EQ(unit0.substr(unit0.rfind(',', unit0.find('\n')) + 1,
+                           unit0.find('\n') - unit0.rfind(',', unit0.find('\n')) - 1),
+              std::to_string(blocked));
+
+    // Reset clears the count with the log; the column goes with it until the next refusal.
+    recorder.resetCounters();
+    EXPECT_EQ(recorder.counters(0).blocked, 0);
+    for (const QualityRow& row : recorder.quality().figures()) {
+        EXPECT_EQ(row.blockedCommands, 0) << row.name();
+    }
+    EXPECT_EQ(recorder.eventsCsv().substr(0, recorder.eventsCsv().find('\n')),
+              "unit,raises,lowers,tap_operations,outside_band_ms");
+}
+
 TEST_F(RecorderTest, ResetClearsCountersAndLogAndCountsAfresh) {
     Simulation s(1);
     Recorder recorder(s);

@@ -32,6 +32,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -171,6 +172,52 @@ private slots:
         QVERIFY(!regulator.manualDialogOpen());
     }
 
+    // A raise by the manual button at the highest tap: the tap stays, and the regulator shows
+    // the end position in its symbol and its line, as it shows a command.
+    void endPositionShownOnTheRegulator_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("raise");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("symbol");
+        QTest::newRow("raise, English") << 1 << true << "Top end position" << 4096 + 23;
+        QTest::newRow("lower, English") << 1 << false << "Bottom end position" << 4096 + 24;
+        QTest::newRow("raise, German") << 0 << true << "Endstellung oben" << 4096 + 23;
+    }
+    void endPositionShownOnTheRegulator() {
+        QFETCH(int, language);
+        QFETCH(bool, raise);
+        QFETCH(QString, line);
+        QFETCH(int, symbol);
+        LanguageIndex = language;
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        QCOMPARE(sim.mainWindow().trafoWindow(0)->trafo().SetTapLimits(0, 0), 0);
+        auto& regulator = *sim.mainWindow().vantorWindow(0);
+        regulator.command(203);
+        ManualDlg* dialog = wnd.vantorWnd(0)->manualDialog();
+        QVERIFY(dialog != nullptr);
+        QTest::mouseClick(raise ? dialog->raiseButton() : dialog->lowerButton(), Qt::LeftButton);
+        sim.kernel().drainPosted();
+        QCOMPARE(wnd.vantorWnd(0)->lineText(), line);
+        QCOMPARE(wnd.vantorWnd(0)->panel()->symbolImage(), symbol);
+        QVERIFY(QFile::exists(QStringLiteral(":/images/%1.svg").arg(symbol)));
+        QVERIFY(!wnd.vantorWnd(0)->grab().isNull());
+        sim.runUntil(3000);
+        QCOMPARE(sim.mainWindow().trafoWindow(0)->trafo().tapPosition(), 0);
+        QCOMPARE(sim.mainWindow().vantorWindow(0)->vantor().blockedCommands(), 1L);
+    }
+
+    // Every symbol the panel can show exists, in each of its three sets.
+    void everyDisplayStateHasItsSymbol() {
+        for (int program : {0, 1, 128}) {
+            for (int state = kDisplayRaise; state <= kDisplayEndPositionLow; ++state) {
+                const int image = DisplaySymbolImage(program, state);
+                QVERIFY2(QFile::exists(QStringLiteral(":/images/%1.svg").arg(image)),
+                         qPrintable(QString::number(image)));
+            }
+        }
+    }
+
     void bitButtonPressDragSpace() {
         QWidget parent;
         BitButton button(201, &parent);
@@ -284,6 +331,11 @@ private slots:
         VantorWnd* vantor = wnd.vantorWnd(0);
         const QFontMetrics vantorFont(vantor->font());
         QVERIFY(vantorFont.height() <= vantor->height() - 66);
+        // The end-position states say which end in the line under the panel.
+        for (std::uint32_t id : {8005u, 8006u}) {
+            const QString line = QString::fromUtf8(GetString(id, 28));
+            QVERIFY2(vantorFont.horizontalAdvance(line) <= vantor->width(), qPrintable(line));
+        }
         QVERIFY(vantor->panel()->geometry().bottom() < 66);
         for (int id : {10, 11, 12}) {
             DisplayWnd* display = wnd.networkDisplay(id);
@@ -436,6 +488,19 @@ private slots:
         QTest::newRow("not a number: 0, then limited to the minimum")
             << true << 11 << "abc" << 1 << 1.0 << 0.1 << QStringList{notANumber, tooSmall} << "0.10"
             << 0;
+        // The end positions: an empty field is none, and the sentinel is what the unit keeps.
+        const double none = kTapUnlimited;
+        const QString notATap = QString::fromUtf8(GetString(8003, 28));
+        QTest::newRow("OK stores unit B's highest tap")
+            << true << 16 << "3" << 1 << none << 3.0 << QStringList{} << "3" << 1;
+        QTest::newRow("an empty lowest tap is none")
+            << true << 15 << "  " << 1 << -none << -none << QStringList{} << "" << 1;
+        QTest::newRow("a lowest tap between two taps keeps the dialog open")
+            << true << 15 << "2.5" << 1 << -none << -none << QStringList{notATap} << "2.5" << 0;
+        QTest::newRow("a highest tap beyond the range keeps the dialog open")
+            << true << 16 << "-20000" << 1 << none << none << QStringList{notATap} << "-20000" << 0;
+        QTest::newRow("OK in the all-units mode sets every lowest tap")
+            << false << 15 << "-4" << 1 << -4.0 << -4.0 << QStringList{} << "-4" << 1;
     }
     void transformerDialog() {
         QFETCH(bool, fromUnitB);
@@ -490,6 +555,66 @@ private slots:
             const QString after = messages[i].section(QStringLiteral("%s"), 1);
             QVERIFY2(texts[i].startsWith(before) && texts[i].endsWith(after), qPrintable(texts[i]));
         }
+    }
+
+    // The end-position fields carry their labels and their "none" in the language of the
+    // moment, and show what the unit keeps: empty for none.
+    void transformerDialogEndPositionFields_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("lowest");
+        QTest::addColumn<QString>("highest");
+        QTest::addColumn<QString>("none");
+        QTest::newRow("German") << 0 << "Niedrigste Stufe:"
+                                << "Höchste Stufe:"
+                                << "unbegrenzt";
+        QTest::newRow("English") << 1 << "Lowest tap:"
+                                 << "Highest tap:"
+                                 << "unlimited";
+        QTest::newRow("Spanish") << 2 << "Toma mínima:"
+                                 << "Toma máxima:"
+                                 << "sin límite";
+    }
+    void transformerDialogEndPositionFields() {
+        QFETCH(int, language);
+        QFETCH(QString, lowest);
+        QFETCH(QString, highest);
+        QFETCH(QString, none);
+        LanguageIndex = language;
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        QCOMPARE(sim.mainWindow().trafoWindow(1)->trafo().SetTapLimits(-kTapUnlimited, 12), 0);
+        QStringList labels;
+        QString lowestText = QStringLiteral("?");
+        QString highestText;
+        QString placeholder;
+        bool fits = true;
+        wnd.setModalRunner([&](QDialog& dialog) {
+            auto* trafo = qobject_cast<TrafoDlg*>(&dialog);
+            if (trafo == nullptr) {
+                return 0;
+            }
+            for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+                labels << label->text();
+                if (label->text() != lowest && label->text() != highest) {
+                    continue;
+                }
+                // Each of the two labels shows whole and stops before its field.
+                fits = fits &&
+                       label->fontMetrics().horizontalAdvance(label->text()) <= label->width() + 1;
+                fits = fits && label->geometry().right() < trafo->field(15)->geometry().left();
+            }
+            lowestText = trafo->field(15)->text();
+            highestText = trafo->field(16)->text();
+            placeholder = trafo->field(15)->placeholderText();
+            return 0;
+        });
+        QTest::mouseClick(wnd.trafoWnd(1), Qt::LeftButton);
+        QVERIFY(labels.contains(lowest));
+        QVERIFY(labels.contains(highest));
+        QVERIFY(fits);
+        QCOMPARE(lowestText, QString());
+        QCOMPARE(highestText, QStringLiteral("12"));
+        QCOMPARE(placeholder, none);
     }
 
     void ratedPowerQuestion_data() {

@@ -71,7 +71,7 @@ constexpr GroupShape kGroups[] = {
     {16, 8000, 8018, 160}, {17, 8000, 8015, 220}, {18, 8000, 8004, 60},  {19, 8000, 8007, 160},
     {20, 8000, 8002, 260}, {21, 8000, 8015, 60},  {22, 8000, 8015, 100}, {23, 8000, 8004, 200},
     {24, 8000, 8018, 100}, {25, 8000, 8013, 100}, {26, 8000, 8024, 200}, {27, 8000, 8011, 200},
-    {29, 8000, 8015, 260}, {30, 8000, 8019, 120},
+    {28, 8000, 8009, 160}, {29, 8000, 8015, 260}, {30, 8000, 8019, 120},
 };
 
 // Decodes UTF-8 and accepts only characters that Windows-1252 can hold; returns the number of
@@ -427,7 +427,7 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
             }
         }
     }
-    EXPECT_EQ(lines.size(), 1353U);
+    EXPECT_EQ(lines.size(), 1383U);
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(split(lines[i], '\t').size(), 4U) << lines[i];
@@ -443,7 +443,8 @@ TEST_F(StringsTest, CatalogueListsEveryTextOnceInOrder) {
     EXPECT_EQ(lines[1091], "24\t8018\t2\tun ajuste de la unidad %1");
     EXPECT_EQ(lines[1133], "25\t8013\t2\tEntradas antiguas descartadas del registro: %s");
     EXPECT_EQ(lines[1244], "27\t8011\t2\tLa tensión nominal \"%1\" no es un número.");
-    EXPECT_EQ(lines[1247], "29\t8000\t2\tCalidad de tensión");
+    EXPECT_EQ(lines[1274], "28\t8009\t2\tBloqueados");
+    EXPECT_EQ(lines[1277], "29\t8000\t2\tCalidad de tensión");
     EXPECT_EQ(lines.back(), "30\t8019\t2\tUnidad %1");
 }
 

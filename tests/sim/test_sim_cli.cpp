@@ -138,7 +138,7 @@ TEST(SimOptions, RefusalsSayWhy) {
         {{"--at", "1:trafo=1:99999999999=2"}, "variable id must be an integer 0..4294967295"},
         {{"--at", "1:trafo=1:abc=2"},
          "unknown variable 'abc' of trafo (a number or one of Stufensprung, Nennleistung, Ri, "
-         "Xi)"},
+         "Xi, StufeMin, StufeMax)"},
         {{"--at", "1:save="}, "file name must not be empty"},
     };
     for (const auto& c : cases) {
@@ -361,6 +361,105 @@ TEST(SimProgram, EventsFileLeavesTheCsvAloneAndLogsTheRun) {
                   return f[1] == "raise" && f[2] == "0";
               })));
     EXPECT_GT(std::stol(unit0[4]), 0);
+}
+
+// A raise at the transformer's highest tap is refused: the tap stays, the display shows the end
+// position (state 23) for a tick, and the events file has its row and its count.
+TEST(SimProgram, ACommandAtAnEndPositionIsLoggedAndCounted) {
+    test::TempDir dir;
+    const std::string events = dir.file("events.csv");
+    const RunResult run =
+        runSim("--units 2 --seconds 20 --at 0:trafo=1:StufeMax=0 --at 10:raise=1 --at 12:lower=1 "
+               "--events " +
+                   events,
+               dir.file("err"));
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(test::readBytes(dir.file("err")), "");
+    const auto csv = lines(run.out);
+    const auto header = fields(csv[0]);
+    const auto column = [&](const std::string& name) {
+        return std::find(header.begin(), header.end(), name) - header.begin();
+    };
+    bool shown = false;
+    for (std::size_t r = 1; r < csv.size(); ++r) {
+        const auto row = fields(csv[r]);
+        shown = shown || row[static_cast<std::size_t>(column("state_1"))] == "23";
+        if (std::stol(row[0]) < 12000) {
+            ASSERT_EQ(row[static_cast<std::size_t>(column("tap_1"))], "0") << csv[r];
+        }
+    }
+    EXPECT_TRUE(shown);
+
+    const auto rows = lines(test::readBytes(events));
+    ASSERT_GE(rows.size(), 13u);
+    EXPECT_EQ(rows[0], "unit,raises,lowers,tap_operations,outside_band_ms,blocked_commands");
+    EXPECT_EQ(fields(rows[2]), (std::vector<std::string>{"1", "0", "1", "1", "0", "1"}));
+    EXPECT_EQ(fields(rows[1]).back(), "0");
+    const auto row = std::find_if(rows.begin() + 13, rows.end(), [](const std::string& r) {
+        return fields(r)[1] == "end_position";
+    });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(fields(*row),
+              (std::vector<std::string>{"10000", "end_position", "1", "0.000000", "1.000000", "",
+                                        "increase not carried out: end position at tap 0"}));
+}
+
+// Two units in "d I", only the first with line-drop compensation and both with a circulating-
+// current coefficient of 1: left alone, their taps run away in opposite directions by thousands
+// of taps in six hours. With end positions at ±16 every tap stays within them, and the refusals
+// are counted and logged one by one.
+TEST(SimProgram, EndPositionsHoldARunawayOfDI) {
+    test::TempDir dir;
+    const std::string events = dir.file("events.csv");
+    const std::string plant =
+        "--units 2 --seconds 21600 --load 300,-150 --at 0:reg=0:306=3 --at 0:reg=1:306=3 "
+        "--at 0:reg=0:305=4 --at 0:reg=0:1005=5 --at 0:reg=0:1006=10 --at 0:reg=0:2001=1 "
+        "--at 0:reg=1:2001=1";
+    const auto tapRange = [](const std::string& out) {
+        const auto csv = lines(out);
+        const auto header = fields(csv[0]);
+        std::pair<int, int> range{0, 0};
+        for (std::size_t r = 1; r < csv.size(); ++r) {
+            const auto row = fields(csv[r]);
+            for (const char* name : {"tap_0", "tap_1"}) {
+                const auto c = static_cast<std::size_t>(
+                    std::find(header.begin(), header.end(), name) - header.begin());
+                range.first = std::min(range.first, std::stoi(row[c]));
+                range.second = std::max(range.second, std::stoi(row[c]));
+            }
+        }
+        return range;
+    };
+    const RunResult free = runSim(plant, dir.file("err0"));
+    ASSERT_EQ(free.status, 0);
+    const auto runaway = tapRange(free.out);
+    EXPECT_LT(runaway.first, -1000);
+    EXPECT_GT(runaway.second, 1000);
+
+    const std::string args = plant +
+                             " --at 0:trafo=0:StufeMin=-16 --at 0:trafo=0:StufeMax=16 --at "
+                             "0:trafo=1:StufeMin=-16 --at 0:trafo=1:StufeMax=16 --events " +
+                             events;
+    const RunResult run = runSim(args, dir.file("err"));
+    ASSERT_EQ(run.status, 0);
+    // Held at its highest tap, the first unit no longer drives the second one down.
+    const auto held = tapRange(run.out);
+    EXPECT_GE(held.first, -16);
+    EXPECT_EQ(held.second, 16);
+
+    const auto rows = lines(test::readBytes(events));
+    ASSERT_GE(rows.size(), 13u);
+    EXPECT_EQ(rows[0], "unit,raises,lowers,tap_operations,outside_band_ms,blocked_commands");
+    long counted = 0;
+    for (std::size_t k = 1; k <= 10; ++k) {
+        counted += std::stol(fields(rows[k]).back());
+    }
+    EXPECT_GT(std::stol(fields(rows[1]).back()), 0);
+    const long logged = std::count_if(rows.begin() + 13, rows.end(), [](const std::string& r) {
+        return fields(r)[1] == "end_position";
+    });
+    EXPECT_GT(counted, 0);
+    EXPECT_EQ(logged, counted);
 }
 
 TEST(SimProgram, AnEventsFileThatCannotBeWrittenIsReported) {

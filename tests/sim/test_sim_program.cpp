@@ -651,7 +651,7 @@ TEST(SimOptions_Conventions, UnknownNamesAreRefusedByName) {
         {"1:reg=0:Ri=1", "unknown variable 'Ri' of reg"},
         {"1:trafo=0:RegSollwert=1",
          "--at: invalid value '1:trafo=0:RegSollwert=1': unknown variable 'RegSollwert' of trafo "
-         "(a number or one of Stufensprung, Nennleistung, Ri, Xi)"},
+         "(a number or one of Stufensprung, Nennleistung, Ri, Xi, StufeMin, StufeMax)"},
         {"1:trafo=0:Ri =1", "unknown variable 'Ri ' of trafo"},
         {"1:trafo=0:=1", "variable id must be an integer 0..4294967295"},
         {"1:trafo=0:-1=1", "variable id must be an integer 0..4294967295"},

@@ -173,6 +173,208 @@ TEST_F(TrafoTest, FileRoundTripUsesTheUnitSection) {
     EXPECT_EQ(xi, 6.5);
 }
 
+// --- End positions ---------------------------------------------------------------------------
+
+// Moves the tap as a file places it (no command).
+void placeTap(clTrafo& trafo, int tap) {
+    while (trafo.tapPosition() < tap) {
+        trafo.TapUp();
+    }
+    while (trafo.tapPosition() > tap) {
+        trafo.TapDown();
+    }
+}
+
+TEST_F(TrafoTest, RequestsBeyondAnEndPositionAreNotCarriedOut) {
+    constexpr int kNone = kTapUnlimited;
+    const struct Case {
+        const char* name;
+        int lowest, highest, start;
+        bool raise;
+        int expectedTap;
+    } cases[] = {
+        {"raise inside", -2, 2, 1, true, 2},
+        {"raise at the highest tap", -2, 2, 2, true, 2},
+        {"lower inside", -2, 2, -1, false, -2},
+        {"lower at the lowest tap", -2, 2, -2, false, -2},
+        {"lower at the highest tap", -2, 2, 2, false, 1},
+        {"raise at the lowest tap", -2, 2, -2, true, -1},
+        {"one tap only: raise", 3, 3, 3, true, 3},
+        {"one tap only: lower", 3, 3, 3, false, 3},
+        {"unlimited", -kNone, kNone, 6495, true, 6496},
+        {"unlimited downwards", -kNone, kNone, -3236, false, -3237},
+        // A tap may run away further than any limit can be set: none is no limit at all.
+        {"unlimited at the sentinel", -kNone, kNone, kNone, true, kNone + 1},
+        {"unlimited at the sentinel downwards", -kNone, kNone, -kNone, false, -kNone - 1},
+        {"highest only, lower far below", -kNone, 0, -40, false, -41},
+        {"beyond the highest: raise", -2, 2, 5, true, 5},
+        {"beyond the highest: lower", -2, 2, 5, false, 4},
+        {"beyond the lowest: lower", -2, 2, -5, false, -5},
+        {"beyond the lowest: raise", -2, 2, -5, true, -4},
+    };
+    for (const Case& c : cases) {
+        ChannelInit();
+        clTrafo trafo(1);
+        placeTap(trafo, c.start);
+        ASSERT_EQ(trafo.SetTapLimits(c.lowest, c.highest), 0) << c.name;
+        c.raise ? INC_REQ(1) : DEC_REQ(1);
+        trafo.TickStep();
+        EXPECT_EQ(trafo.tapPosition(), c.expectedTap) << c.name;
+        EXPECT_NEAR(trafo.voltagePercentage(), 100.0 + c.expectedTap, 1e-9) << c.name;
+        // The channel tells the regulator what the next command would meet.
+        const std::int32_t ends = GET_END_POSITION(1);
+        EXPECT_EQ((ends & kEndPositionHigh) != 0, c.highest != kNone && c.expectedTap >= c.highest)
+            << c.name;
+        EXPECT_EQ((ends & kEndPositionLow) != 0, c.lowest != -kNone && c.expectedTap <= c.lowest)
+            << c.name;
+    }
+}
+
+TEST_F(TrafoTest, LimitsSetLaterLeaveThePresentTapWhereItIs) {
+    clTrafo trafo(0);
+    placeTap(trafo, 5);
+    EXPECT_EQ(GET_END_POSITION(0), 0);
+    EXPECT_EQ(trafo.SetVar(kVarStufeMax, 3), 0);
+    EXPECT_EQ(trafo.tapPosition(), 5);
+    EXPECT_EQ(GET_END_POSITION(0), kEndPositionHigh);
+    INC_REQ(0);
+    trafo.TickStep();
+    EXPECT_EQ(trafo.tapPosition(), 5);
+    DEC_REQ(0);
+    trafo.TickStep();
+    EXPECT_EQ(trafo.tapPosition(), 4);
+    // Back to unlimited: the end position is gone at once.
+    EXPECT_EQ(trafo.SetVar(kVarStufeMax, kTapUnlimited), 0);
+    EXPECT_FALSE(trafo.hasHighestTap());
+    EXPECT_EQ(GET_END_POSITION(0), 0);
+    // A new tap step re-derives the tap; the end position follows it.
+    trafo.SetVar(kVarStufeMin, 8);
+    EXPECT_EQ(GET_END_POSITION(0), kEndPositionLow);
+    trafo.SetVar(kVarStufensprung, 0.25);
+    EXPECT_EQ(trafo.tapPosition(), 16);
+    EXPECT_EQ(GET_END_POSITION(0), 0);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(TrafoTest, ALowestTapAboveTheHighestIsRefused) {
+    const struct Case {
+        const char* name;
+        std::uint32_t id;
+        double value;
+        int result, lowest, highest;
+        const char* message;
+    } cases[] = {
+        {"lowest above the highest", kVarStufeMin, 6, 2, -3, 4,
+         "The lowest tap (6) lies above the highest tap (4)."},
+        {"highest below the lowest", kVarStufeMax, -4, 2, -3, 4,
+         "The lowest tap (-3) lies above the highest tap (-4)."},
+        {"lowest equal to the highest", kVarStufeMin, 4, 0, 4, 4, nullptr},
+        {"highest equal to the lowest", kVarStufeMax, -3, 0, -3, -3, nullptr},
+        {"a fraction counts whole taps", kVarStufeMax, 2.9, 0, -3, 2, nullptr},
+        {"the sentinel is none", kVarStufeMin, -kTapUnlimited, 0, -kTapUnlimited, 4, nullptr},
+    };
+    for (const Case& c : cases) {
+        sink.clear();
+        clTrafo trafo(0);
+        ASSERT_EQ(trafo.SetTapLimits(-3, 4), 0);
+        EXPECT_EQ(trafo.SetVar(c.id, c.value), c.result) << c.name;
+        EXPECT_EQ(trafo.lowestTap(), c.lowest) << c.name;
+        EXPECT_EQ(trafo.highestTap(), c.highest) << c.name;
+        if (c.message == nullptr) {
+            EXPECT_TRUE(sink.messages.empty()) << c.name;
+        } else {
+            ASSERT_EQ(sink.messages.size(), 1u) << c.name;
+            EXPECT_EQ(sink.messages[0].text, c.message) << c.name;
+        }
+    }
+    clTrafo trafo(0);
+    EXPECT_EQ(trafo.SetTapLimits(2, 1), 2);
+    EXPECT_FALSE(trafo.hasLowestTap());
+    EXPECT_FALSE(trafo.hasHighestTap());
+}
+
+TEST_F(TrafoTest, CheckClampsTheEndPositionsWithTheirOwnNames) {
+    clTrafo trafo(0);
+    double value = -20000;
+    EXPECT_EQ(trafo.VarCheck(kVarStufeMin, value, 1), 2);
+    EXPECT_EQ(value, -kTapUnlimited);
+    value = 20000;
+    EXPECT_EQ(trafo.VarCheck(kVarStufeMax, value, 1), 3);
+    EXPECT_EQ(value, kTapUnlimited);
+    value = 9999;
+    EXPECT_EQ(trafo.VarCheck(kVarStufeMin, value, 1), 0);
+    ASSERT_EQ(sink.messages.size(), 2u);
+    EXPECT_EQ(sink.messages[0].text, "Value for \"Lowest tap\" is too small");
+    EXPECT_EQ(sink.messages[1].text, "Value for \"Highest tap\" is too large");
+}
+
+TEST_F(TrafoTest, EndPositionsAreWrittenOnlyWhileTheyLimit) {
+    test::TempDir dir;
+    const std::string path = dir.file("t.cfg");
+    const std::string plain =
+        "[Trafo 1]\r\nStufensprung=1.00\r\nNennleistung=1000000\r\nRi=0.50\r\nXi=5.00\r\n";
+    clTrafo trafo(0);
+    ASSERT_EQ(trafo.WriteAll(nullptr, path), 0);
+    EXPECT_EQ(test::readBytes(path), plain);
+
+    trafo.SetTapLimits(-8, 12);
+    ASSERT_EQ(trafo.WriteAll(nullptr, path), 0);
+    EXPECT_EQ(test::readBytes(path), plain + "StufeMin=-8\r\nStufeMax=12\r\n");
+    clTrafo other(0);
+    ASSERT_EQ(other.ReadAll(nullptr, path), 0);
+    EXPECT_EQ(other.lowestTap(), -8);
+    EXPECT_EQ(other.highestTap(), 12);
+
+    // Saved over the same file without the highest tap: its key stays, empty, and means none.
+    trafo.SetTapLimits(-8, kTapUnlimited);
+    ASSERT_EQ(trafo.WriteAll(nullptr, path), 0);
+    EXPECT_EQ(test::readBytes(path), plain + "StufeMin=-8\r\nStufeMax=\r\n");
+    ASSERT_EQ(other.ReadAll(nullptr, path), 0);
+    EXPECT_EQ(other.lowestTap(), -8);
+    EXPECT_FALSE(other.hasHighestTap());
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(TrafoTest, ReadingTheEndPositions) {
+    const std::string head =
+        "[Trafo 1]\r\nStufensprung=1.00\r\nNennleistung=1000000\r\nRi=0.50\r\nXi=5.00\r\n";
+    const struct Case {
+        const char* name;
+        const char* keys;
+        int lowest, highest;
+        const char* message;
+    } cases[] = {
+        {"absent: none", "", -kTapUnlimited, kTapUnlimited, nullptr},
+        {"empty: none", "StufeMin=\r\nStufeMax=\r\n", -kTapUnlimited, kTapUnlimited, nullptr},
+        {"both", "StufeMin=-16\r\nStufeMax=16\r\n", -16, 16, nullptr},
+        {"highest only", "StufeMax=0\r\n", -kTapUnlimited, 0, nullptr},
+        {"whole taps", "StufeMin=-2.7\r\n", -2, kTapUnlimited, nullptr},
+        {"beyond the range: clamped to none", "StufeMin=-99999\r\nStufeMax=99999\r\n",
+         -kTapUnlimited, kTapUnlimited, nullptr},
+        {"not a number", "StufeMin=low\r\nStufeMax=4\r\n", -kTapUnlimited, 4,
+         "Error in CFG-file (StufeMin=low)\ndefault values are used"},
+        {"reversed: neither", "StufeMin=5\r\nStufeMax=3\r\n", -kTapUnlimited, kTapUnlimited,
+         "The lowest tap (5) lies above the highest tap (3)."},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        sink.clear();
+        const std::string path = dir.file("r.cfg");
+        test::writeBytes(path, head + c.keys);
+        clTrafo trafo(0);
+        trafo.SetTapLimits(1, 2); // what an earlier file left: a file without keys clears it
+        EXPECT_EQ(trafo.ReadAll(nullptr, path), 0) << c.name;
+        EXPECT_EQ(trafo.lowestTap(), c.lowest) << c.name;
+        EXPECT_EQ(trafo.highestTap(), c.highest) << c.name;
+        if (c.message == nullptr) {
+            EXPECT_TRUE(sink.messages.empty()) << c.name;
+        } else {
+            ASSERT_EQ(sink.messages.size(), 1u) << c.name;
+            EXPECT_EQ(sink.messages[0].text, c.message) << c.name;
+        }
+    }
+}
+
 TEST_F(TrafoTest, WindowRepaintsOnlyWhenTheTapMoved) {
     TrafoWindowModel window(0);
     const int before = window.repaintCount();
