@@ -34,6 +34,17 @@
 #   x50, three windows, busy lesson        16.7 %, 581 wake-ups/s     8.7 % and 10.9 %, 333-369/s
 # The main window alone is not touched by the pacing: its 2.16 against 2.69 % is the noise of
 # the shared machine. Idle with the windows open stays above 0.6 %: not yet found where.
+# Then a regulator's window painted only when its text, name or symbol changed, and the trend's
+# labels laid out once (QStaticText) rather than at every frame; the same sitting for both
+# columns, load average 10-12 (medians of 5 spans of 8 s; idle over 30 s):
+#                                          before                     after
+#   idle, ten units, main window alone     0.40 %, 11 wake-ups/s      0.26 %, 11 wake-ups/s
+#   idle, ten units, three windows         0.76 %, 92 wake-ups/s      0.63 %, 98 wake-ups/s
+#   x50, main window alone                 2.31 % and 2.56 %          1.71 % and 1.80 %
+#   x50, three windows, busy lesson        10.45 %, 386 wake-ups/s    8.61 %, 358 wake-ups/s
+# About 80 of the idle wake-ups a second with the windows open are the two threads of Qt's pool
+# (QThreadPool::globalInstance) to which the raster engine hands slices of each translucent band
+# polygon of the trend (TrendChart::drawBands) at every tick's repaint.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -37,10 +37,7 @@ VantorWnd::VantorWnd(VantorWindowModel& model, EventKernel& kernel, QWidget* par
     setFocusPolicy(Qt::StrongFocus);
     nameForScreenReaders();
     placePanel();
-    m_model.setRepaintHandler([this](WindowModel::Repaint) {
-        update();
-        m_panel->update();
-    });
+    m_model.setRepaintHandler([this](WindowModel::Repaint) { showChanges(); });
     VantorWindowModel::DialogHost host;
     host.openSetup = [this](int unit) {
         OpenSetupDialog(static_cast<std::uint16_t>(unit), this);
@@ -69,6 +66,23 @@ VantorWnd::~VantorWnd() {
 
 QString VantorWnd::lineText() const {
     return QString::fromStdString(m_model.vantor().DisplayText());
+}
+
+// The model asks for a repaint at every timer message, at x50 thirty times a second per unit,
+// while its text and symbol change a few times a minute; laying out the text again and
+// flushing the window to the X server was a tenth of the desktop's time.
+void VantorWnd::showChanges() {
+    QString text = lineText();
+    if (text != m_shown.text || m_model.vantor().GetName() != m_shown.name) {
+        m_shown.text = std::move(text);
+        m_shown.name = m_model.vantor().GetName();
+        update();
+    }
+    const int symbol = m_panel->symbolImage();
+    if (symbol != m_shown.symbol) {
+        m_shown.symbol = symbol;
+        m_panel->update();
+    }
 }
 
 void VantorWnd::postCommand(int code) {

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <string>
+
 class QMenu;
 
 namespace kelvra {
@@ -33,6 +35,9 @@ public:
     // The panel menu, opened from the keyboard below the panel.
     QMenu* openMenuFromKeyboard();
 
+    // The model asked for a repaint: what it shows is painted again only if it changed.
+    void showChanges();
+
 signals:
     void setupRequested(int unit);              // command 100
     void currentTransformerRequested(int unit); // command 102
@@ -55,10 +60,19 @@ private:
     void closeManual();
     void nameForScreenReaders();
 
+    // What the last repaint request found shown; anything the paints draw from the model
+    // belongs here, or a change of it would not be painted.
+    struct Shown {
+        QString text;
+        std::string name;
+        int symbol = -1;
+    };
+
     VantorWindowModel& m_model;
     EventKernel& m_kernel;
     VantorPanelWnd* m_panel;
     QPointer<ManualDlg> m_manual;
+    Shown m_shown;
 };
 
 } // namespace kelvra

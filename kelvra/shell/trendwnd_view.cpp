@@ -633,7 +633,29 @@ void TrendChart::paintEvent(QPaintEvent*) {
     ++m_paints;
     QPainter p(this);
     p.setFont(font());
+    if (m_laidOutFont != font()) {
+        m_laidOutFont = font();
+        m_laidOut.clear();
+    }
+    m_laidOutBefore.swap(m_laidOut);
+    m_laidOut.clear();
+    m_onScreen = true;
     paintChart(p, QRectF(rect()));
+    m_onScreen = false;
+    m_laidOutBefore.clear();
+}
+
+const QStaticText& TrendChart::laidOut(const QString& text, const QFont& font) {
+    if (const auto it = m_laidOut.constFind(text); it != m_laidOut.constEnd()) {
+        return *it;
+    }
+    QStaticText laid = m_laidOutBefore.take(text);
+    if (laid.text().isEmpty()) {
+        laid.setText(text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.prepare(QTransform(), font);
+    }
+    return *m_laidOut.insert(text, laid);
 }
 
 // What one paint of the chart works with, from its first step to its last: the painter and
@@ -717,7 +739,12 @@ void TrendChart::paintChart(QPainter& p, const QRectF& area) {
 }
 
 void TrendChart::label(Pass& pass, const QString& text, double x, double baseline) {
-    pass.p.drawText(QPointF(x, baseline), text);
+    if (m_onScreen && !text.isEmpty()) {
+        pass.p.drawStaticText(QPointF(x, baseline - pass.metrics.ascent()),
+                              laidOut(text, pass.p.font()));
+    } else {
+        pass.p.drawText(QPointF(x, baseline), text);
+    }
     m_labels.push_back({text, QRectF(x, baseline - pass.metrics.ascent(),
                                      pass.metrics.horizontalAdvance(text), pass.metrics.height())});
 }

@@ -5,7 +5,10 @@
 #include "kelvra/engine/trend_axes.h"
 #include "kelvra/shell/recorderwindow_view.h"
 
+#include <QFont>
+#include <QHash>
 #include <QRectF>
+#include <QStaticText>
 #include <QStringList>
 #include <QWidget>
 
@@ -185,6 +188,8 @@ private:
     void labelBands(Pass& pass);
     // Writes a text and keeps where it stands.
     void label(Pass& pass, const QString& text, double x, double baseline);
+    // The text laid out for the widget's paints, from the cache when the last paint wrote it.
+    const QStaticText& laidOut(const QString& text, const QFont& font);
 
     TrendWnd& m_owner;
     Recorder& m_recorder;
@@ -197,6 +202,13 @@ private:
     std::vector<Label> m_labels;
     long long m_start = 0;
     long long m_end = 0;
+    // Laying out the same tick labels and titles anew at every frame was most of the chart's
+    // text cost. Only the widget's paints use the cache (an exported picture writes plain
+    // text); what the last paint did not write is dropped, so times that scrolled out go.
+    bool m_onScreen = false;
+    QFont m_laidOutFont;
+    QHash<QString, QStaticText> m_laidOut;
+    QHash<QString, QStaticText> m_laidOutBefore;
 };
 
 } // namespace kelvra

@@ -202,6 +202,58 @@ private slots:
         QVERIFY(two >= 149 && two <= 151); // 120 s of 800 ms ticks
     }
 
+    // The widget's paints write their labels from a cache of laid-out texts; they must look
+    // as the plain text of a picture does, and follow a change of the texts: new times with
+    // another window, new tick labels with another scale, another font.
+    void cachedLabelsLookAsPlainTextAndFollowChanges() {
+        Simulation sim(2);
+        MainWnd wnd(sim, nullptr);
+        sim.runUntil(3 * 60000);
+        wnd.command(MenuCmd::TrendWindow);
+        TrendWnd* trend = wnd.trendWnd();
+        TrendChart* chart = trend->chart();
+        const auto plain = [chart] {
+            QImage image(chart->size(), QImage::Format_RGB32);
+            QPainter p(&image);
+            p.setFont(chart->font());
+            chart->paintChart(p, QRectF(image.rect()));
+            return image;
+        };
+        const auto screen = [chart] {
+            return chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto labelTexts = [chart] {
+            QStringList texts;
+            for (const TrendChart::Label& label : chart->labels()) {
+                texts << label.text;
+            }
+            return texts;
+        };
+        const auto same = [&](const char* step) {
+            const QImage cached = screen();
+            const QStringList shown = labelTexts();
+            QVERIFY2(!shown.isEmpty(), step);
+            QVERIFY2(cached == plain(), step);
+            QCOMPARE(labelTexts(), shown);
+        };
+        same("first paint");
+        const QStringList first = labelTexts();
+        same("second paint, from the cache");
+        sim.runUntil(5 * 60000 + 400);
+        same("the clock ran on");
+        trend->windowChoice()->setCurrentIndex(0); // 2 min, from 10
+        same("another time window");
+        QVERIFY(labelTexts() != first);
+        const QStringList twoMinutes = labelTexts();
+        trend->voltageScaleChoice()->setCurrentIndex(trend->voltageScaleChoice()->count() - 1);
+        same("another voltage scale");
+        QVERIFY(labelTexts() != twoMinutes);
+        QFont bigger = chart->font();
+        bigger.setPointSizeF(bigger.pointSizeF() * 1.5);
+        chart->setFont(bigger);
+        same("a bigger font");
+    }
+
     void repaintsOnTicksOnlyAndPauseFreezes() {
         Simulation sim(2);
         MainWnd wnd(sim, nullptr);

@@ -348,6 +348,56 @@ private slots:
         }
     }
 
+    // A regulator's model asks for a repaint at every timer message (showChanges); only a
+    // change of what it shows is painted, and a change always is.
+    void regulatorRepaintsOnlyWhatChanged_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("linePainted");
+        QTest::addColumn<bool>("panelPainted");
+        QTest::newRow("nothing changed") << "none" << false << false;
+        QTest::newRow("mode: text and symbol") << "slave" << true << true;
+        QTest::newRow("name: the window's title") << "name" << true << false;
+    }
+    void regulatorRepaintsOnlyWhatChanged() {
+        QFETCH(QString, change);
+        QFETCH(bool, linePainted);
+        QFETCH(bool, panelPainted);
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        wnd.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+        VantorWnd* vantor = wnd.vantorWnd(0);
+        vantor->showChanges();
+        QCoreApplication::processEvents();
+
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        };
+        PaintCounter line;
+        PaintCounter panel;
+        vantor->installEventFilter(&line);
+        vantor->panel()->installEventFilter(&panel);
+        clVantor& regulator = vantor->model().vantor();
+        const QString textBefore = vantor->lineText();
+        if (change == QLatin1String("slave")) {
+            regulator.SetSlave();
+        } else if (change == QLatin1String("name")) {
+            regulator.SetName("Tested");
+        }
+        vantor->showChanges();
+        QCoreApplication::processEvents();
+        QCOMPARE(line.paints > 0, linePainted);
+        QCOMPARE(panel.paints > 0, panelPainted);
+        QCOMPARE(vantor->lineText() != textBefore, change == QLatin1String("slave"));
+        if (change == QLatin1String("name")) {
+            QCOMPARE(vantor->windowTitle(), QStringLiteral("Tested"));
+        }
+    }
+
     // The supervisor is a window of its own, standing in the bay beside the surface, clear of
     // the displays.
     void supervisorStandsAtItsScreenPosition() {
