@@ -81,9 +81,7 @@ bool Simulation::deliverInstant(EventKernel::Ms at, const std::function<bool()>&
         happened = true;
     }
     if (happened && idle == IdleSteps::Run) {
-        for (int i = 0; i < kIdleStepsPerInstant; ++i) {
-            idleStep();
-        }
+        m_mainWindow->supervisorWindow().idleSteps(kIdleStepsPerInstant);
     }
     const bool tickRan = m_mainWindow->tickCount() != ticksBefore;
     // The observers only read: they share one sample of this instant.

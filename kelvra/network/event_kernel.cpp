@@ -6,57 +6,38 @@
 namespace kelvra {
 
 std::size_t EventKernel::find(const TimerTarget& owner, int id) const {
-    for (std::size_t i = 0; i < m_timers.size(); ++i) {
-        if (m_timers[i].owner == &owner && m_timers[i].id == id) {
-            return i;
+    for (std::size_t k = 0; k < m_count; ++k) {
+        const Timer& timer = at(k);
+        if (timer.owner == &owner && timer.id == id) {
+            return k;
         }
     }
-    return m_timers.size();
+    return m_count;
 }
 
-void EventKernel::siftUp(std::size_t i) {
-    const Timer moving = m_timers[i];
-    while (i > 0) {
-        const std::size_t parent = (i - 1) / 2;
-        if (!before(moving, m_timers[parent])) {
-            break;
+void EventKernel::insert(const Timer& timer) {
+    if (m_count == m_ring.size()) {
+        std::vector<Timer> grown(std::max<std::size_t>(16, 2 * m_ring.size()));
+        for (std::size_t k = 0; k < m_count; ++k) {
+            grown[k] = at(k);
         }
-        m_timers[i] = m_timers[parent];
-        i = parent;
+        m_ring = std::move(grown);
+        m_head = 0;
     }
-    m_timers[i] = moving;
+    std::size_t k = m_count;
+    while (k > 0 && before(timer, at(k - 1))) {
+        at(k) = at(k - 1);
+        --k;
+    }
+    at(k) = timer;
+    ++m_count;
 }
 
-void EventKernel::siftDown(std::size_t i) {
-    const std::size_t n = m_timers.size();
-    const Timer moving = m_timers[i];
-    for (;;) {
-        std::size_t child = 2 * i + 1;
-        if (child >= n) {
-            break;
-        }
-        if (child + 1 < n && before(m_timers[child + 1], m_timers[child])) {
-            ++child;
-        }
-        if (!before(m_timers[child], moving)) {
-            break;
-        }
-        m_timers[i] = m_timers[child];
-        i = child;
+void EventKernel::erase(std::size_t k) {
+    for (; k + 1 < m_count; ++k) {
+        at(k) = at(k + 1);
     }
-    m_timers[i] = moving;
-}
-
-void EventKernel::removeAt(std::size_t i) {
-    const std::size_t last = m_timers.size() - 1;
-    if (i != last) {
-        std::swap(m_timers[i], m_timers[last]);
-    }
-    m_timers.pop_back();
-    if (i < m_timers.size()) {
-        siftUp(i);
-        siftDown(i);
-    }
+    --m_count;
 }
 
 bool EventKernel::setTimer(TimerTarget& owner, int id, Ms period, bool periodic, int priority,
@@ -64,32 +45,31 @@ bool EventKernel::setTimer(TimerTarget& owner, int id, Ms period, bool periodic,
     // A period below 1 ms would make a periodic timer fire forever within one instant.
     period = std::max<Ms>(period, 1);
     const Ms due = m_now + firstDelay.value_or(period);
-    const std::size_t i = find(owner, id);
-    if (i < m_timers.size()) {
-        m_timers[i] = Timer{due, priority, periodic, m_timers[i].order, &owner, period, id};
-        siftUp(i);
-        siftDown(i);
+    const std::size_t k = find(owner, id);
+    if (k < m_count) {
+        const std::uint64_t order = at(k).order;
+        erase(k);
+        insert(Timer{due, priority, periodic, order, &owner, period, id});
         return true;
     }
-    m_timers.push_back(Timer{due, priority, periodic, m_nextOrder++, &owner, period, id});
-    siftUp(m_timers.size() - 1);
+    insert(Timer{due, priority, periodic, m_nextOrder++, &owner, period, id});
     return true;
 }
 
 void EventKernel::killTimer(const TimerTarget& owner, int id) {
-    const std::size_t i = find(owner, id);
-    if (i < m_timers.size()) {
-        removeAt(i);
+    const std::size_t k = find(owner, id);
+    if (k < m_count) {
+        erase(k);
     }
 }
 
 bool EventKernel::hasTimer(const TimerTarget& owner, int id) const {
-    return find(owner, id) < m_timers.size();
+    return find(owner, id) < m_count;
 }
 
 std::optional<EventKernel::Ms> EventKernel::dueOf(const TimerTarget& owner, int id) const {
-    const std::size_t i = find(owner, id);
-    return i < m_timers.size() ? std::optional<Ms>(m_timers[i].due) : std::nullopt;
+    const std::size_t k = find(owner, id);
+    return k < m_count ? std::optional<Ms>(at(k).due) : std::nullopt;
 }
 
 void EventKernel::post(CommandTarget& target, int code) {
@@ -108,10 +88,14 @@ bool EventKernel::drainPosted() {
 }
 
 void EventKernel::forgetTimers(const TimerTarget& owner) {
-    if (std::erase_if(m_timers, [&](const Timer& t) { return t.owner == &owner; }) > 0) {
-        std::make_heap(m_timers.begin(), m_timers.end(),
-                       [](const Timer& a, const Timer& b) { return before(b, a); });
+    // Those that stay keep their order.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < m_count; ++k) {
+        if (at(k).owner != &owner) {
+            at(kept++) = at(k);
+        }
     }
+    m_count = kept;
 }
 
 void EventKernel::forgetPosted(const CommandTarget& target) {
@@ -119,29 +103,29 @@ void EventKernel::forgetPosted(const CommandTarget& target) {
 }
 
 void EventKernel::reset() {
-    m_timers.clear();
+    m_ring.clear();
+    m_head = 0;
+    m_count = 0;
     m_posted.clear();
     m_now = 0;
 }
 
 std::optional<EventKernel::Ms> EventKernel::nextDue() const {
-    return m_timers.empty() ? std::nullopt : std::optional<Ms>(m_timers.front().due);
+    return m_count == 0 ? std::nullopt : std::optional<Ms>(at(0).due);
 }
 
 int EventKernel::runDueTimers() {
     int handled = 0;
-    while (!m_timers.empty() && m_timers.front().due <= m_now) {
-        Timer& timer = m_timers.front();
-        TimerTarget* owner = timer.owner;
-        const int id = timer.id;
+    while (m_count > 0 && at(0).due <= m_now) {
+        Timer timer = at(0);
+        m_head = (m_head + 1) & (m_ring.size() - 1);
+        --m_count;
         if (timer.periodic) {
             // Keep the phase: the next expiry follows from the due time, not from now.
             timer.due += timer.period;
-            siftDown(0);
-        } else {
-            removeAt(0);
+            insert(timer);
         }
-        owner->timer(id);
+        timer.owner->timer(timer.id);
         ++handled;
         drainPosted();
     }

@@ -85,20 +85,28 @@ private:
         int code;
     };
 
-    // The timers form a binary heap on (due, priority, order): the next one to deliver is
-    // always m_timers[0], so an instant costs a few comparisons, not a look at every timer.
+    // The timers are kept sorted, next to fall due first, in a ring: the one to deliver is
+    // always at the head, and it leaves by moving the head on. A periodic timer that fired goes
+    // back one period later, which is after every other timer or nearly so (they run with
+    // periods of about a second), so it is placed at the tail with no or few moves. The kernel
+    // holds a handful of timers (the tick, a regulator's two per unit, the supervisor's flash,
+    // a timeline's), so a timer that must move further costs less than sifting through a heap.
     static bool before(const Timer& a, const Timer& b) {
         if (a.due != b.due) {
             return a.due < b.due;
         }
         return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
     }
-    std::size_t find(const TimerTarget& owner, int id) const;
-    void siftUp(std::size_t i);
-    void siftDown(std::size_t i);
-    void removeAt(std::size_t i);
+    // The k-th timer to fall due.
+    Timer& at(std::size_t k) { return m_ring[(m_head + k) & (m_ring.size() - 1)]; }
+    const Timer& at(std::size_t k) const { return m_ring[(m_head + k) & (m_ring.size() - 1)]; }
+    std::size_t find(const TimerTarget& owner, int id) const; // k, or m_count
+    void insert(const Timer& timer);
+    void erase(std::size_t k);
 
-    std::vector<Timer> m_timers;
+    std::vector<Timer> m_ring; // a power of two long, or empty
+    std::size_t m_head = 0;
+    std::size_t m_count = 0;
     std::uint64_t m_nextOrder = 0;
     std::deque<Posted> m_posted;
     Ms m_now = 0;

@@ -28,10 +28,16 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv,
     Simulation simulation(options.units);
     EventKernel& kernel = simulation.kernel();
 
-    std::string buffer = CsvHeader();
+    // Rows are handed to the stream a megabyte at a time: the stream copies into its own
+    // buffer only what fills that buffer up and what is left over after whole buffers, and
+    // passes the rest straight to the file.
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    std::string buffer;
+    buffer.reserve(kChunk + (1u << 12));
+    buffer += CsvHeader();
     buffer += '\n';
     const auto flushIfFull = [&](bool force) {
-        if (force || buffer.size() > (1u << 16)) {
+        if (force || buffer.size() >= kChunk) {
             std::fwrite(buffer.data(), 1, buffer.size(), out);
             buffer.clear();
         }

@@ -235,7 +235,6 @@ int SuperVisorWindowModel::command(int code) {
         return 0;
     }
     const Inputs inputs = currentInputs();
-    constexpr int kRotation = 3;
     if (inputs == m_inputs && m_quietSteps >= kRotation) {
         m_supervisor->SkipQuietStep(m_quietStepsAdvance);
         ++m_skippedSteps;
@@ -264,6 +263,20 @@ int SuperVisorWindowModel::command(int code) {
         m_quietStepsAdvance = advanced;
     }
     return 0;
+}
+
+void SuperVisorWindowModel::idleSteps(int count) {
+    while (count > 0) {
+        // A skipped step changes neither the inputs nor the count of quiet steps, so once one
+        // step of the batch is skipped, so is every one after it.
+        if (m_quietSteps >= kRotation && currentInputs() == m_inputs) {
+            m_supervisor->SkipQuietSteps(m_quietStepsAdvance, count);
+            m_skippedSteps += count;
+            return;
+        }
+        command(CMD_CHECK);
+        --count;
+    }
 }
 
 void SuperVisorWindowModel::timer(int) {

@@ -53,6 +53,12 @@ public:
             m_nextCheck = m_nextCheck >= 2 ? 0 : m_nextCheck + 1;
         }
     }
+    // As many such steps one after another.
+    void SkipQuietSteps(bool advances, int count) {
+        if (advances && count > 0) {
+            m_nextCheck = (m_nextCheck + count) % 3;
+        }
+    }
 
 private:
     bool checkDeviationAgainstTapStep(int units);
@@ -77,6 +83,8 @@ public:
     ~SuperVisorWindowModel() override;
 
     int command(int code) override;
+    // As many idle steps (command(CMD_CHECK)) one after another, nothing else in between.
+    void idleSteps(int count);
     void timer(int id) override;
     void click();
     // As the window was when it was created; its flash timer is gone with the kernel's.
@@ -98,6 +106,8 @@ private:
         bool operator==(const Inputs&) const = default;
     };
     static Inputs currentInputs();
+    // The steps of one rotation of the checks.
+    static constexpr int kRotation = 3;
 
     EventKernel& m_kernel;
     std::unique_ptr<clSuperVisor> m_supervisor;

@@ -85,5 +85,47 @@ TEST_F(SupervisorLimitsTest, AnglesExactlyTwentyDegreesApartPass) {
     EXPECT_EQ(verdict({atAngle(50.000001), atAngle(45), atAngle(30)}), 3);
 }
 
+// A batch of idle steps (what one instant runs) leaves the supervisor exactly as the same number
+// of single steps does, while the checks settle, after a change of their inputs, and with a
+// failing check (a 799 kVA unit beside a 1000 kVA one) that keeps the rotation standing.
+TEST_F(SupervisorLimitsTest, BatchedIdleStepsMatchSingleSteps) {
+    struct Look {
+        clSuperVisor::Outcome outcome;
+        int nextCheck;
+        long steps;
+        bool operator==(const Look&) const = default;
+    };
+    const int batches[] = {1, 3, 2, 5, 4, 7, 1, 1, 3, 6, 2, 5};
+    const auto run = [&](bool batched) {
+        std::vector<Look> looks;
+        Simulation s(2);
+        SuperVisorWindowModel& window = s.mainWindow().supervisorWindow();
+        for (std::size_t b = 0; b < std::size(batches); ++b) {
+            if (b == 4 || b == 9) {
+                // New inputs: the count of quiet steps starts again.
+                clTrafo& trafo = s.mainWindow().trafoWindow(0)->trafo();
+                trafo.SetVar(kVarTrafoNennleistung, b == 4 ? 7.99e5 : 1e6);
+            }
+            if (batched) {
+                window.idleSteps(batches[b]);
+            } else {
+                for (int step = 0; step < batches[b]; ++step) {
+                    s.idleStep();
+                }
+            }
+            const clSuperVisor& supervisor = window.supervisor();
+            looks.push_back({supervisor.outcome(), supervisor.nextCheck(),
+                             window.checkedSteps() + window.skippedSteps()});
+        }
+        return looks;
+    };
+    const std::vector<Look> single = run(false);
+    const std::vector<Look> batched = run(true);
+    ASSERT_EQ(batched.size(), single.size());
+    for (std::size_t b = 0; b < single.size(); ++b) {
+        EXPECT_TRUE(batched[b] == single[b]) << "after batch " << b;
+    }
+}
+
 } // namespace
 } // namespace kelvra
