@@ -202,10 +202,12 @@ std::string voltageChart(const std::string& title, const ReportTrace& a, const R
     timeAxis(xs, frame, xTicks);
     fitAxis(ys, frame.y0, frame.y1, yTicks);
     std::string svg = openChart(frame, title, text(kVoltageAxis));
+    // Each run's band in its own colour, so that two different bands tell which is whose.
     for (const ReportTrace* trace : {&a, &b}) {
         const double low = trace->setpoint * (1 - trace->band / 100);
         const double high = trace->setpoint * (1 + trace->band / 100);
-        svg += "<rect class=\"band\" x=\"" + coordinate(frame.left) + "\" y=\"" +
+        svg += "<rect class=\"band\" fill=\"" + std::string(trace == &a ? kColourA : kColourB) +
+               "\" x=\"" + coordinate(frame.left) + "\" y=\"" +
                coordinate(frame.py(high)) + "\" width=\"" +
                coordinate(frame.width - frame.left - frame.right) + "\" height=\"" +
                coordinate(frame.py(low) - frame.py(high)) + "\"><title>" +
@@ -336,8 +338,7 @@ std::string page(const std::string& title, const std::string& body) {
            "svg { display: block; font-size: 12px; }\n"
            "svg .caption { font-weight: bold; font-size: 13px; }\n"
            "svg .grid line { stroke: #e1e4e8; } svg .grid text { fill: #57606a; }\n"
-           "svg .frame { fill: none; stroke: #8c959f; } svg .band { fill: #2da44e; "
-           "fill-opacity: 0.10; }\n"
+           "svg .frame { fill: none; stroke: #8c959f; } svg .band { fill-opacity: 0.12; }\n"
            "svg .point { fill: #1b1f24; font-size: 11px; }\n"
            "table { border-collapse: collapse; } th, td { border: 1px solid #d0d7de; "
            "padding: 3px 8px; }\n"

@@ -246,6 +246,9 @@ CompareReport BuildCompareReport(const ReportRun& a, const std::string& labelA, 
         if (rowB == nullptr) {
             continue;
         }
+        // Time in the band is each run's own band: a better share of a wider band is no
+        // better voltage, so it is marked only when both runs keep the same band.
+        const bool sameBand = a.trace.setpoint == b.trace.setpoint && a.trace.band == b.trace.band;
         for (const FigureOf& figure : kFigures) {
             // Means of no complete interval are no figures.
             const bool means =
@@ -260,7 +263,7 @@ CompareReport BuildCompareReport(const ReportRun& a, const std::string& labelA, 
             line.a = figure.of(rowA);
             line.b = figure.of(*rowB);
             line.decimals = figure.decimals;
-            line.better = figure.better;
+            line.better = figure.caption == 8005 && !sameBand ? Better::None : figure.better;
             report.figures.push_back(line);
         }
     }

@@ -230,7 +230,10 @@ Exit status:
 Example:
   kelvra-sim --units=2 --seconds 600 --load 300,-150 --at 60:reg=0:RegSollwert=104 \
              --at 300:raise=1 --csv run.csv --events events.csv
+
+Two settings side by side over a day, and a band swept over the same day:
   kelvra-sim --compare a.cfg b.cfg --seconds 86400 --report compare.html
+
   kelvra-sim --config a.cfg --seconds 86400 --sweep reg=0:RegRegelabw=0.4:2.0:0.2 \
              --summary sweep.csv --report sweep.html
 

@@ -167,6 +167,29 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"Equal", 3, 3, 0, Better::Lower, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Time in the band is measured against each run's own band: a share of a wider band is no
+// better voltage, so it is marked only between runs that keep the same band.
+TEST(ReportPage, TimeInBandIsComparedOnlyWithinTheSameBand) {
+    for (const double bandB : {0.6, 1.5}) {
+        ReportRun a;
+        ReportRun b;
+        a.trace.band = 0.6;
+        b.trace.band = bandB;
+        QualityRow row;
+        row.kind = QualityRow::Kind::Busbar;
+        row.observedMs = 1000;
+        row.inBand = 90;
+        a.figures = {row};
+        row.inBand = 99;
+        b.figures = {row};
+        const CompareReport report = BuildCompareReport(a, "a.cfg", b, "b.cfg");
+        ASSERT_FALSE(report.figures.empty());
+        EXPECT_EQ(report.figures.front().b, 99);
+        EXPECT_EQ(report.figures.front().better, bandB == 0.6 ? Better::Higher : Better::None)
+            << "band of B " << bandB;
+    }
+}
+
 TEST(ReportPage, AxisTicksAreRoundAndCoverTheRange) {
     const std::vector<double> ticks = AxisTicks(95.3, 110.2, 5);
     ASSERT_GE(ticks.size(), 3U);
@@ -241,10 +264,19 @@ protected:
     void SetUp() override {
         m_a = m_dir.file("a.cfg");
         m_b = m_dir.file("b.cfg");
-        std::ofstream(m_a) << "[Global Settings]\nTrafoAnz=2\n[Regler 1]\nRegRegelabw=0.6\n"
-                              "[Regler 2]\nRegRegelabw=0.6\n";
-        std::ofstream(m_b) << "[Global Settings]\nTrafoAnz=2\n[Regler 1]\nRegRegelabw=1.8\n"
-                              "RegZeitfaktor=3\n[Regler 2]\nRegRegelabw=1.8\nRegZeitfaktor=3\n";
+        // The two-unit plant of the golden runs; B keeps a wider band and a longer time.
+        const std::string plant = readFile(KELVRA_GOLDEN_DIR "/two_units.cfg");
+        ASSERT_NE(plant.find("RegRegelabw=0.6"), std::string::npos);
+        std::ofstream(m_a, std::ios::binary) << plant;
+        std::string wide = plant;
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"RegRegelabw=0.6", "RegRegelabw=1.8"},
+              {"RegZeitfaktor=1.0", "RegZeitfaktor=3.0"}}) {
+            for (auto at = wide.find(from); at != std::string::npos; at = wide.find(from, at)) {
+                wide.replace(at, from.size(), to);
+            }
+        }
+        std::ofstream(m_b, std::ios::binary) << wide;
     }
     std::vector<std::string> day(std::vector<std::string> args) const {
         for (const char* common : {"--seconds", "3600", "--load", "250,-120", "--at",

@@ -757,24 +757,29 @@ TEST(SimOptions_Conventions, HelpAndVersion) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
     EXPECT_NE(help.find("--profile FILE"), std::string::npos);
-    // The example of the help is a valid command line.
-    const auto example = help.find("  kelvra-sim --units=2");
-    ASSERT_NE(example, std::string::npos);
-    std::string line = help.substr(example, help.find("\n\n", example) - example);
-    for (auto at = line.find("\\\n"); at != std::string::npos; at = line.find("\\\n")) {
-        line.erase(at, 2);
+    // Every example of the help is a valid command line; the first one carries actions.
+    std::size_t examples = 0;
+    for (auto example = help.find("  kelvra-sim "); example != std::string::npos;
+         example = help.find("  kelvra-sim ", example + 1)) {
+        std::string line = help.substr(example, help.find("\n\n", example) - example);
+        for (auto at = line.find("\\\n"); at != std::string::npos; at = line.find("\\\n")) {
+            line.erase(at, 2);
+        }
+        std::istringstream words(line);
+        std::vector<std::string> args;
+        for (std::string word; words >> word;) {
+            args.push_back(word);
+        }
+        ASSERT_GT(args.size(), 1u);
+        args.erase(args.begin());
+        sim::Options options;
+        std::string error;
+        EXPECT_TRUE(sim::ParseOptions(args, options, error)) << line << ": " << error;
+        if (examples++ == 0) {
+            EXPECT_FALSE(options.actions.empty());
+        }
     }
-    std::istringstream words(line);
-    std::vector<std::string> args;
-    for (std::string word; words >> word;) {
-        args.push_back(word);
-    }
-    ASSERT_GT(args.size(), 1u);
-    args.erase(args.begin());
-    sim::Options options;
-    std::string error;
-    EXPECT_TRUE(sim::ParseOptions(args, options, error)) << error;
-    EXPECT_FALSE(options.actions.empty());
+    EXPECT_EQ(examples, 3u);
 
     EXPECT_EQ(sim::VersionText(), std::string("kelvra-sim (Kelvra) ") + kVersion + "\n");
     EXPECT_NE(std::string(kVersion), "");
