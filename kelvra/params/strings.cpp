@@ -1042,16 +1042,13 @@ constexpr Field<120> kReportTexts[20][kLanguageCount] = {
     // 8004
     {"Band", "Band", "Banda"},
     // 8005
-    {"Kennzahlen der Spannungsqualität", "Voltage-quality figures",
-     "Cifras de calidad de la tensión"},
+    {"Kennzahlen der Spannungsqualität", "Voltage-quality figures", "Cifras de calidad de la tensión"},
     // 8006
     {"Messort", "Location", "Ubicación"},
     // 8007
     {"Kennzahl", "Figure", "Cifra"},
     // 8008
-    {"Der bessere Wert jeder Zeile ist grün hinterlegt.",
-     "The better value of each row is marked green.",
-     "El mejor valor de cada fila está marcado en verde."},
+    {"Der bessere Wert jeder Zeile ist grün hinterlegt.", "The better value of each row is marked green.", "El mejor valor de cada fila está marcado en verde."},
     // 8009
     {"Reihe über %1", "Sweep of %1", "Barrido de %1"},
     // 8010
@@ -1063,9 +1060,7 @@ constexpr Field<120> kReportTexts[20][kLanguageCount] = {
     // 8013
     {"fehlgeschlagen", "failed", "fallido"},
     // 8014
-    {"Stufenschaltungen gegen Zeit außerhalb des Bandes",
-     "Tap operations against time outside the band",
-     "Operaciones de toma frente al tiempo fuera de la banda"},
+    {"Stufenschaltungen gegen Zeit außerhalb des Bandes", "Tap operations against time outside the band", "Operaciones de toma frente al tiempo fuera de la banda"},
     // 8015
     {"Kennzahlen je Wert", "Figures per value", "Cifras por valor"},
     // 8016
