@@ -94,6 +94,26 @@ void timeAxis(const Span& span, Frame& frame, std::vector<double>& ticks) {
     const double from = span.empty() ? 0.0 : span.low;
     const double to = span.empty() ? 60.0 : span.high;
     const double unit = to - from >= 4 * 3600 ? 3600.0 : to - from >= 240 ? 60.0 : 1.0;
+    if (unit == 3600.0) {
+        // Hours in steps that divide a day, so that a day's axis ends at 24:00, not 25:00.
+        const double hours = (to - from) / 3600.0;
+        double step = 24.0;
+        for (const double candidate : {1.0, 2.0, 3.0, 4.0, 6.0, 12.0}) {
+            if (hours / candidate <= 8.0) {
+                step = candidate;
+                break;
+            }
+        }
+        ticks.clear();
+        const double last = std::ceil(to / 3600.0 / step - 1e-9) * step;
+        for (double tick = std::floor(from / 3600.0 / step + 1e-9) * step; tick <= last + step / 2;
+             tick += step) {
+            ticks.push_back(tick * 3600.0);
+        }
+        frame.x0 = ticks.front();
+        frame.x1 = ticks.back();
+        return;
+    }
     ticks = AxisTicks(from / unit, to / unit, 8);
     for (double& tick : ticks) {
         tick *= unit;

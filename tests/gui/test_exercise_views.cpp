@@ -350,8 +350,12 @@ private slots:
         QCOMPARE(menus[menus.size() - 2]->menu(), wnd.lessonsMenu());
         QCOMPARE(wnd.lessonsMenu()->title(), QString::fromUtf8(GetString(8000, 24)));
         const QList<QAction*> items = wnd.lessonsMenu()->actions();
-        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.size(), 8);
         QVERIFY(items[0]->text().startsWith(first));
+        // Lesson 7 comes in two files, the narrow band before the wide one.
+        const QString word = first.chopped(1);
+        QVERIFY(items[6]->text().startsWith(word + "7:"));
+        QVERIFY(items[7]->text().startsWith(word + "7b:"));
         items[4]->trigger();
         QVERIFY(wnd.lessonPane()->isVisibleTo(&wnd));
         QCOMPARE(wnd.lessonPane()->titleLabel()->text(), items[4]->text());

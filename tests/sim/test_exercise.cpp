@@ -109,10 +109,37 @@ double firstTapMove(const std::vector<Row>& table, int k) {
     return -1.0;
 }
 
+// How often unit k's tap moved after the given time (seconds).
+int tapMovesAfter(const std::vector<Row>& table, int k, double seconds) {
+    int moves = 0;
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        if (table[i][0] > seconds * 1000.0 && table[i][tapOf(k)] != table[i - 1][tapOf(k)]) {
+            ++moves;
+        }
+    }
+    return moves;
+}
+
+// The share of the rows after the given time (seconds) whose busbar voltage lies more than
+// band % away from 100 %, in %.
+double shareOutside(const std::vector<Row>& table, double band, double seconds);
+
 // Voltages in the CSV are in V of the 20 kV network; the regulators' setpoint is 100 % with a
 // permissible deviation of 0.6 %.
 double percent(double volts) {
     return volts / 200.0;
+}
+
+double shareOutside(const std::vector<Row>& table, double band, double seconds) {
+    int rowsAfter = 0;
+    int outside = 0;
+    for (const Row& row : table) {
+        if (row[0] > seconds * 1000.0) {
+            ++rowsAfter;
+            outside += std::abs(percent(row[kUnetz]) - 100.0) > band ? 1 : 0;
+        }
+    }
+    return rowsAfter == 0 ? 0.0 : 100.0 * outside / rowsAfter;
 }
 
 // --- The shipped lessons -----------------------------------------------------------------
@@ -187,6 +214,29 @@ const Lesson kLessons[] = {
          EXPECT_NE(at(t, 60)[kSvState], 3.0);
          EXPECT_EQ(at(t, 60)[kSvCode], 0.0);
      }},
+    {"lesson7_winter_day.cfg", 86400,
+     [](const std::vector<Row>& t) {
+         // The narrow band: eleven tap operations per unit over the day, the Slave with its
+         // Master, the highest tap for the evening peak ...
+         EXPECT_EQ(tapMovesAfter(t, 0, 0), 11);
+         EXPECT_EQ(tapMovesAfter(t, 1, 0), 11);
+         EXPECT_EQ(at(t, 68400)[tapOf(0)], 4.0);
+         // ... the storage heaters at 22:00 answered with a raise within a minute ...
+         EXPECT_EQ(at(t, 79260)[tapOf(0)], at(t, 79199)[tapOf(0)] + 1);
+         // ... and the voltage held within +/- 0.6 % for all but a few minutes of the day.
+         EXPECT_LT(shareOutside(t, 0.6, 60), 1.0);
+     }},
+    {"lesson7b_winter_day_wide.cfg", 86400,
+     [](const std::vector<Row>& t) {
+         // The wide band: four tap operations per unit, the heaters ridden out without one ...
+         EXPECT_EQ(tapMovesAfter(t, 0, 0), 4);
+         EXPECT_EQ(tapMovesAfter(t, 1, 0), 4);
+         EXPECT_EQ(at(t, 79260)[tapOf(0)], at(t, 79199)[tapOf(0)]);
+         // ... and the voltage outside lesson 7's +/- 0.6 % for much of the day, yet within
+         // its own +/- 1.5 % but for the short overshoots of a tap step.
+         EXPECT_GT(shareOutside(t, 0.6, 60), 40.0);
+         EXPECT_LT(shareOutside(t, 1.5, 60), 1.0);
+     }},
 };
 
 class ShippedLesson : public ::testing::TestWithParam<Lesson> {};
@@ -209,6 +259,26 @@ INSTANTIATE_TEST_SUITE_P(Examples, ShippedLesson, ::testing::ValuesIn(kLessons),
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));
                          });
+
+// Lesson 7's help page shows this command: both settings through one day, side by side. The
+// page's time axis spans the day in hours that divide it, ending at 24:00 rather than at a
+// round 25:00 after the day.
+TEST(ShippedLessons, WinterDayComparisonSpansTheDay) {
+    test::TempDir dir;
+    const std::string examples = KELVRA_EXAMPLES_DIR;
+    const std::string report = dir.file("winter.html");
+    const std::string command = "cd " + examples + " && " + KELVRA_SIM_PATH +
+                                " --compare lesson7_winter_day.cfg lesson7b_winter_day_wide.cfg"
+                                " --seconds 86400 --report " +
+                                report + " 2>" + dir.file("err.txt");
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    ASSERT_EQ(WEXITSTATUS(raw), 0) << slurp(dir.file("err.txt"));
+    const std::string html = slurp(report);
+    EXPECT_NE(html.find(">24:00<"), std::string::npos);
+    EXPECT_NE(html.find(">12:00<"), std::string::npos);
+    EXPECT_EQ(html.find(">25:00<"), std::string::npos);
+}
 
 // Every lesson has a title, a text and a timeline that the reader takes whole.
 TEST(ShippedLessons, HaveTitleTextAndTimeline) {

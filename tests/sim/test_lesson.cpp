@@ -265,6 +265,8 @@ const SameLesson kLessons[] = {
     {"Lesson4", "lesson4_parallel_di.cfg", "lesson3_ldc.cfg"},
     {"Lesson5", "lesson5_master_slave.cfg", "lesson4_parallel_di.cfg"},
     {"Lesson6", "lesson6_supervisor.cfg", "lesson5_master_slave.cfg"},
+    {"Lesson7", "lesson7_winter_day.cfg", "lesson6_supervisor.cfg"},
+    {"Lesson7b", "lesson7b_winter_day_wide.cfg", "lesson7_winter_day.cfg"},
 };
 INSTANTIATE_TEST_SUITE_P(ShippedLessons, LessonEqualityTest, ::testing::ValuesIn(kLessons),
                          [](const auto& info) { return std::string(info.param.name); });
