@@ -1042,13 +1042,16 @@ constexpr Field<120> kReportTexts[20][kLanguageCount] = {
     // 8004
     {"Band", "Band", "Banda"},
     // 8005
-    {"Kennzahlen der Spannungsqualität", "Voltage-quality figures", "Cifras de calidad de la tensión"},
+    {"Kennzahlen der Spannungsqualität", "Voltage-quality figures",
+     "Cifras de calidad de la tensión"},
     // 8006
     {"Messort", "Location", "Ubicación"},
     // 8007
     {"Kennzahl", "Figure", "Cifra"},
     // 8008
-    {"Der bessere Wert jeder Zeile ist grün hinterlegt.", "The better value of each row is marked green.", "El mejor valor de cada fila está marcado en verde."},
+    {"Der bessere Wert jeder Zeile ist grün hinterlegt.",
+     "The better value of each row is marked green.",
+     "El mejor valor de cada fila está marcado en verde."},
     // 8009
     {"Reihe über %1", "Sweep of %1", "Barrido de %1"},
     // 8010
@@ -1060,7 +1063,9 @@ constexpr Field<120> kReportTexts[20][kLanguageCount] = {
     // 8013
     {"fehlgeschlagen", "failed", "fallido"},
     // 8014
-    {"Stufenschaltungen gegen Zeit außerhalb des Bandes", "Tap operations against time outside the band", "Operaciones de toma frente al tiempo fuera de la banda"},
+    {"Stufenschaltungen gegen Zeit außerhalb des Bandes",
+     "Tap operations against time outside the band",
+     "Operaciones de toma frente al tiempo fuera de la banda"},
     // 8015
     {"Kennzahlen je Wert", "Figures per value", "Cifras por valor"},
     // 8016
@@ -1153,7 +1158,6 @@ constexpr Field<200> kLoadProfileTexts[25][kLanguageCount] = {
     {"von Hand gesetzt bis zur nächsten Zeile", "set by hand until the next row",
      "fijado a mano hasta la próxima fila"},
 };
-
 
 // The tap changer's end positions: the transformer dialog's fields and messages, the regulator
 // display's states, the event log's words and the count of refused commands.

@@ -227,9 +227,8 @@ std::string voltageChart(const std::string& title, const ReportTrace& a, const R
         const double low = trace->setpoint * (1 - trace->band / 100);
         const double high = trace->setpoint * (1 + trace->band / 100);
         svg += "<rect class=\"band\" fill=\"" + std::string(trace == &a ? kColourA : kColourB) +
-               "\" x=\"" + coordinate(frame.left) + "\" y=\"" +
-               coordinate(frame.py(high)) + "\" width=\"" +
-               coordinate(frame.width - frame.left - frame.right) + "\" height=\"" +
+               "\" x=\"" + coordinate(frame.left) + "\" y=\"" + coordinate(frame.py(high)) +
+               "\" width=\"" + coordinate(frame.width - frame.left - frame.right) + "\" height=\"" +
                coordinate(frame.py(low) - frame.py(high)) + "\"><title>" +
                EscapeHtml(text(kBand) + " " + trace->label + ": " + number(low, 2) + " – " +
                           number(high, 2) + " %") +
