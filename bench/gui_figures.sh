@@ -57,8 +57,8 @@
 #   x50, three windows, busy lesson        9.48, 9.31, 8.34, 9.88 %   8.67, 9.59, 9.23, 8.95 %
 #                                          338-395 wake-ups/s         321-413 wake-ups/s
 # (*) another run of the script overlapped part of it. The lesson stays above 8 % (medians of
-# the four: 9.4 before, 9.1 after, within the noise): the events log (its table view repaints
-# the whole viewport whenever rows are added) and the trend's lines are the larger parts left.
+# the four: 9.4 before, 9.1 after, within the noise): the events log's cells (drawn and elided
+# at each paced refresh) and the trend's lines are the larger parts of the last profile left.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
