@@ -45,6 +45,20 @@
 # About 80 of the idle wake-ups a second with the windows open are the two threads of Qt's pool
 # (QThreadPool::globalInstance) to which the raster engine hands slices of each translucent band
 # polygon of the trend (TrendChart::drawBands) at every tick's repaint.
+# Then the bands filled in strips of 48 rows (each fill stays on the painting thread), the
+# trend's label widths kept between paints and the running time in the status line shown at
+# the trend's 66 ms pace; the same sitting, old and new alternating, load average 6-9 (idle
+# over 30 s, three runs each; x50 medians of 5 spans of 8 s, twice each, the lesson four times):
+#                                          before                     after
+#   idle, ten units, main window alone     0.30, 0.26, 0.23 %         0.27, 0.30, 0.26 %
+#   idle, ten units, three windows         0.63, 0.53, 0.59 %,        0.53, 0.53, 0.46 %,
+#                                          93-100 wake-ups/s          19-20 wake-ups/s
+#   x50, main window alone                 1.95 (*) and 1.96 %, 91/s  1.46 and 1.48 %, 64-66/s
+#   x50, three windows, busy lesson        9.48, 9.31, 8.34, 9.88 %   8.67, 9.59, 9.23, 8.95 %
+#                                          338-395 wake-ups/s         321-413 wake-ups/s
+# (*) another run of the script overlapped part of it. The lesson stays above 8 % (medians of
+# the four: 9.4 before, 9.1 after, within the noise): the events log's cells (drawn and elided
+# at each paced refresh) and the trend's lines are the larger parts of the last profile left.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -13,6 +13,7 @@
 #include "kelvra/scenario/session.h"
 #include "kelvra/shell/kernel_driver_view.h"
 #include "kelvra/shell/mainwnd_view.h"
+#include "kelvra/shell/paced_repaint_view.h"
 #include "kelvra/shell/recording_leftovers.h"
 
 #include <QAction>
@@ -46,6 +47,9 @@ QString withText(std::uint32_t id, const QString& value) {
 constexpr int kSpeedIds[] = {MenuCmd::Speed1, MenuCmd::Speed2, MenuCmd::Speed5, MenuCmd::Speed10,
                              MenuCmd::Speed50};
 static_assert(std::size(kSpeedIds) == std::size(MenuCmd::kSpeeds));
+
+// The running clock's time is shown at most this often, the trend window's pace.
+constexpr int kTimePaceMs = 66;
 
 } // namespace
 
@@ -112,7 +116,13 @@ void MainWnd::buildTimeControls() {
     statusBar()->setSizeGripEnabled(false);
 
     if (m_driver != nullptr) {
-        connect(m_driver, &KernelDriver::clockChanged, this, &MainWnd::showSimulatedTime);
+        // At x50 the batches come every 33 ms, each with a new time; shown at the trend's pace,
+        // the label is laid out and painted half as often, and a paused clock still shows its
+        // last instant at once.
+        m_timePacer = new PacedRepaint(
+            kTimePaceMs, [this] { showSimulatedTime(); }, this);
+        connect(m_driver, &KernelDriver::clockChanged, m_timePacer, &PacedRepaint::changed);
+        m_timePacer->follow(m_driver);
     }
     m_recording->setFailureHandler([this](CsvRecording::Status status) {
         // Not inside the instant that failed: a message box runs its own event loop.

@@ -25,6 +25,7 @@ class QToolBar;
 namespace kelvra {
 
 class CsvRecording;
+class PacedRepaint;
 
 namespace scenario {
 class Session;
@@ -219,7 +220,8 @@ private:
     QToolBar* m_timeBar = nullptr;
     QActionGroup* m_speedGroup = nullptr;
     QLabel* m_timeLabel = nullptr;
-    long m_timeShownTick = -1; // the tick whose time the status line shows while running
+    long m_timeShownTick = -1;           // the tick whose time the status line shows while running
+    PacedRepaint* m_timePacer = nullptr; // the running clock's time, at most once a frame
     QLabel* m_speedLabel = nullptr;
     QLabel* m_recordLabel = nullptr;
     QLabel* m_profileLabel = nullptr;

@@ -636,13 +636,31 @@ void TrendChart::paintEvent(QPaintEvent*) {
     if (m_laidOutFont != font()) {
         m_laidOutFont = font();
         m_laidOut.clear();
+        m_widths.clear();
     }
     m_laidOutBefore.swap(m_laidOut);
     m_laidOut.clear();
+    m_widthsBefore.swap(m_widths);
+    m_widths.clear();
     m_onScreen = true;
     paintChart(p, QRectF(rect()));
     m_onScreen = false;
     m_laidOutBefore.clear();
+    m_widthsBefore.clear();
+}
+
+double TrendChart::advance(const QFontMetricsF& metrics, const QString& text) {
+    if (!m_onScreen) {
+        return metrics.horizontalAdvance(text);
+    }
+    if (const auto it = m_widths.constFind(text); it != m_widths.constEnd()) {
+        return *it;
+    }
+    const auto before = m_widthsBefore.constFind(text);
+    const double width =
+        before != m_widthsBefore.constEnd() ? *before : metrics.horizontalAdvance(text);
+    m_widths.insert(text, width);
+    return width;
 }
 
 const QStaticText& TrendChart::laidOut(const QString& text, const QFont& font) {
@@ -746,7 +764,7 @@ void TrendChart::label(Pass& pass, const QString& text, double x, double baselin
         pass.p.drawText(QPointF(x, baseline), text);
     }
     m_labels.push_back({text, QRectF(x, baseline - pass.metrics.ascent(),
-                                     pass.metrics.horizontalAdvance(text), pass.metrics.height())});
+                                     advance(pass.metrics, text), pass.metrics.height())});
 }
 
 void TrendChart::gatherShown(Pass& pass) {
@@ -848,20 +866,17 @@ bool TrendChart::layOutPanes(Pass& pass) {
 
     double labelsLeft = 0;
     for (double v : m_volts.values) {
-        labelsLeft =
-            std::max(labelsLeft, pass.metrics.horizontalAdvance(Pass::tickText(m_volts, v)));
+        labelsLeft = std::max(labelsLeft, advance(pass.metrics, Pass::tickText(m_volts, v)));
     }
     if (pass.showLower) {
         for (double v : m_amps.values) {
-            labelsLeft =
-                std::max(labelsLeft, pass.metrics.horizontalAdvance(Pass::tickText(m_amps, v)));
+            labelsLeft = std::max(labelsLeft, advance(pass.metrics, Pass::tickText(m_amps, v)));
         }
     }
     double labelsRight = 0;
     if (pass.showTap) {
         for (double v : m_taps.values) {
-            labelsRight =
-                std::max(labelsRight, pass.metrics.horizontalAdvance(Pass::tickText(m_taps, v)));
+            labelsRight = std::max(labelsRight, advance(pass.metrics, Pass::tickText(m_taps, v)));
         }
     }
     const QRectF& area = pass.area;
@@ -926,7 +941,7 @@ void TrendChart::drawAxes(Pass& pass) {
                 p.setPen(kGridColour);
                 p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
                 p.setPen(Qt::black);
-                label(pass, text, r.left() - 4 - metrics.horizontalAdvance(text),
+                label(pass, text, r.left() - 4 - advance(metrics, text),
                       y + metrics.ascent() / 2 - 1);
             }
         }
@@ -949,7 +964,7 @@ void TrendChart::drawAxes(Pass& pass) {
     for (long long t = (pass.start / step + 1) * step; t <= pass.end; t += step) {
         const double x = pass.xAt(t);
         const QString text = SimulatedTime(t, false);
-        const double w = metrics.horizontalAdvance(text);
+        const double w = advance(metrics, text);
         const QRectF box(x - w / 2, plot.bottom() + 3, w, metrics.height());
         bool free = box.left() >= plot.left() && box.right() <= pass.area.right();
         for (const Label& other : m_labels) {
@@ -1081,7 +1096,27 @@ void TrendChart::drawBands(Pass& pass) {
         fill.setAlpha(28);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
-        p.drawPolygon(band);
+        if (m_onScreen) {
+            fillInStrips(p, band);
+        } else {
+            p.drawPolygon(band);
+        }
+    }
+}
+
+void TrendChart::fillInStrips(QPainter& p, const QPolygonF& shape) {
+    // The raster engine hands a translucent fill of more than about a hundred scan lines in
+    // slices to Qt's thread pool and waits for them; at every tick's repaint the bands woke its
+    // threads some eighty times a second, which cost more than the fills. Clipped to strips of
+    // fewer lines, each fill stays on this thread. The strips meet on whole pixel rows, so that
+    // every row is filled once, and the pixels are those of one fill of the whole shape.
+    const QRect bounds = shape.boundingRect().toAlignedRect();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += kStripRows) {
+        p.save();
+        p.setClipRect(QRect(bounds.left(), top, bounds.width(), kStripRows), Qt::IntersectClip);
+        p.drawPolygon(shape);
+        p.restore();
+        ++m_strips;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QPolygonF>
 #include <QRectF>
 #include <QStaticText>
 #include <QStringList>
@@ -18,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFontMetricsF;
 class QPainter;
 class QPushButton;
 class QScrollBar;
@@ -145,6 +147,9 @@ public:
     // Samples inside the time window at the last paint, and how many paints there were.
     std::size_t samplesShown() const { return m_samplesShown; }
     int paints() const { return m_paints; }
+    // Strips the widget's paints have filled the bands in, all paints together.
+    int bandStrips() const { return m_strips; }
+    static constexpr int kStripRows = 48;
     // The scales of the last paint: voltage in %, taps, current in primary A.
     struct Scale {
         double lo = 0.0;
@@ -183,6 +188,9 @@ private:
     void drawAxisTitles(Pass& pass);
     void gatherTraces(Pass& pass) const;
     void drawBands(Pass& pass);
+    // Fills a translucent shape on the widget in strips of whole rows, each small enough for
+    // the raster engine to fill it on this thread.
+    void fillInStrips(QPainter& p, const QPolygonF& shape);
     void drawTraces(Pass& pass);
     // The bands' settings at the right edge, where they hide no other label.
     void labelBands(Pass& pass);
@@ -190,12 +198,15 @@ private:
     void label(Pass& pass, const QString& text, double x, double baseline);
     // The text laid out for the widget's paints, from the cache when the last paint wrote it.
     const QStaticText& laidOut(const QString& text, const QFont& font);
+    // The width of a text, from the widget's cache when the last paint measured it.
+    double advance(const QFontMetricsF& metrics, const QString& text);
 
     TrendWnd& m_owner;
     Recorder& m_recorder;
     int m_seriesDrawn = 0;
     std::size_t m_samplesShown = 0;
     int m_paints = 0;
+    int m_strips = 0;
     AxisTicks m_volts;
     AxisTicks m_taps;
     AxisTicks m_amps;
@@ -209,6 +220,8 @@ private:
     QFont m_laidOutFont;
     QHash<QString, QStaticText> m_laidOut;
     QHash<QString, QStaticText> m_laidOutBefore;
+    QHash<QString, double> m_widths;
+    QHash<QString, double> m_widthsBefore;
 };
 
 } // namespace kelvra

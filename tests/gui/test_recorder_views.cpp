@@ -254,6 +254,41 @@ private slots:
         same("a bigger font");
     }
 
+    // The widget fills the translucent bands in strips of rows, so that the raster engine keeps
+    // each fill on the painting thread; the strips must meet without a gap or a twice-filled
+    // row, whatever the bands' height: on a tall chart, at two sizes and as the run goes on,
+    // the screen shows what one fill of each band shows in a picture.
+    void bandsInStripsLookAsOneFill() {
+        Simulation sim(3);
+        MainWnd wnd(sim, nullptr);
+        runWithLoadStep(sim, 3 * 60000);
+        wnd.command(MenuCmd::TrendWindow);
+        TrendWnd* trend = wnd.trendWnd();
+        TrendChart* chart = trend->chart();
+        const auto plain = [chart] {
+            QImage image(chart->size(), QImage::Format_RGB32);
+            QPainter p(&image);
+            p.setFont(chart->font());
+            chart->paintChart(p, QRectF(image.rect()));
+            return image;
+        };
+        const auto same = [&](const char* step) {
+            const int stripsBefore = chart->bandStrips();
+            const QImage screen = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // More strips than bands: at least one band is taller than a strip.
+            QVERIFY2(chart->bandStrips() - stripsBefore > 3, step);
+            QVERIFY2(screen == plain(), step);
+        };
+        chart->resize(900, 800);
+        same("tall");
+        trend->voltageScaleChoice()->setCurrentIndex(1); // the narrowest fixed scale
+        same("a narrow scale, taller bands");
+        chart->resize(640, 520);
+        same("smaller");
+        runWithLoadStep(sim, 4 * 60000);
+        same("the clock ran on");
+    }
+
     void repaintsOnTicksOnlyAndPauseFreezes() {
         Simulation sim(2);
         MainWnd wnd(sim, nullptr);
