@@ -242,5 +242,51 @@ TEST(DisplayModel, RepaintsOnlyOnChangeAndNamesByLanguage) {
     EXPECT_EQ(sink.messages[0].caption, "Debug:");
 }
 
+// A display skips its read while the network's results stay the same; every change of them, a
+// solve after new inputs or the network cleared, must show at the next tick.
+TEST(DisplayModel, ShowsEveryNewResultAfterSkippedReads) {
+    test::RecordingSink sink;
+    NetworkInit();
+    DisplayWindowModel unit(4);
+    DisplayWindowModel load(11);
+    SET_TRAFO_RES(0, 4, 0.5, 5);
+    SET_TRAFO_EMK(0, 4, 20000);
+    const auto expectFresh = [&](const char* step) {
+        double re = 0, im = 0;
+        GET_IT(0, 4, re, im);
+        EXPECT_EQ(unit.display().value().real(), re) << step;
+        EXPECT_EQ(unit.display().value().imag(), im) << step;
+        GET_UV(0, re, im);
+        EXPECT_EQ(load.display().value().real(), re) << step;
+        EXPECT_EQ(load.display().value().imag(), im) << step;
+    };
+    struct Step {
+        const char* name;
+        void (*change)();
+        bool repaints;
+    } steps[] = {
+        {"first solve",
+         [] {
+             SET_ZV(0, 100, 0);
+             NetworkSolve();
+         },
+         true},
+        {"skipped solve", [] { NetworkSolve(); }, false},
+        {"new load, not yet solved", [] { SET_ZV(0, 50, 10); }, false},
+        {"new load, solved", [] { NetworkSolve(); }, true},
+        {"network cleared", [] { NetworkInit(); }, true},
+    };
+    for (const Step& step : steps) {
+        const int unitBefore = unit.repaintCount();
+        const int loadBefore = load.repaintCount();
+        step.change();
+        unit.timer(1);
+        load.timer(1);
+        expectFresh(step.name);
+        EXPECT_EQ(unit.repaintCount() - unitBefore, step.repaints ? 1 : 0) << step.name;
+        EXPECT_EQ(load.repaintCount() - loadBefore, step.repaints ? 1 : 0) << step.name;
+    }
+}
+
 } // namespace
 } // namespace kelvra
