@@ -239,19 +239,26 @@ PlantChanges ComparePlantStatus(const PlantSample& was, const PlantSample& now) 
 }
 
 const PlantChanges& PlantWatch::look(EventKernel::Ms at) {
-    m_changes = PlantChanges{};
     m_wasAt = m_valid ? m_at : at;
     m_wasOutside = m_outside;
     m_at = at;
     const std::uint64_t serial = m_sampler.statusSerial();
     if (m_valid && serial == m_serial) {
+        // Nearly every look: the changes of the last are cleared only if it found any.
+        if (m_changed) {
+            m_changes = PlantChanges{};
+            m_changed = false;
+        }
         return m_changes;
     }
+    m_changes = PlantChanges{};
+    m_changed = false;
     const PlantSample& status = m_sampler.status();
     if (m_valid) {
         m_was = m_now;
         m_now = status;
         m_changes = ComparePlantStatus(m_was, m_now);
+        m_changed = m_changes.any();
     } else {
         m_now = m_was = status;
         m_wasOutside = 0;
