@@ -288,5 +288,45 @@ TEST(DisplayModel, ShowsEveryNewResultAfterSkippedReads) {
     }
 }
 
+// The tick leaves its displays alone while the network's results, the units and the model are
+// those of its last round; whatever changes one of them must show at the next tick.
+TEST(DisplayModel, TicksShowEveryNewResult) {
+    test::RecordingSink sink;
+    Simulation s(2);
+    s.runUntil(2000);
+    MainWindowModel& main = s.mainWindow();
+    const auto nextTick = [&] { s.runUntil(*s.nextTickAt()); };
+    const auto expectFresh = [&](const char* step) {
+        for (int k = 0; k < main.unitCount(); ++k) {
+            double re = 0, im = 0;
+            GET_IT(0, k, re, im);
+            const Complex shown = main.unitDisplay(k)->display().value();
+            EXPECT_EQ(shown.real(), re) << step << ", unit " << k;
+            EXPECT_EQ(shown.imag(), im) << step << ", unit " << k;
+        }
+        double re = 0, im = 0;
+        GET_UV(0, re, im);
+        EXPECT_EQ(main.networkDisplay(11).display().value().real(), re) << step;
+        EXPECT_EQ(main.networkDisplay(11).display().value().imag(), im) << step;
+    };
+    struct Step {
+        const char* name;
+        void (*change)(Simulation&);
+    } steps[] = {
+        {"nothing", [](Simulation&) {}},
+        {"a new load", [](Simulation&) { SET_ZV(0, 45.0, 25.0); }},
+        {"a tap", [](Simulation& sim) { sim.mainWindow().trafoWindow(1)->trafo().TapUp(); }},
+        {"a unit added", [](Simulation& sim) { sim.mainWindow().addUnit(); }},
+        {"a unit removed", [](Simulation& sim) { sim.mainWindow().removeUnit(); }},
+    };
+    for (const Step& step : steps) {
+        step.change(s);
+        s.kernel().drainPosted();
+        nextTick();
+        expectFresh(step.name);
+    }
+    ResetGlobalSettings();
+}
+
 } // namespace
 } // namespace kelvra
