@@ -44,6 +44,12 @@ std::string clDisplay::GetName() const {
 
 void clDisplay::Update() {
     m_previousValue = m_value;
+    // Results of the same generation are the same bits: the value read last still holds.
+    const std::uint64_t results = NetworkResultGeneration();
+    if (results == m_readResults) {
+        return;
+    }
+    m_readResults = results;
     double re = m_value.real();
     double im = m_value.imag();
     if (m_displayId >= 0 && m_displayId <= 9) {

@@ -5,6 +5,7 @@
 #include "kelvra/network/window_model.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,7 @@ private:
     Complex m_previousValue;
     int m_mode = Regular;
     int m_displayId;
+    std::uint64_t m_readResults = 0; // NetworkResultGeneration() of the last read; 0 = none
 };
 
 // The decimals a value display uses for one number: 2, 1 above 100, 0 above 1000.

@@ -5,6 +5,7 @@
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/message_boxes.h"
+#include "kelvra/params/model_generation.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/strings.h"
 
@@ -102,6 +103,14 @@ void MainWindowModel::timer(int id) {
             trafo->command(CMD_EXPORT);
         }
     }
+    // A display shows a result of the network and repaints when it changed: while the results,
+    // the units and the model are those of the last round, every display would read the same
+    // value again and repaint nothing.
+    const DisplayRound round{NetworkResultGeneration(), ModelGeneration(), units};
+    if (round == m_displayRound) {
+        return;
+    }
+    m_displayRound = round;
     for (int i = 0; i < units; ++i) {
         if (auto* display = m_displays[slot(i)].get()) {
             display->timer(kTickTimerId);

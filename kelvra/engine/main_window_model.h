@@ -9,6 +9,7 @@
 #include "kelvra/trafo/trafo_window.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,6 +139,14 @@ private:
     std::array<std::unique_ptr<DisplayWindowModel>, 3> m_networkDisplays; // ids 10, 11, 12
     std::unique_ptr<SuperVisorWindowModel> m_supervisor;
     long m_tickCount = 0;
+    // What the displays were last read with at a tick.
+    struct DisplayRound {
+        std::uint64_t results = 0; // NetworkResultGeneration(); 0: never
+        std::uint64_t model = 0;
+        int units = -1;
+        bool operator==(const DisplayRound&) const = default;
+    };
+    DisplayRound m_displayRound;
 };
 
 } // namespace kelvra

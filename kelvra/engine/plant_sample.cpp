@@ -7,6 +7,8 @@
 #include "kelvra/params/globals.h"
 #include "kelvra/params/model_generation.h"
 
+#include <array>
+
 namespace kelvra {
 
 namespace {
@@ -18,6 +20,34 @@ bool isCirculatingProgram(int program) {
 
 std::uint16_t bit(int k) {
     return static_cast<std::uint16_t>(1u << k);
+}
+
+// The magnitudes a row takes from the network's results. Most instants solve nothing, so they
+// are kept with the result generation they came from (the network is one for the program).
+struct NetworkMagnitudes {
+    std::uint64_t results = 0; // 0: never read
+    double busbar = 0.0;
+    double load = 0.0;
+    double lineCurrent = 0.0;
+    std::array<double, kTransformerSlots> primaryCurrent{};
+};
+
+const NetworkMagnitudes& networkMagnitudes() {
+    static NetworkMagnitudes kept;
+    const std::uint64_t results = NetworkResultGeneration();
+    if (kept.results != results) {
+        kept.busbar = MagnitudeOf(GET_UNETZ);
+        kept.load = MagnitudeOf(GET_UV);
+        kept.lineCurrent = MagnitudeOf(GET_IV);
+        for (int k = 0; k < kTransformerSlots; ++k) {
+            double re = 0.0;
+            double im = 0.0;
+            GET_IT(0, k, re, im);
+            kept.primaryCurrent[static_cast<std::size_t>(k)] = Magnitude({re, im});
+        }
+        kept.results = results;
+    }
+    return kept;
 }
 
 } // namespace
@@ -64,9 +94,10 @@ void ReadPlantStatus(Simulation& simulation, PlantSample& s) {
 
 void ReadPlantMeasurements(Simulation& simulation, PlantSample& s) {
     MainWindowModel& main = simulation.mainWindow();
-    s.busbar = MagnitudeOf(GET_UNETZ);
-    s.load = MagnitudeOf(GET_UV);
-    s.lineCurrent = MagnitudeOf(GET_IV);
+    const NetworkMagnitudes& network = networkMagnitudes();
+    s.busbar = network.busbar;
+    s.load = network.load;
+    s.lineCurrent = network.lineCurrent;
     for (int k = 0; k < 10; ++k) {
         PlantUnitSample& u = s.unit[static_cast<std::size_t>(k)];
         TrafoWindowModel* trafo = main.trafoWindow(k);
@@ -80,10 +111,7 @@ void ReadPlantMeasurements(Simulation& simulation, PlantSample& s) {
         u.voltagePercentage = trafo->trafo().voltagePercentage();
         GET_VOLTAGE(k, u.voltage);
         GET_CURRENT(k, u.current, u.phase);
-        double re = 0.0;
-        double im = 0.0;
-        GET_IT(0, k, re, im);
-        u.primaryCurrent = Magnitude({re, im});
+        u.primaryCurrent = network.primaryCurrent[static_cast<std::size_t>(k)];
         u.share = isCirculatingProgram(regulator.parallelProgram())
                       ? regulator.lastParallelCorrection()
                       : 0.0;
@@ -217,19 +245,26 @@ PlantChanges ComparePlantStatus(const PlantSample& was, const PlantSample& now) 
 }
 
 const PlantChanges& PlantWatch::look(EventKernel::Ms at) {
-    m_changes = PlantChanges{};
     m_wasAt = m_valid ? m_at : at;
     m_wasOutside = m_outside;
     m_at = at;
     const std::uint64_t serial = m_sampler.statusSerial();
     if (m_valid && serial == m_serial) {
+        // Nearly every look: the changes of the last are cleared only if it found any.
+        if (m_changed) {
+            m_changes = PlantChanges{};
+            m_changed = false;
+        }
         return m_changes;
     }
+    m_changes = PlantChanges{};
+    m_changed = false;
     const PlantSample& status = m_sampler.status();
     if (m_valid) {
         m_was = m_now;
         m_now = status;
         m_changes = ComparePlantStatus(m_was, m_now);
+        m_changed = m_changes.any();
     } else {
         m_now = m_was = status;
         m_wasOutside = 0;

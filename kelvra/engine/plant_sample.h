@@ -147,6 +147,8 @@ public:
     void restart() { m_valid = false; }
 
     bool valid() const { return m_valid; }
+    // Whether the last look found any change (the same as its changes' any()).
+    bool changed() const { return m_changed; }
     // The status at the last look, and at the one before it when the last look found changes.
     const PlantSample& now() const { return m_now; }
     const PlantSample& was() const { return m_was; }
@@ -162,6 +164,7 @@ private:
     PlantSample m_was;
     PlantSample m_now;
     PlantChanges m_changes;
+    bool m_changed = false; // m_changes.any()
     EventKernel::Ms m_wasAt = 0;
     EventKernel::Ms m_at = 0;
     std::uint16_t m_wasOutside = 0;

@@ -205,16 +205,19 @@ void Recorder::endGlide() {
 }
 
 void Recorder::compare(EventKernel::Ms at) {
-    using Kind = RecorderEvent::Kind;
     const PlantChanges& changed = m_watch.look(at);
     // Time outside the band counts from the look at which the flag was seen set.
     for (std::uint16_t outside = m_watch.wasOutside(); outside != 0; outside &= outside - 1) {
         m_counters[static_cast<std::size_t>(std::countr_zero(outside))].outsideBandMs +=
             at - m_watch.wasAt();
     }
-    if (!changed.any()) {
-        return;
+    if (m_watch.changed()) {
+        logChanges(at, changed);
     }
+}
+
+void Recorder::logChanges(EventKernel::Ms at, const PlantChanges& changed) {
+    using Kind = RecorderEvent::Kind;
     const PlantSample& was = m_watch.was();
     const PlantSample& now = m_watch.now();
     for (int k = 0; k < 10; ++k) {

@@ -170,6 +170,8 @@ private:
     void log(EventKernel::Ms at, RecorderEvent::Kind kind, int unit, double a = 0.0,
              double b = 0.0);
     void compare(EventKernel::Ms at);
+    // The rare part of compare(): what the look found, into the log and the counters.
+    [[gnu::noinline]] void logChanges(EventKernel::Ms at, const PlantChanges& changed);
     bool m_opening = false;
     bool m_gliding = false;
 

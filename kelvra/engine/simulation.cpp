@@ -96,7 +96,10 @@ bool Simulation::deliverInstant(EventKernel::Ms at, const std::function<bool()>&
     }
     m_notifying = false;
     m_plant.endObservers();
-    std::erase_if(m_observers, [](const Observer& entry) { return entry.ended; });
+    if (m_observerEnded) {
+        m_observerEnded = false;
+        std::erase_if(m_observers, [](const Observer& entry) { return entry.ended; });
+    }
     return happened;
 }
 
@@ -112,7 +115,9 @@ void Simulation::unsubscribe(int id) {
             entry.ended = true;
         }
     }
-    if (!m_notifying) {
+    if (m_notifying) {
+        m_observerEnded = true; // left in place until the round is over
+    } else {
         std::erase_if(m_observers, [](const Observer& entry) { return entry.ended; });
     }
 }

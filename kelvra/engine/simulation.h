@@ -113,6 +113,7 @@ private:
     // While observers are being called, one that unsubscribes (a window closing) is only
     // marked, and removed after the round.
     bool m_notifying = false;
+    bool m_observerEnded = false; // an observer ended during the round: erase it after
     // The creation of the main window is itself something that happened, at the first instant.
     bool m_creationPending = true;
     PlantSampler m_plant{*this};

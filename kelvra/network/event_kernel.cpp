@@ -16,12 +16,13 @@ std::size_t EventKernel::find(const TimerTarget& owner, int id) const {
 }
 
 void EventKernel::insert(const Timer& timer) {
-    if (m_count == m_ring.size()) {
+    if (m_count > m_mask || m_ring.empty()) {
         std::vector<Timer> grown(std::max<std::size_t>(16, 2 * m_ring.size()));
         for (std::size_t k = 0; k < m_count; ++k) {
             grown[k] = at(k);
         }
         m_ring = std::move(grown);
+        m_mask = m_ring.size() - 1;
         m_head = 0;
     }
     std::size_t k = m_count;
@@ -104,6 +105,7 @@ void EventKernel::forgetPosted(const CommandTarget& target) {
 
 void EventKernel::reset() {
     m_ring.clear();
+    m_mask = 0;
     m_head = 0;
     m_count = 0;
     m_posted.clear();
@@ -118,7 +120,7 @@ int EventKernel::runDueTimers() {
     int handled = 0;
     while (m_count > 0 && at(0).due <= m_now) {
         Timer timer = at(0);
-        m_head = (m_head + 1) & (m_ring.size() - 1);
+        m_head = (m_head + 1) & m_mask;
         --m_count;
         if (timer.periodic) {
             // Keep the phase: the next expiry follows from the due time, not from now.

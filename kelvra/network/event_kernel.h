@@ -98,13 +98,14 @@ private:
         return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
     }
     // The k-th timer to fall due.
-    Timer& at(std::size_t k) { return m_ring[(m_head + k) & (m_ring.size() - 1)]; }
-    const Timer& at(std::size_t k) const { return m_ring[(m_head + k) & (m_ring.size() - 1)]; }
+    Timer& at(std::size_t k) { return m_ring[(m_head + k) & m_mask]; }
+    const Timer& at(std::size_t k) const { return m_ring[(m_head + k) & m_mask]; }
     std::size_t find(const TimerTarget& owner, int id) const; // k, or m_count
     void insert(const Timer& timer);
     void erase(std::size_t k);
 
     std::vector<Timer> m_ring; // a power of two long, or empty
+    std::size_t m_mask = 0;    // m_ring.size() - 1 while it has any; kept, as every step uses it
     std::size_t m_head = 0;
     std::size_t m_count = 0;
     std::uint64_t m_nextOrder = 0;

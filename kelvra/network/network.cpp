@@ -29,6 +29,7 @@ struct Busbar {
 std::array<Busbar, kBusbarCount> g_busbars;
 std::uint64_t g_inputGeneration = 1;
 std::uint64_t g_solvedGeneration = 0;
+std::uint64_t g_resultGeneration = 1;
 
 void reportRange(const char* function, const char* what) {
     showMessage({"network.dll", std::string(function) + ": " + what + " out of range",
@@ -80,8 +81,13 @@ std::uint64_t NetworkSolvedGeneration() {
     return g_solvedGeneration;
 }
 
+std::uint64_t NetworkResultGeneration() {
+    return g_resultGeneration;
+}
+
 void NetworkInit() {
     ++g_inputGeneration;
+    ++g_resultGeneration;
     for (Busbar& bus : g_busbars) {
         bus.uv = bus.unetz = bus.iv = bus.zl = Complex{};
         bus.zv = kOpenImpedance;
@@ -97,6 +103,7 @@ void NetworkSolve() {
         return;
     }
     g_solvedGeneration = g_inputGeneration;
+    ++g_resultGeneration;
     Busbar& bus = g_busbars[0];
     constexpr int n = kTransformerSlots;
 

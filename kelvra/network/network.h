@@ -27,6 +27,9 @@ void NetworkSolve();
 // input generation it solved. Derived work may keep these to know that nothing changed.
 std::uint64_t NetworkInputGeneration();
 std::uint64_t NetworkSolvedGeneration();
+// Moves whenever what the getters below return may have changed (NetworkInit, a solve that ran;
+// never a skipped solve): equal means every result is still the same, bit for bit.
+std::uint64_t NetworkResultGeneration();
 
 // Results, rectangular (re, im) or polar (magnitude, angle in radians). A call with an index
 // out of range shows the "network.dll" box and leaves the outputs unchanged.

@@ -12,6 +12,7 @@
 #include "kelvra/params/number_text.h"
 #include "kelvra/params/strings.h"
 
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -242,13 +243,36 @@ void clTrafo::PushToNetwork() {
 }
 
 void clTrafo::ExportMeasurements() {
-    double re = 0.0;
-    double im = 0.0;
-    GET_UT(0, m_index, re, im);
-    SET_VOLTAGE(m_index, re / m_voltageDivisor, im / m_voltageDivisor);
-    GET_IT(0, m_index, re, im);
-    SET_CURRENT(m_index, re / m_currentDivisor, im / m_currentDivisor);
+    // Most ticks solve nothing and move no tap. With the network's results, the divisors, the
+    // tap and the channel (which the regulators also write to) all as they were after the last
+    // export, this one would store the same bits again: nothing to do.
+    Exported& e = m_exported;
+    const std::uint64_t results = NetworkResultGeneration();
+    const bool sameScale =
+        e.voltageDivisor == m_voltageDivisor && e.currentDivisor == m_currentDivisor;
+    if (e.results == results && sameScale && e.channel == ChannelGeneration() &&
+        std::bit_cast<std::uint64_t>(e.voltagePercentage) ==
+            std::bit_cast<std::uint64_t>(m_voltagePercentage)) {
+        return;
+    }
+    if (e.results != results || !sameScale) {
+        double re = 0.0;
+        double im = 0.0;
+        GET_UT(0, m_index, re, im);
+        e.voltageRe = re / m_voltageDivisor;
+        e.voltageIm = im / m_voltageDivisor;
+        GET_IT(0, m_index, re, im);
+        e.currentRe = re / m_currentDivisor;
+        e.currentIm = im / m_currentDivisor;
+        e.results = results;
+        e.voltageDivisor = m_voltageDivisor;
+        e.currentDivisor = m_currentDivisor;
+    }
+    SET_VOLTAGE(m_index, e.voltageRe, e.voltageIm);
+    SET_CURRENT(m_index, e.currentRe, e.currentIm);
     SET_TAP_POS(m_index, m_voltagePercentage);
+    e.voltagePercentage = m_voltagePercentage;
+    e.channel = ChannelGeneration();
 }
 
 void clTrafo::TickStep() {

@@ -106,6 +106,20 @@ private:
     int m_index = 0;
     double m_shortCircuitSize = 0.0;
     double m_shortCircuitAngle = 0.0;
+    // The network's phasors of this unit as last exported, scaled, with what they came from,
+    // and the channel's generation right after that export.
+    struct Exported {
+        std::uint64_t results = 0; // NetworkResultGeneration() of the read; 0 = never read
+        std::uint64_t channel = 0;
+        double voltagePercentage = 0.0;
+        std::int32_t voltageDivisor = 0;
+        std::int32_t currentDivisor = 0;
+        double voltageRe = 0.0;
+        double voltageIm = 0.0;
+        double currentRe = 0.0;
+        double currentIm = 0.0;
+    };
+    Exported m_exported;
 };
 
 } // namespace kelvra

@@ -5,6 +5,7 @@
 
 #include "kelvra/engine/csv_rows.h"
 #include "kelvra/engine/simulation.h"
+#include "kelvra/network/network.h"
 #include "kelvra/network/window_model.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
@@ -134,6 +135,60 @@ TEST_F(PlantSampleTest, OneSamplePerInstantForItsObserversAndFreshOutsideThem) {
     EXPECT_EQ(s.plant().sample().unit[0].voltagePercentage, trafo.voltagePercentage());
     EXPECT_NE(s.plant().sample().unit[0].voltagePercentage, first);
     EXPECT_EQ(s.plant().status().unit[0].tap, trafo.tapPosition());
+}
+
+// A row's network magnitudes are kept while the network's results stay the same; after every
+// change of the results they must be what a fresh read of the network gives.
+TEST_F(PlantSampleTest, NetworkMagnitudesFollowEveryNewResult) {
+    Simulation s(2);
+    s.runUntil(3000);
+    const auto magnitude = [](void (*getter)(int, double&, double&)) {
+        double re = 0.0;
+        double im = 0.0;
+        getter(0, re, im);
+        return Magnitude({re, im});
+    };
+    struct Step {
+        const char* name;
+        void (*change)();
+    } steps[] = {
+        {"nothing", [] {}},
+        {"a skipped solve", [] { NetworkSolve(); }},
+        {"a new load, solved",
+         [] {
+             SET_ZV(0, 40.0, 30.0);
+             NetworkSolve();
+         }},
+        {"a new line, solved",
+         [] {
+             SET_ZL(0, 2.0, 4.0);
+             NetworkSolve();
+         }},
+        {"a source moved, solved",
+         [] {
+             SET_TRAFO_EMK(0, 1, 21000.0);
+             NetworkSolve();
+         }},
+        {"the network cleared", [] { NetworkInit(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        PlantSample before;
+        ReadPlantMeasurements(s, before);
+        step.change();
+        PlantSample after;
+        ReadPlantMeasurements(s, after);
+        EXPECT_EQ(after.busbar, magnitude(GET_UNETZ));
+        EXPECT_EQ(after.load, magnitude(GET_UV));
+        EXPECT_EQ(after.lineCurrent, magnitude(GET_IV));
+        for (int k = 0; k < 2; ++k) {
+            double re = 0.0;
+            double im = 0.0;
+            GET_IT(0, k, re, im);
+            EXPECT_EQ(after.unit[static_cast<std::size_t>(k)].primaryCurrent, Magnitude({re, im}))
+                << k;
+        }
+    }
 }
 
 } // namespace

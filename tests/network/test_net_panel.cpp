@@ -242,5 +242,91 @@ TEST(DisplayModel, RepaintsOnlyOnChangeAndNamesByLanguage) {
     EXPECT_EQ(sink.messages[0].caption, "Debug:");
 }
 
+// A display skips its read while the network's results stay the same; every change of them, a
+// solve after new inputs or the network cleared, must show at the next tick.
+TEST(DisplayModel, ShowsEveryNewResultAfterSkippedReads) {
+    test::RecordingSink sink;
+    NetworkInit();
+    DisplayWindowModel unit(4);
+    DisplayWindowModel load(11);
+    SET_TRAFO_RES(0, 4, 0.5, 5);
+    SET_TRAFO_EMK(0, 4, 20000);
+    const auto expectFresh = [&](const char* step) {
+        double re = 0, im = 0;
+        GET_IT(0, 4, re, im);
+        EXPECT_EQ(unit.display().value().real(), re) << step;
+        EXPECT_EQ(unit.display().value().imag(), im) << step;
+        GET_UV(0, re, im);
+        EXPECT_EQ(load.display().value().real(), re) << step;
+        EXPECT_EQ(load.display().value().imag(), im) << step;
+    };
+    struct Step {
+        const char* name;
+        void (*change)();
+        bool repaints;
+    } steps[] = {
+        {"first solve",
+         [] {
+             SET_ZV(0, 100, 0);
+             NetworkSolve();
+         },
+         true},
+        {"skipped solve", [] { NetworkSolve(); }, false},
+        {"new load, not yet solved", [] { SET_ZV(0, 50, 10); }, false},
+        {"new load, solved", [] { NetworkSolve(); }, true},
+        {"network cleared", [] { NetworkInit(); }, true},
+    };
+    for (const Step& step : steps) {
+        const int unitBefore = unit.repaintCount();
+        const int loadBefore = load.repaintCount();
+        step.change();
+        unit.timer(1);
+        load.timer(1);
+        expectFresh(step.name);
+        EXPECT_EQ(unit.repaintCount() - unitBefore, step.repaints ? 1 : 0) << step.name;
+        EXPECT_EQ(load.repaintCount() - loadBefore, step.repaints ? 1 : 0) << step.name;
+    }
+}
+
+// The tick leaves its displays alone while the network's results, the units and the model are
+// those of its last round; whatever changes one of them must show at the next tick.
+TEST(DisplayModel, TicksShowEveryNewResult) {
+    test::RecordingSink sink;
+    Simulation s(2);
+    s.runUntil(2000);
+    MainWindowModel& main = s.mainWindow();
+    const auto nextTick = [&] { s.runUntil(*s.nextTickAt()); };
+    const auto expectFresh = [&](const char* step) {
+        for (int k = 0; k < main.unitCount(); ++k) {
+            double re = 0, im = 0;
+            GET_IT(0, k, re, im);
+            const Complex shown = main.unitDisplay(k)->display().value();
+            EXPECT_EQ(shown.real(), re) << step << ", unit " << k;
+            EXPECT_EQ(shown.imag(), im) << step << ", unit " << k;
+        }
+        double re = 0, im = 0;
+        GET_UV(0, re, im);
+        EXPECT_EQ(main.networkDisplay(11).display().value().real(), re) << step;
+        EXPECT_EQ(main.networkDisplay(11).display().value().imag(), im) << step;
+    };
+    struct Step {
+        const char* name;
+        void (*change)(Simulation&);
+    } steps[] = {
+        {"nothing", [](Simulation&) {}},
+        {"a new load", [](Simulation&) { SET_ZV(0, 45.0, 25.0); }},
+        {"a tap", [](Simulation& sim) { sim.mainWindow().trafoWindow(1)->trafo().TapUp(); }},
+        {"a unit added", [](Simulation& sim) { sim.mainWindow().addUnit(); }},
+        {"a unit removed", [](Simulation& sim) { sim.mainWindow().removeUnit(); }},
+    };
+    for (const Step& step : steps) {
+        step.change(s);
+        s.kernel().drainPosted();
+        nextTick();
+        expectFresh(step.name);
+    }
+    ResetGlobalSettings();
+}
+
 } // namespace
 } // namespace kelvra

@@ -90,6 +90,69 @@ TEST_F(TrafoTest, ExportPublishesScaledMeasurementsAndTapPosition) {
     EXPECT_NEAR(i, Magnitude({ire, iim}) / 1000, 1e-12);
 }
 
+// The export keeps the scaled phasors of its last read of the network; whatever happens between
+// two exports, the second must publish exactly what a fresh read of the network gives.
+TEST_F(TrafoTest, ExportAfterAChangeMatchesAFreshRead) {
+    struct Case {
+        const char* name;
+        void (*between)(clTrafo&);
+    } cases[] = {
+        {"nothing", [](clTrafo&) {}},
+        {"a skipped solve", [](clTrafo&) { NetworkSolve(); }},
+        {"a new load, solved",
+         [](clTrafo&) {
+             SET_ZV(0, 60.0, 20.0);
+             NetworkSolve();
+         }},
+        {"a tap, not yet solved", [](clTrafo& trafo) { trafo.TapDown(); }},
+        {"a tap, solved",
+         [](clTrafo& trafo) {
+             trafo.TapUp();
+             NetworkSolve();
+         }},
+        {"the network cleared", [](clTrafo&) { NetworkInit(); }},
+        {"a new nominal voltage",
+         [](clTrafo& trafo) {
+             Globals().SetVar(kVarNennspannung, 10000);
+             trafo.Reinit();
+             NetworkSolve();
+         }},
+        {"the channel cleared", [](clTrafo&) { ChannelInit(); }},
+        {"the angle rewritten by a regulator",
+         [](clTrafo&) {
+             double current = 0, phase = 0;
+             GET_CURRENT(3, current, phase);
+             SET_CURRENT_PRIMARY(3, current, phase + 0.25);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGlobalSettings();
+        NetworkInit();
+        ChannelInit();
+        clTrafo trafo(3);
+        clTrafo other(5);
+        SET_ZV(0, 115.47, 0);
+        NetworkSolve();
+        trafo.ExportMeasurements();
+        c.between(trafo);
+        trafo.ExportMeasurements();
+
+        const double divisor = trafo.voltageDivisor();
+        double ure = 0, uim = 0, ire = 0, iim = 0;
+        GET_UT(0, 3, ure, uim);
+        GET_IT(0, 3, ire, iim);
+        double u = -1, i = -1, phi = -1, position = -1;
+        GET_VOLTAGE(3, u);
+        GET_CURRENT(3, i, phi);
+        GET_TAP_POS(3, position);
+        EXPECT_EQ(u, Magnitude({ure / divisor, uim / divisor}));
+        EXPECT_EQ(i, Magnitude({ire / 1000, iim / 1000}));
+        EXPECT_EQ(phi, Angle(ire / 1000, iim / 1000) - Angle(ure / divisor, uim / divisor));
+        EXPECT_EQ(position, trafo.voltagePercentage());
+    }
+}
+
 TEST_F(TrafoTest, ReinitFollowsTheNominalVoltageAndDropsRequests) {
     clTrafo trafo(0);
     for (int k = 0; k < 3; ++k) {
