@@ -27,7 +27,17 @@ std::string describe(const sim::Options& o) {
         (o.line ? o.line->first + ',' + o.line->second : "-") + '|' + std::to_string(o.language) +
         '|' + o.csv.value_or("-") + '|' + o.events.value_or("-") + '|' +
         std::to_string(o.printStrings) + std::to_string(o.printHelp) +
-        std::to_string(o.printVersion) + std::to_string(o.strict);
+        std::to_string(o.printVersion) + std::to_string(o.strict) + '|' + o.summary.value_or("-") +
+        '|' + o.profile.value_or("-") + '|' + o.report.value_or("-") + '|' +
+        std::to_string(o.jobs) + '|' + (o.sweep ? o.sweep->target : "-");
+    for (const std::string& file : o.compare) {
+        text += '|' + file;
+    }
+    if (o.sweep) {
+        for (const std::string& value : o.sweep->values) {
+            text += ',' + value;
+        }
+    }
     for (const sim::Action& a : o.actions) {
         text += '|' + std::to_string(a.timeMs) + ':' + std::to_string(static_cast<int>(a.kind)) +
                 ':' + std::to_string(a.unit) + ':' + std::to_string(a.varId) + ':' + a.first + ',' +
@@ -38,11 +48,19 @@ std::string describe(const sim::Options& o) {
 
 // The same command line with every option and its separate value joined by '='.
 std::vector<std::string> joined(const std::vector<std::string>& args) {
-    static const std::vector<std::string> withValue = {"--units", "--config", "--seconds",
-                                                       "--load",  "--line",   "--lang",
-                                                       "--at",    "--csv",    "--events"};
+    static const std::vector<std::string> withValue = {
+        "--units", "--config", "--seconds", "--load",    "--line",  "--lang",   "--at",
+        "--csv",   "--events", "--summary", "--profile", "--sweep", "--report", "--jobs"};
     std::vector<std::string> out;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        // The one option of two values has no '=' form: both stay as they are.
+        if (args[i] == "--compare") {
+            for (std::size_t k = i; k < std::min(args.size(), i + 3); ++k) {
+                out.push_back(args[k]);
+            }
+            i += 2;
+            continue;
+        }
         const bool takesValue =
             std::find(withValue.begin(), withValue.end(), args[i]) != withValue.end();
         if (takesValue && i + 1 < args.size()) {
