@@ -429,12 +429,39 @@ void ProfilePlayer::reachRow(const ProfileRow& row) {
     }
 }
 
+namespace {
+
+// What a glide step writes: the interpolated values to a tenth of an ampere, a thousandth of an
+// ohm and a whole volt. Finer steps move the voltage by nothing a display shows, yet each would
+// cost the plant a full solve at every tick; a step that leaves the rounded values as they are is
+// not carried out. The rows themselves are written exactly as the file gives them.
+ProfileValues glideStep(const ProfileValues& values) {
+    const auto round = [](double value, double per) { return std::round(value * per) / per; };
+    return {round(values.iw, 10), round(values.ib, 10), round(values.r, 1000),
+            round(values.x, 1000), round(values.nominal, 1)};
+}
+
+std::pair<double, double> panelValues(ProfileInput input, const ProfileValues& values) {
+    switch (input) {
+    case ProfileInput::Load:
+        return {values.iw, values.ib};
+    case ProfileInput::Line:
+        return {values.r, values.x};
+    case ProfileInput::Nominal:
+        break;
+    }
+    return {values.nominal, 0.0};
+}
+
+} // namespace
+
 void ProfilePlayer::glide() {
     const EventKernel::Ms now = m_simulation.kernel().now();
-    const std::optional<ProfileValues> values = ProfileValuesAt(m_profile, now - m_start);
-    if (!values) {
+    const std::optional<ProfileValues> exact = ProfileValuesAt(m_profile, now - m_start);
+    if (!exact) {
         return;
     }
+    const std::optional<ProfileValues> values = glideStep(*exact);
     for (ProfileInput input : {ProfileInput::Nominal, ProfileInput::Load, ProfileInput::Line}) {
         const std::size_t i = index(input);
         if ((input == ProfileInput::Line && !m_profile.hasLine) ||
@@ -444,6 +471,18 @@ void ProfilePlayer::glide() {
         if (current(input) != m_written[i]) {
             m_overridden[i] = true; // typed into the panel since the profile's last step
             continue;
+        }
+        if (panelValues(input, *values) == m_written[i]) {
+            continue; // the step is smaller than what the panels resolve
+        }
+        // The next row's values are the row's to write: reached early by the rounding, the row
+        // would find nothing to change, and the log would miss it.
+        if (m_next < m_profile.rows.size()) {
+            const ProfileRow& row = m_profile.rows[m_next];
+            const ProfileValues target{row.iw, row.ib, row.r, row.x, row.nominal};
+            if (panelValues(input, *values) == panelValues(input, target)) {
+                continue;
+            }
         }
         write(input, *values, true);
     }

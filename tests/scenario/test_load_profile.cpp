@@ -283,6 +283,22 @@ TEST(ProfilePlayer, DrivesThePanelsAtAndBetweenRows) {
     EXPECT_TRUE(plant.sink.messages.empty());
 }
 
+// A slow glide moves the panel in tenths of an ampere: a step finer than that is not carried
+// out, so the plant is not solved anew for a change no display shows.
+TEST(ProfilePlayer, GlidesInStepsThePanelResolves) {
+    Plant plant;
+    plant.session.profile().start(parsed("step=linear\ntime,Iw,Ib\n0,100,-50\n1000,101,-50\n"));
+    plant.simulation.runUntil(4000);
+    EXPECT_EQ(plant.iw(), 100) << "4 s of a 1000 s glide are 0.004 A";
+    plant.simulation.runUntil(40000);
+    EXPECT_EQ(plant.iw(), 100) << "40 s: 0.04 A";
+    plant.simulation.runUntil(520000);
+    EXPECT_DOUBLE_EQ(plant.iw(), 100.5) << "520 s: 100.52 A, to a tenth";
+    EXPECT_EQ(plant.ib(), -50);
+    plant.simulation.runUntil(1000000);
+    EXPECT_EQ(plant.iw(), 101) << "the row itself, exactly";
+}
+
 TEST(ProfilePlayer, StartsItsTimesFromItsOwnStart) {
     Plant plant;
     plant.simulation.runUntil(5000);
