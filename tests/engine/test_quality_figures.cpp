@@ -138,7 +138,8 @@ TEST(QualityFigures, TenMinuteMeansLeaveOutTheIncompleteInterval) {
     q.addSample(plantOf({{111.0}}), 900000);
     q.addSample(plantOf({{111.0}}), 1300000);
     q.addSample(plantOf({{50.0}}), 1500000);
-    const QualityRow* unit = rowOf(q.figures(), "0");
+    const std::vector<QualityRow> ended = q.figures(); // the pointers below point into it
+    const QualityRow* unit = rowOf(ended, "0");
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->tenMinuteMeans, 2);
     EXPECT_NEAR(unit->tenMinuteMin, 101.5, kTolerance);
@@ -150,7 +151,8 @@ TEST(QualityFigures, TenMinuteMeansLeaveOutTheIncompleteInterval) {
     for (EventKernel::Ms at = 800; at <= 600000; at += 800) {
         exact.addSample(plantOf({{at <= 300000 ? 99.0 : 101.0}}), at);
     }
-    const QualityRow* whole = rowOf(exact.figures(), "0");
+    const std::vector<QualityRow> wholeRows = exact.figures();
+    const QualityRow* whole = rowOf(wholeRows, "0");
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->tenMinuteMeans, 1);
     EXPECT_NEAR(whole->tenMinuteMin, 100.0, 1e-9);
