@@ -19,13 +19,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 
 namespace kelvra::scenario {
 
 namespace {
-
-constexpr EventKernel::Ms kClockEnd = std::numeric_limits<EventKernel::Ms>::max();
 
 // Title and text each live on the one line of a profile value, on disk in Windows-1252. The
 // text has always written "\\" for a backslash and "\n" for a line break; both get "\u{HEX}"

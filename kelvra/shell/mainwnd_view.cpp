@@ -187,6 +187,12 @@ void MainWnd::buildMenus() {
                 profile->setData(id);
                 connect(profile, &QAction::triggered, this, [this, id = id] { command(id); });
                 menu->menu()->insertAction(before, profile);
+                // Stopping is offered only while a profile plays, as the menu opens.
+                if (id == MenuCmd::StopProfile) {
+                    connect(menu->menu(), &QMenu::aboutToShow, profile, [this, profile] {
+                        profile->setEnabled(m_session->profile().active());
+                    });
+                }
             }
         }
     }

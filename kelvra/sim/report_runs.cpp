@@ -187,14 +187,20 @@ double OutsideBandShare(const std::vector<QualityRow>& figures) {
     return observedMs > 0 ? 100.0 * outsideMs / observedMs : 0.0;
 }
 
-long TapOperations(const std::vector<QualityRow>& figures) {
-    long operations = 0;
+UnitCounts SumOfUnits(const std::vector<QualityRow>& figures) {
+    UnitCounts sum;
     for (const QualityRow& row : figures) {
         if (row.kind == QualityRow::Kind::Unit) {
-            operations += row.tapOperations;
+            sum.tapOperations += row.tapOperations;
+            sum.hunting += row.hunting;
+            sum.blockedCommands += row.blockedCommands;
         }
     }
-    return operations;
+    return sum;
+}
+
+long TapOperations(const std::vector<QualityRow>& figures) {
+    return SumOfUnits(figures).tapOperations;
 }
 
 CompareReport BuildCompareReport(const ReportRun& a, const std::string& labelA, const ReportRun& b,
@@ -290,17 +296,10 @@ std::string SweepCsv(const Sweep& sweep, const std::vector<ReportRun>& runs) {
                 load = &row;
             }
         }
-        long hunting = 0;
-        long blocked = 0;
-        for (const QualityRow& row : run.figures) {
-            if (row.kind == QualityRow::Kind::Unit) {
-                hunting += row.hunting;
-                blocked += row.blockedCommands;
-            }
-        }
+        const UnitCounts counts = SumOfUnits(run.figures);
         csv += ',' + csvNumber(OutsideBandShare(run.figures));
-        csv += ',' + std::to_string(TapOperations(run.figures));
-        csv += ',' + std::to_string(hunting) + ',' + std::to_string(blocked);
+        csv += ',' + std::to_string(counts.tapOperations);
+        csv += ',' + std::to_string(counts.hunting) + ',' + std::to_string(counts.blockedCommands);
         for (const QualityRow* row : {busbar, load}) {
             csv += ',';
             if (row != nullptr && row->observedMs > 0) {
@@ -334,20 +333,14 @@ SweepReport BuildSweepReport(const Sweep& sweep, const std::vector<ReportRun>& r
         point.ok = run.ok;
         std::vector<std::string> cells = {sweep.values[i]};
         if (run.ok) {
+            const UnitCounts counts = SumOfUnits(run.figures);
             point.outsideBand = OutsideBandShare(run.figures);
-            point.tapOperations = static_cast<double>(TapOperations(run.figures));
-            long hunting = 0;
-            long blocked = 0;
-            for (const QualityRow& row : run.figures) {
-                if (row.kind == QualityRow::Kind::Unit) {
-                    hunting += row.hunting;
-                    blocked += row.blockedCommands;
-                }
-            }
+            point.tapOperations = static_cast<double>(counts.tapOperations);
             char share[32];
             std::snprintf(share, sizeof share, "%.2f", point.outsideBand);
-            cells.insert(cells.end(), {share, std::to_string(TapOperations(run.figures)),
-                                       std::to_string(hunting), std::to_string(blocked)});
+            cells.insert(cells.end(),
+                         {share, std::to_string(counts.tapOperations),
+                          std::to_string(counts.hunting), std::to_string(counts.blockedCommands)});
         } else {
             cells.insert(cells.end(), {ReportString(kFailed), "", "", ""});
         }

@@ -34,6 +34,14 @@ std::vector<ReportRun> RunForReport(const std::vector<Options>& runs, int jobs, 
 double OutsideBandShare(const std::vector<QualityRow>& figures);
 long TapOperations(const std::vector<QualityRow>& figures);
 
+// What the units did, summed over all of them: the counts a sweep's row shows beside its share.
+struct UnitCounts {
+    long tapOperations = 0;
+    long hunting = 0;
+    long blockedCommands = 0;
+};
+UnitCounts SumOfUnits(const std::vector<QualityRow>& figures);
+
 CompareReport BuildCompareReport(const ReportRun& a, const std::string& labelA, const ReportRun& b,
                                  const std::string& labelB);
 SweepReport BuildSweepReport(const Sweep& sweep, const std::vector<ReportRun>& runs);

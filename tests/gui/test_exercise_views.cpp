@@ -450,11 +450,16 @@ private slots:
             }
             return chosen;
         });
+        // Nothing to stop before a profile plays; the menu says so when it opens.
+        emit file->aboutToShow();
+        QVERIFY(!items[exercise + 3]->isEnabled());
         sim.runUntil(1000);
         items[exercise + 2]->trigger();
         QVERIFY(asked);
         QVERIFY(sink.messages.empty());
         QVERIFY(wnd.session().profile().active());
+        emit file->aboutToShow();
+        QVERIFY(items[exercise + 3]->isEnabled());
         sim.runUntil(3 * 3600 * 1000);
         emit driver.clockChanged();
         QCoreApplication::processEvents();
@@ -485,6 +490,8 @@ private slots:
                  QString::fromUtf8(GetString(8023, 26)).replace("%s", "industrial_shifts.csv"));
         wnd.command(MenuCmd::StopProfile);
         QVERIFY(wnd.profileLabel()->text().isEmpty());
+        emit file->aboutToShow();
+        QVERIFY(!items[exercise + 3]->isEnabled());
     }
 
 private:
