@@ -585,6 +585,43 @@ TEST_F(RecorderTest, KeptRowFollowsEachOfItsSourcesAlone) {
     row("the network's results alone");
 }
 
+// A recorder that leaves the samples or the quality figures out logs and counts exactly what
+// one that keeps everything does, and keeps what it was asked to keep the same way.
+TEST_F(RecorderTest, LeavingSamplesOrQualityOutChangesNothingElse) {
+    const struct {
+        const char* name;
+        unsigned keep;
+    } cases[] = {{"log only", Recorder::kKeepLog},
+                 {"samples", Recorder::kKeepSamples},
+                 {"quality", Recorder::kKeepQuality}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulation s(3);
+        Recorder all(s);
+        Recorder part(s, Recorder::kDefaultCapacity, Recorder::kDefaultMaxEvents, c.keep);
+        s.runUntil(10000);
+        setLoad(s, "300", "-150");
+        s.runUntil(60000);
+        s.kernel().post(*s.mainWindow().vantorWindow(1), Cmd::Lower);
+        s.runUntil(90000);
+        ASSERT_GT(all.events().size(), 3u);
+        EXPECT_EQ(part.eventsCsv(), all.eventsCsv());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(part.counters(k).outsideBandMs, all.counters(k).outsideBandMs);
+            EXPECT_EQ(part.counters(k).tapOperations, all.counters(k).tapOperations);
+        }
+        const bool samples = (c.keep & Recorder::kKeepSamples) != 0;
+        EXPECT_EQ(part.size(), samples ? all.size() : 0u);
+        if (samples) {
+            EXPECT_EQ(RecordedCsv(part), RecordedCsv(all));
+        }
+        const bool quality = (c.keep & Recorder::kKeepQuality) != 0;
+        EXPECT_EQ(QualityCsv(part.quality().figures()),
+                  quality ? QualityCsv(all.quality().figures())
+                          : QualityCsv(QualityAccumulator().figures()));
+    }
+}
+
 // A log that would outgrow its limit keeps the newest entries; the counters count them all.
 TEST_F(RecorderTest, LogKeepsTheNewestEntriesAndTheCountersCountOn) {
     Simulation s(1);
