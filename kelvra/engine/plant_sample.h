@@ -2,6 +2,8 @@
 #pragma once
 
 #include "kelvra/network/event_kernel.h"
+#include "kelvra/network/network.h"
+#include "kelvra/params/model_generation.h"
 
 #include <array>
 #include <cstdint>
@@ -62,10 +64,10 @@ void ReadPlantMeasurements(Simulation& simulation, PlantSample& sample);
 //
 // The status is read anew only when something it depends on may have changed: the model
 // generation (parameter sets, units, display states, programs), the network's input
-// generation (taps move the sources), the regulators' mode and band flags, the supervisor's
-// verdict and the panel values. While all of these are the same, the status read before is
-// still exact, and statusSerial() stays the same, so a watcher knows without comparing
-// anything that nothing changed.
+// generation (taps move the sources), the regulators' mode and band flags, and the
+// generation of the supervisor's verdict and the panel values. While all of these are the same, the
+// status read before is still exact, and statusSerial() stays the same, so a watcher knows without
+// comparing anything that nothing changed.
 //
 // The measurements are read once per instant: within the observers of one instant every call
 // gives the sample read at the first; elsewhere each call reads anew.
@@ -77,8 +79,17 @@ public:
     const PlantSample& status();
     // Status and measurements now.
     const PlantSample& sample();
-    // Grows whenever the status was read anew after a change of what it depends on.
-    std::uint64_t statusSerial();
+    // Grows whenever the status was read anew after a change of what it depends on. Asked at
+    // every instant by a watcher: the look that finds nothing changed stays inline.
+    std::uint64_t statusSerial() {
+        if (!m_inObservers || !m_statusCheckedInInstant) {
+            m_statusCheckedInInstant = m_inObservers;
+            if (!keyUnchanged()) {
+                readStatus();
+            }
+        }
+        return m_statusSerial;
+    }
 
     // Simulation::deliverInstant brackets its observers with these.
     void beginObservers(EventKernel::Ms at);
@@ -92,13 +103,17 @@ private:
         std::uint64_t model = 0;
         std::uint64_t network = 0;
         std::uint64_t flags = 0;
-        int supervisorState = 0;
-        int supervisorCode = 0;
-        double iw = 0.0, ib = 0.0, r = 0.0, x = 0.0;
+        std::uint64_t verdictAndPanels = 0;
     };
     Key key() const;
-    bool keyUnchanged() const;
+    bool keyUnchanged() const {
+        return m_statusValid && m_key.model == ModelGeneration() &&
+               m_key.network == NetworkInputGeneration() &&
+               m_key.flags == RegulatorFlagsGeneration() &&
+               m_key.verdictAndPanels == VerdictAndPanelsGeneration();
+    }
     void refreshStatus();
+    [[gnu::noinline]] void readStatus();
 
     Simulation& m_simulation;
     PlantSample m_sample;
@@ -141,8 +156,23 @@ public:
     explicit PlantWatch(PlantSampler& sampler) : m_sampler(sampler) {}
 
     // Looks at the plant now. The first look (and the first after restart()) only takes the
-    // starting point and reports no change.
-    const PlantChanges& look(EventKernel::Ms at);
+    // starting point and reports no change. Nearly every look finds the sampler's serial as it
+    // was: that part stays inline.
+    const PlantChanges& look(EventKernel::Ms at) {
+        m_wasAt = m_valid ? m_at : at;
+        m_wasOutside = m_outside;
+        m_at = at;
+        const std::uint64_t serial = m_sampler.statusSerial();
+        if (m_valid && serial == m_serial) {
+            // The changes of the last look are cleared only if it found any.
+            if (m_changed) {
+                m_changes = PlantChanges{};
+                m_changed = false;
+            }
+            return m_changes;
+        }
+        return lookAnew(at, serial);
+    }
     // Forgets the last look: the next look is a starting point.
     void restart() { m_valid = false; }
 
@@ -158,6 +188,8 @@ public:
     std::uint16_t wasOutside() const { return m_wasOutside; }
 
 private:
+    [[gnu::noinline]] const PlantChanges& lookAnew(EventKernel::Ms at, std::uint64_t serial);
+
     PlantSampler& m_sampler;
     bool m_valid = false;
     std::uint64_t m_serial = 0;

@@ -36,4 +36,19 @@ inline std::uint64_t RegulatorFlagsGeneration() {
     return detail::g_regulatorFlagsGeneration;
 }
 
+// A count of changes to what the plant shows beyond the model, the network and the regulators'
+// flags: the supervisor's verdict (state and result code) and the values of the load and line
+// panels, applied or not. Whoever watches the plant's status compares these counters instead
+// of reaching for the supervisor and the panels at every instant.
+namespace detail {
+inline std::uint64_t g_verdictAndPanelsGeneration = 1;
+} // namespace detail
+
+inline void VerdictOrPanelsChanged() {
+    ++detail::g_verdictAndPanelsGeneration;
+}
+inline std::uint64_t VerdictAndPanelsGeneration() {
+    return detail::g_verdictAndPanelsGeneration;
+}
+
 } // namespace kelvra
