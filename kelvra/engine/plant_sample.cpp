@@ -120,11 +120,6 @@ void ReadPlantMeasurements(Simulation& simulation, PlantSample& s) {
     }
 }
 
-PlantSampler::Key PlantSampler::key() const {
-    return {ModelGeneration(), NetworkInputGeneration(), RegulatorFlagsGeneration(),
-            VerdictAndPanelsGeneration()};
-}
-
 void PlantSampler::refreshStatus() {
     // The observers only read: within their round, what the first of them saw still holds.
     statusSerial();
@@ -132,7 +127,7 @@ void PlantSampler::refreshStatus() {
 
 void PlantSampler::readStatus() {
     ReadPlantStatus(m_simulation, m_sample);
-    m_key = key();
+    m_key = StatusInputsGeneration();
     m_statusValid = true;
     ++m_statusSerial;
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "kelvra/network/event_kernel.h"
-#include "kelvra/network/network.h"
 #include "kelvra/params/model_generation.h"
 
 #include <array>
@@ -62,10 +61,10 @@ void ReadPlantMeasurements(Simulation& simulation, PlantSample& sample);
 // The one reader of the plant for the observers of a simulation (the CSV rows, the recorder,
 // the exercise timeline), owned by the Simulation.
 //
-// The status is read anew only when something it depends on may have changed: the model
-// generation (parameter sets, units, display states, programs), the network's input
-// generation (taps move the sources), the regulators' mode and band flags, and the
-// generation of the supervisor's verdict and the panel values. While all of these are the same, the
+// The status is read anew only when something it depends on may have changed, as
+// StatusInputsGeneration() counts it: the model (parameter sets, units, display states,
+// programs), the network's inputs (taps move the sources), the regulators' mode and band
+// flags, the supervisor's verdict and the panel values. While all of these are the same, the
 // status read before is still exact, and statusSerial() stays the same, so a watcher knows without
 // comparing anything that nothing changed.
 //
@@ -99,25 +98,13 @@ public:
     void invalidate();
 
 private:
-    struct Key {
-        std::uint64_t model = 0;
-        std::uint64_t network = 0;
-        std::uint64_t flags = 0;
-        std::uint64_t verdictAndPanels = 0;
-    };
-    Key key() const;
-    bool keyUnchanged() const {
-        return m_statusValid && m_key.model == ModelGeneration() &&
-               m_key.network == NetworkInputGeneration() &&
-               m_key.flags == RegulatorFlagsGeneration() &&
-               m_key.verdictAndPanels == VerdictAndPanelsGeneration();
-    }
+    bool keyUnchanged() const { return m_statusValid && m_key == StatusInputsGeneration(); }
     void refreshStatus();
     [[gnu::noinline]] void readStatus();
 
     Simulation& m_simulation;
     PlantSample m_sample;
-    Key m_key;
+    std::uint64_t m_key = 0; // StatusInputsGeneration() when the status was read
     bool m_statusValid = false;
     std::uint64_t m_statusSerial = 0;
     bool m_inObservers = false;

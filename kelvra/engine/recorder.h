@@ -176,7 +176,9 @@ public:
 private:
     void log(EventKernel::Ms at, RecorderEvent::Kind kind, int unit, double a = 0.0,
              double b = 0.0);
+    // Runs after every instant; nearly always it finds nothing, and that part stays small.
     void compare(EventKernel::Ms at);
+    [[gnu::noinline]] void countOutside(EventKernel::Ms at);
     // The rare part of compare(): what the look found, into the log and the counters.
     [[gnu::noinline]] void logChanges(EventKernel::Ms at, const PlantChanges& changed);
     unsigned m_keep = kKeepAll;
