@@ -128,7 +128,6 @@ void PlantSampler::refreshStatus() {
 void PlantSampler::readStatus() {
     ReadPlantStatus(m_simulation, m_sample);
     m_key = StatusInputsGeneration();
-    m_statusValid = true;
     ++m_statusSerial;
 }
 
@@ -160,7 +159,7 @@ void PlantSampler::endObservers() {
 }
 
 void PlantSampler::invalidate() {
-    m_statusValid = false;
+    m_key = 0;
     m_measuredInInstant = false;
     m_statusCheckedInInstant = false;
 }
@@ -205,6 +204,9 @@ PlantChanges ComparePlantStatus(const PlantSample& was, const PlantSample& now) 
 }
 
 const PlantChanges& PlantWatch::lookAnew(EventKernel::Ms at, std::uint64_t serial) {
+    m_wasAt = m_valid ? m_at : at;
+    m_wasOutside = m_outside;
+    m_at = at;
     m_changes = PlantChanges{};
     m_changed = false;
     const PlantSample& status = m_sampler.status();

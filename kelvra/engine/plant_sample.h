@@ -98,14 +98,14 @@ public:
     void invalidate();
 
 private:
-    bool keyUnchanged() const { return m_statusValid && m_key == StatusInputsGeneration(); }
+    // StatusInputsGeneration() starts at 1: a key of 0 was never read.
+    bool keyUnchanged() const { return m_key == StatusInputsGeneration(); }
     void refreshStatus();
     [[gnu::noinline]] void readStatus();
 
     Simulation& m_simulation;
     PlantSample m_sample;
     std::uint64_t m_key = 0; // StatusInputsGeneration() when the status was read
-    bool m_statusValid = false;
     std::uint64_t m_statusSerial = 0;
     bool m_inObservers = false;
     bool m_measuredInInstant = false;
@@ -146,11 +146,11 @@ public:
     // starting point and reports no change. Nearly every look finds the sampler's serial as it
     // was: that part stays inline.
     const PlantChanges& look(EventKernel::Ms at) {
-        m_wasAt = m_valid ? m_at : at;
-        m_wasOutside = m_outside;
-        m_at = at;
         const std::uint64_t serial = m_sampler.statusSerial();
-        if (m_valid && serial == m_serial) {
+        if (serial == m_serial) { // never before a first look: a serial is at least 1
+            m_wasAt = m_at;
+            m_wasOutside = m_outside;
+            m_at = at;
             // The changes of the last look are cleared only if it found any.
             if (m_changed) {
                 m_changes = PlantChanges{};
@@ -161,7 +161,10 @@ public:
         return lookAnew(at, serial);
     }
     // Forgets the last look: the next look is a starting point.
-    void restart() { m_valid = false; }
+    void restart() {
+        m_valid = false;
+        m_serial = 0;
+    }
 
     bool valid() const { return m_valid; }
     // Whether the last look found any change (the same as its changes' any()).
@@ -179,7 +182,7 @@ private:
 
     PlantSampler& m_sampler;
     bool m_valid = false;
-    std::uint64_t m_serial = 0;
+    std::uint64_t m_serial = 0; // 0 while there is no valid look
     PlantSample m_was;
     PlantSample m_now;
     PlantChanges m_changes;

@@ -214,16 +214,6 @@ void Recorder::endGlide() {
     m_gliding = false;
 }
 
-void Recorder::compare(EventKernel::Ms at) {
-    const PlantChanges& changed = m_watch.look(at);
-    if (m_watch.wasOutside() != 0) {
-        countOutside(at);
-    }
-    if (m_watch.changed()) {
-        logChanges(at, changed);
-    }
-}
-
 void Recorder::countOutside(EventKernel::Ms at) {
     // Time outside the band counts from the look at which the flag was seen set.
     for (std::uint16_t outside = m_watch.wasOutside(); outside != 0; outside &= outside - 1) {

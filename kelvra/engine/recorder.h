@@ -176,8 +176,16 @@ public:
 private:
     void log(EventKernel::Ms at, RecorderEvent::Kind kind, int unit, double a = 0.0,
              double b = 0.0);
-    // Runs after every instant; nearly always it finds nothing, and that part stays small.
-    void compare(EventKernel::Ms at);
+    // Runs after every instant; nearly always it finds nothing, and that part stays inline.
+    void compare(EventKernel::Ms at) {
+        const PlantChanges& changed = m_watch.look(at);
+        if (m_watch.wasOutside() != 0) {
+            countOutside(at);
+        }
+        if (m_watch.changed()) {
+            logChanges(at, changed);
+        }
+    }
     [[gnu::noinline]] void countOutside(EventKernel::Ms at);
     // The rare part of compare(): what the look found, into the log and the counters.
     [[gnu::noinline]] void logChanges(EventKernel::Ms at, const PlantChanges& changed);
