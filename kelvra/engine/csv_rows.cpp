@@ -3,6 +3,8 @@
 
 #include "kelvra/engine/recorder.h"
 #include "kelvra/engine/simulation.h"
+#include "kelvra/network/channel.h"
+#include "kelvra/network/network.h"
 #include "kelvra/params/number_text.h"
 
 #include <bit>
@@ -124,11 +126,27 @@ void CsvRowWriter::formatTail(const Values& v) {
 }
 
 void CsvRowWriter::append(std::string& out, std::int64_t tMs, Simulation& simulation) {
-    appendRow(out, tMs, collect(simulation.plant().sample()));
+    PlantSampler& plant = simulation.plant();
+    const Sources sources{&plant, plant.statusSerial(), NetworkResultGeneration(),
+                          ChannelGeneration()};
+    if (m_valid && m_fromSources && sources == m_sources) {
+        appendTime(out, tMs);
+        out += m_tail;
+        return;
+    }
+    appendRow(out, tMs, collect(plant.sample()));
+    m_sources = sources;
+    m_fromSources = true;
 }
 
 void CsvRowWriter::append(std::string& out, const TickSample& sample) {
+    m_fromSources = false;
     appendRow(out, sample.at, collect(sample));
+}
+
+void CsvRowWriter::appendTime(std::string& out, std::int64_t tMs) {
+    char time[24];
+    out.append(time, std::to_chars(time, time + sizeof time, tMs).ptr);
 }
 
 void CsvRowWriter::appendRow(std::string& out, std::int64_t tMs, const Values& values) {
@@ -137,8 +155,7 @@ void CsvRowWriter::appendRow(std::string& out, std::int64_t tMs, const Values& v
         m_values = values;
         m_valid = true;
     }
-    char time[24];
-    out.append(time, std::to_chars(time, time + sizeof time, tMs).ptr);
+    appendTime(out, tMs);
     out += m_tail;
 }
 

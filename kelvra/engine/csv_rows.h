@@ -36,11 +36,26 @@ private:
     // they take), so a kept tick gives the same words as it gave then.
     template <typename Sample> static Values collect(const Sample& sample);
     void appendRow(std::string& out, std::int64_t tMs, const Values& values);
+    static void appendTime(std::string& out, std::int64_t tMs);
     void formatTail(const Values& values);
+
+    // What the words of a row are read from: the sampler's status serial (units, supervisor,
+    // panels, taps, states and programs, and the model and network inputs behind the tap's
+    // voltage percentage), the network's results (busbar, load, line current) and the channel
+    // (each unit's voltage and current). While all are as at the last row, so are its words.
+    struct Sources {
+        const void* sampler = nullptr;
+        std::uint64_t status = 0;
+        std::uint64_t results = 0;
+        std::uint64_t channel = 0;
+        bool operator==(const Sources&) const = default;
+    };
 
     Values m_values{};
     std::string m_tail; // everything after the time field, line break included
     bool m_valid = false;
+    Sources m_sources; // of m_tail, when it came from a simulation's sample
+    bool m_fromSources = false;
 };
 
 // The header and one row per tick the recorder keeps, oldest first: for a run it watched from

@@ -120,50 +120,14 @@ void ReadPlantMeasurements(Simulation& simulation, PlantSample& s) {
     }
 }
 
-PlantSampler::Key PlantSampler::key() const {
-    Simulation& simulation = m_simulation;
-    const clSuperVisor& supervisor = simulation.mainWindow().supervisorWindow().supervisor();
-    Key k;
-    k.model = ModelGeneration();
-    k.network = NetworkInputGeneration();
-    k.flags = RegulatorFlagsGeneration();
-    k.supervisorState = supervisor.state();
-    k.supervisorCode = supervisor.resultCode();
-    k.iw = simulation.loadPanel().model().value(1);
-    k.ib = simulation.loadPanel().model().value(2);
-    k.r = simulation.linePanel().model().value(1);
-    k.x = simulation.linePanel().model().value(2);
-    return k;
-}
-
-bool PlantSampler::keyUnchanged() const {
-    if (!m_statusValid) {
-        return false;
-    }
-    // The counters first: they are plain loads, and they move far more often than the rest.
-    if (m_key.model != ModelGeneration() || m_key.network != NetworkInputGeneration() ||
-        m_key.flags != RegulatorFlagsGeneration()) {
-        return false;
-    }
-    const clSuperVisor& supervisor = m_simulation.mainWindow().supervisorWindow().supervisor();
-    const NetPanelModel& load = m_simulation.loadPanel().model();
-    const NetPanelModel& line = m_simulation.linePanel().model();
-    return m_key.supervisorState == supervisor.state() &&
-           m_key.supervisorCode == supervisor.resultCode() && m_key.iw == load.value(1) &&
-           m_key.ib == load.value(2) && m_key.r == line.value(1) && m_key.x == line.value(2);
-}
-
 void PlantSampler::refreshStatus() {
-    if (m_inObservers && m_statusCheckedInInstant) {
-        return; // the observers only read: what the first of them saw still holds
-    }
-    m_statusCheckedInInstant = m_inObservers;
-    if (keyUnchanged()) {
-        return;
-    }
+    // The observers only read: within their round, what the first of them saw still holds.
+    statusSerial();
+}
+
+void PlantSampler::readStatus() {
     ReadPlantStatus(m_simulation, m_sample);
-    m_key = key();
-    m_statusValid = true;
+    m_key = StatusInputsGeneration();
     ++m_statusSerial;
 }
 
@@ -181,11 +145,6 @@ const PlantSample& PlantSampler::sample() {
     return m_sample;
 }
 
-std::uint64_t PlantSampler::statusSerial() {
-    refreshStatus();
-    return m_statusSerial;
-}
-
 void PlantSampler::beginObservers(EventKernel::Ms at) {
     m_sample.at = at;
     m_inObservers = true;
@@ -200,7 +159,7 @@ void PlantSampler::endObservers() {
 }
 
 void PlantSampler::invalidate() {
-    m_statusValid = false;
+    m_key = 0;
     m_measuredInInstant = false;
     m_statusCheckedInInstant = false;
 }
@@ -244,19 +203,10 @@ PlantChanges ComparePlantStatus(const PlantSample& was, const PlantSample& now) 
     return c;
 }
 
-const PlantChanges& PlantWatch::look(EventKernel::Ms at) {
+const PlantChanges& PlantWatch::lookAnew(EventKernel::Ms at, std::uint64_t serial) {
     m_wasAt = m_valid ? m_at : at;
     m_wasOutside = m_outside;
     m_at = at;
-    const std::uint64_t serial = m_sampler.statusSerial();
-    if (m_valid && serial == m_serial) {
-        // Nearly every look: the changes of the last are cleared only if it found any.
-        if (m_changed) {
-            m_changes = PlantChanges{};
-            m_changed = false;
-        }
-        return m_changes;
-    }
     m_changes = PlantChanges{};
     m_changed = false;
     const PlantSample& status = m_sampler.status();

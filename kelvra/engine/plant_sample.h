@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kelvra/network/event_kernel.h"
+#include "kelvra/params/model_generation.h"
 
 #include <array>
 #include <cstdint>
@@ -60,12 +61,12 @@ void ReadPlantMeasurements(Simulation& simulation, PlantSample& sample);
 // The one reader of the plant for the observers of a simulation (the CSV rows, the recorder,
 // the exercise timeline), owned by the Simulation.
 //
-// The status is read anew only when something it depends on may have changed: the model
-// generation (parameter sets, units, display states, programs), the network's input
-// generation (taps move the sources), the regulators' mode and band flags, the supervisor's
-// verdict and the panel values. While all of these are the same, the status read before is
-// still exact, and statusSerial() stays the same, so a watcher knows without comparing
-// anything that nothing changed.
+// The status is read anew only when something it depends on may have changed, as
+// StatusInputsGeneration() counts it: the model (parameter sets, units, display states,
+// programs), the network's inputs (taps move the sources), the regulators' mode and band
+// flags, the supervisor's verdict and the panel values. While all of these are the same, the
+// status read before is still exact, and statusSerial() stays the same, so a watcher knows without
+// comparing anything that nothing changed.
 //
 // The measurements are read once per instant: within the observers of one instant every call
 // gives the sample read at the first; elsewhere each call reads anew.
@@ -77,8 +78,17 @@ public:
     const PlantSample& status();
     // Status and measurements now.
     const PlantSample& sample();
-    // Grows whenever the status was read anew after a change of what it depends on.
-    std::uint64_t statusSerial();
+    // Grows whenever the status was read anew after a change of what it depends on. Asked at
+    // every instant by a watcher: the look that finds nothing changed stays inline.
+    std::uint64_t statusSerial() {
+        if (!m_inObservers || !m_statusCheckedInInstant) {
+            m_statusCheckedInInstant = m_inObservers;
+            if (!keyUnchanged()) {
+                readStatus();
+            }
+        }
+        return m_statusSerial;
+    }
 
     // Simulation::deliverInstant brackets its observers with these.
     void beginObservers(EventKernel::Ms at);
@@ -88,22 +98,14 @@ public:
     void invalidate();
 
 private:
-    struct Key {
-        std::uint64_t model = 0;
-        std::uint64_t network = 0;
-        std::uint64_t flags = 0;
-        int supervisorState = 0;
-        int supervisorCode = 0;
-        double iw = 0.0, ib = 0.0, r = 0.0, x = 0.0;
-    };
-    Key key() const;
-    bool keyUnchanged() const;
+    // StatusInputsGeneration() starts at 1: a key of 0 was never read.
+    bool keyUnchanged() const { return m_key == StatusInputsGeneration(); }
     void refreshStatus();
+    [[gnu::noinline]] void readStatus();
 
     Simulation& m_simulation;
     PlantSample m_sample;
-    Key m_key;
-    bool m_statusValid = false;
+    std::uint64_t m_key = 0; // StatusInputsGeneration() when the status was read
     std::uint64_t m_statusSerial = 0;
     bool m_inObservers = false;
     bool m_measuredInInstant = false;
@@ -141,10 +143,28 @@ public:
     explicit PlantWatch(PlantSampler& sampler) : m_sampler(sampler) {}
 
     // Looks at the plant now. The first look (and the first after restart()) only takes the
-    // starting point and reports no change.
-    const PlantChanges& look(EventKernel::Ms at);
+    // starting point and reports no change. Nearly every look finds the sampler's serial as it
+    // was: that part stays inline.
+    const PlantChanges& look(EventKernel::Ms at) {
+        const std::uint64_t serial = m_sampler.statusSerial();
+        if (serial == m_serial) { // never before a first look: a serial is at least 1
+            m_wasAt = m_at;
+            m_wasOutside = m_outside;
+            m_at = at;
+            // The changes of the last look are cleared only if it found any.
+            if (m_changed) {
+                m_changes = PlantChanges{};
+                m_changed = false;
+            }
+            return m_changes;
+        }
+        return lookAnew(at, serial);
+    }
     // Forgets the last look: the next look is a starting point.
-    void restart() { m_valid = false; }
+    void restart() {
+        m_valid = false;
+        m_serial = 0;
+    }
 
     bool valid() const { return m_valid; }
     // Whether the last look found any change (the same as its changes' any()).
@@ -158,9 +178,11 @@ public:
     std::uint16_t wasOutside() const { return m_wasOutside; }
 
 private:
+    [[gnu::noinline]] const PlantChanges& lookAnew(EventKernel::Ms at, std::uint64_t serial);
+
     PlantSampler& m_sampler;
     bool m_valid = false;
-    std::uint64_t m_serial = 0;
+    std::uint64_t m_serial = 0; // 0 while there is no valid look
     PlantSample m_was;
     PlantSample m_now;
     PlantChanges m_changes;

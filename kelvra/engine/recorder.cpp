@@ -98,9 +98,11 @@ const char* RecorderEventName(RecorderEvent::Kind kind) {
     return "";
 }
 
-Recorder::Recorder(Simulation& simulation, std::size_t capacity, std::size_t maxEvents)
-    : m_simulation(simulation), m_watch(simulation.plant()), m_ring(capacity == 0 ? 1 : capacity),
-      m_maxEvents(maxEvents == 0 ? 1 : maxEvents), m_quality(simulation.kernel().now()) {
+Recorder::Recorder(Simulation& simulation, std::size_t capacity, std::size_t maxEvents,
+                   unsigned keep)
+    : m_keep(keep), m_simulation(simulation), m_watch(simulation.plant()),
+      m_ring(capacity == 0 ? 1 : capacity), m_maxEvents(maxEvents == 0 ? 1 : maxEvents),
+      m_quality(simulation.kernel().now()) {
     // What the models show now is the starting point: whatever the first instant changes
     // (a script's actions at time 0) is logged.
     compare(simulation.kernel().now());
@@ -112,14 +114,22 @@ Recorder::~Recorder() = default;
 
 void Recorder::observe(EventKernel::Ms at, bool tickRan) {
     compare(at);
-    if (tickRan) {
+    if (tickRan && m_keep != kKeepLog) {
         sample(at);
     }
 }
 
 void Recorder::sample(EventKernel::Ms at) {
+    if (m_keep == kKeepLog) {
+        return;
+    }
     const PlantSample& plant = m_simulation.plant().sample();
-    m_quality.addSample(plant, at);
+    if ((m_keep & kKeepQuality) != 0) {
+        m_quality.addSample(plant, at);
+    }
+    if ((m_keep & kKeepSamples) == 0) {
+        return;
+    }
     TickSample& s = m_ring[m_head];
     s.at = at;
     s.busbar = plant.busbar;
@@ -204,15 +214,11 @@ void Recorder::endGlide() {
     m_gliding = false;
 }
 
-void Recorder::compare(EventKernel::Ms at) {
-    const PlantChanges& changed = m_watch.look(at);
+void Recorder::countOutside(EventKernel::Ms at) {
     // Time outside the band counts from the look at which the flag was seen set.
     for (std::uint16_t outside = m_watch.wasOutside(); outside != 0; outside &= outside - 1) {
         m_counters[static_cast<std::size_t>(std::countr_zero(outside))].outsideBandMs +=
             at - m_watch.wasAt();
-    }
-    if (m_watch.changed()) {
-        logChanges(at, changed);
     }
 }
 
@@ -246,7 +252,9 @@ void Recorder::logChanges(EventKernel::Ms at, const PlantChanges& changed) {
                 log(at, Kind::FileTap, k, w.tap, n.tap);
             } else {
                 m_counters[i].tapOperations += std::abs(n.tap - w.tap);
-                m_quality.noteTap(k, at, w.tap, n.tap);
+                if ((m_keep & kKeepQuality) != 0) {
+                    m_quality.noteTap(k, at, w.tap, n.tap);
+                }
                 log(at, Kind::Tap, k, w.tap, n.tap);
             }
         }
@@ -257,12 +265,16 @@ void Recorder::logChanges(EventKernel::Ms at, const PlantChanges& changed) {
             // Each refusal is an entry of its own, even when several fell into one instant.
             for (long r = w.blockedRaises; r < n.blockedRaises; ++r) {
                 ++m_counters[i].blocked;
-                m_quality.noteBlockedCommand(k);
+                if ((m_keep & kKeepQuality) != 0) {
+                    m_quality.noteBlockedCommand(k);
+                }
                 log(at, Kind::EndPosition, k, n.tap, 1.0);
             }
             for (long r = w.blockedLowers; r < n.blockedLowers; ++r) {
                 ++m_counters[i].blocked;
-                m_quality.noteBlockedCommand(k);
+                if ((m_keep & kKeepQuality) != 0) {
+                    m_quality.noteBlockedCommand(k);
+                }
                 log(at, Kind::EndPosition, k, n.tap, -1.0);
             }
         }

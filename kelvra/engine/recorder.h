@@ -103,8 +103,14 @@ public:
     // grow without bound: some days of a busy plant. The counters count on regardless.
     static constexpr std::size_t kDefaultMaxEvents = 100000;
 
+    // What a recorder keeps besides its log and counters: the samples of the trend and the
+    // voltage-quality figures, each worked on at every tick. A caller that reads neither
+    // (kelvra-sim writing only the log) leaves them out; without samples the ring stays
+    // empty, without quality the figures stay those of no time.
+    enum Keep : unsigned { kKeepLog = 0, kKeepSamples = 1, kKeepQuality = 2, kKeepAll = 3 };
+
     explicit Recorder(Simulation& simulation, std::size_t capacity = kDefaultCapacity,
-                      std::size_t maxEvents = kDefaultMaxEvents);
+                      std::size_t maxEvents = kDefaultMaxEvents, unsigned keep = kKeepAll);
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -125,7 +131,8 @@ public:
 
     // Called after every instant (the recorder registers itself for this).
     void observe(EventKernel::Ms at, bool tickRan);
-    // Takes one sample now; observe() calls it at every tick.
+    // Takes one sample now, as far as it keeps samples or quality; observe() calls it at every
+    // tick.
     void sample(EventKernel::Ms at);
 
     std::size_t capacity() const { return m_ring.size(); }
@@ -169,9 +176,20 @@ public:
 private:
     void log(EventKernel::Ms at, RecorderEvent::Kind kind, int unit, double a = 0.0,
              double b = 0.0);
-    void compare(EventKernel::Ms at);
+    // Runs after every instant; nearly always it finds nothing, and that part stays inline.
+    void compare(EventKernel::Ms at) {
+        const PlantChanges& changed = m_watch.look(at);
+        if (m_watch.wasOutside() != 0) {
+            countOutside(at);
+        }
+        if (m_watch.changed()) {
+            logChanges(at, changed);
+        }
+    }
+    [[gnu::noinline]] void countOutside(EventKernel::Ms at);
     // The rare part of compare(): what the look found, into the log and the counters.
     [[gnu::noinline]] void logChanges(EventKernel::Ms at, const PlantChanges& changed);
+    unsigned m_keep = kKeepAll;
     bool m_opening = false;
     bool m_gliding = false;
 

@@ -4,6 +4,7 @@
 #include "kelvra/network/complex.h"
 #include "kelvra/network/network.h"
 #include "kelvra/params/globals.h"
+#include "kelvra/params/model_generation.h"
 #include "kelvra/params/number_field.h"
 
 #include <algorithm>
@@ -15,6 +16,14 @@ namespace kelvra {
 NetPanelModel::NetPanelModel(double upper1, double lower1, double upper2, double lower2,
                              int decimals)
     : m_upper1(upper1), m_upper2(upper2), m_lower1(lower1), m_lower2(lower2), m_decimals(decimals) {
+    VerdictOrPanelsChanged(); // a new panel's values replace the old one's
+}
+
+void NetPanelModel::store(double& field, double value) {
+    if (value != field) {
+        VerdictOrPanelsChanged();
+    }
+    field = value;
 }
 
 void NetPanelModel::setValue1(double v) {
@@ -25,7 +34,7 @@ void NetPanelModel::setValue1(double v) {
     if (v > m_upper1) {
         v = m_upper1;
     }
-    m_value1 = v;
+    store(m_value1, v);
 }
 
 void NetPanelModel::setValue2(double v) {
@@ -35,7 +44,7 @@ void NetPanelModel::setValue2(double v) {
     if (v < m_lower2) {
         v = m_lower2;
     }
-    m_value2 = v;
+    store(m_value2, v);
 }
 
 void NetPanelModel::setUpper1(double v) {
@@ -47,7 +56,7 @@ void NetPanelModel::setUpper1(double v) {
     }
     m_upper1 = v;
     if (m_value1 > m_upper1) {
-        m_value1 = m_upper1;
+        store(m_value1, m_upper1);
     }
 }
 
@@ -60,7 +69,7 @@ void NetPanelModel::setLower1(double v) {
     }
     m_lower1 = v;
     if (m_value1 < m_lower1) {
-        m_value1 = m_lower1;
+        store(m_value1, m_lower1);
     }
 }
 
@@ -70,7 +79,7 @@ void NetPanelModel::setUpper2(double v) {
     }
     m_upper2 = v;
     if (m_value2 > m_upper2) {
-        m_value2 = m_upper2;
+        store(m_value2, m_upper2);
     }
 }
 
@@ -80,21 +89,21 @@ void NetPanelModel::setLower2(double v) {
     }
     m_lower2 = v;
     if (m_value2 < m_lower2) {
-        m_value2 = m_lower2;
+        store(m_value2, m_lower2);
     }
 }
 
 void NetPanelModel::stepUp(int k, double step) {
     double& value = k == 1 ? m_value1 : m_value2;
     if (value + step <= upper(k)) {
-        value += step;
+        store(value, value + step);
     }
 }
 
 void NetPanelModel::stepDown(int k, double step) {
     double& value = k == 1 ? m_value1 : m_value2;
     if (!(value - step < lower(k))) {
-        value -= step;
+        store(value, value - step);
     }
 }
 

@@ -45,6 +45,9 @@ private:
         }
     }
 
+    // Every change of a value goes through here, so that watchers of the plant see it.
+    void store(double& field, double value);
+
     double m_value1 = 0.0;
     double m_value2 = 0.0;
     double m_upper1;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "kelvra/network/network.h"
 
+#include "kelvra/params/model_generation.h"
+
 #include "platform/core/message_sink.h"
 
 #include <array>
@@ -28,6 +30,12 @@ struct Busbar {
 
 std::array<Busbar, kBusbarCount> g_busbars;
 std::uint64_t g_inputGeneration = 1;
+
+// Every input setter: the solve and the plant's status both depend on the inputs.
+void inputChanged() {
+    ++g_inputGeneration;
+    StatusInputChanged();
+}
 std::uint64_t g_solvedGeneration = 0;
 std::uint64_t g_resultGeneration = 1;
 
@@ -86,7 +94,7 @@ std::uint64_t NetworkResultGeneration() {
 }
 
 void NetworkInit() {
-    ++g_inputGeneration;
+    inputChanged();
     ++g_resultGeneration;
     for (Busbar& bus : g_busbars) {
         bus.uv = bus.unetz = bus.iv = bus.zl = Complex{};
@@ -257,35 +265,35 @@ void GET_ZV(int BB, double& re, double& im) {
 
 void SET_TRAFO_EMK(int BB, int ID, double E) {
     if (validIndices("SET_TRAFO_EMK", BB, ID)) {
-        ++g_inputGeneration;
+        inputChanged();
         g_busbars[BB].trafoEmk[ID] = Complex{E, 0.0};
     }
 }
 
 void SET_TRAFO_RES(int BB, int ID, double R, double X) {
     if (validIndices("SET_TRAFO_RES", BB, ID)) {
-        ++g_inputGeneration;
+        inputChanged();
         g_busbars[BB].trafoRes[ID] = scaled(R, X);
     }
 }
 
 void SET_ZT(int BB, int ID, double R, double X) {
     if (validIndices("SET_ZT", BB, ID)) {
-        ++g_inputGeneration;
+        inputChanged();
         g_busbars[BB].zt[ID] = scaled(R, X);
     }
 }
 
 void SET_ZL(int BB, double R, double X) {
     if (validBusbar("SET_ZL", BB)) {
-        ++g_inputGeneration;
+        inputChanged();
         g_busbars[BB].zl = scaled(R, X);
     }
 }
 
 void SET_ZV(int BB, double R, double X) {
     if (validBusbar("SET_ZV", BB)) {
-        ++g_inputGeneration;
+        inputChanged();
         g_busbars[BB].zv = scaled(R, X);
     }
 }

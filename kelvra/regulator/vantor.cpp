@@ -229,6 +229,7 @@ std::uint32_t clVantor::GetVarFrac(std::uint32_t id) {
 
 int clVantor::SetVar(std::uint32_t id, double value) {
     ModelChanged();
+    ++m_settingsSerial;
     if (find(id) == nullptr) {
         reportUnknownId(Operation::SetVar);
         return 1;
@@ -461,14 +462,19 @@ void clVantor::SetName(const std::string& name) {
 
 void clVantor::LoadNominalVoltage() {
     m_voltageTransformerFactor = Globals().nominalVoltage() / 100.0;
+    ++m_settingsSerial;
 }
 
 void clVantor::Cycle() {
-    double current = 0.0;
-    double phase = 0.0;
-    GET_CURRENT(m_index, current, phase);
-    SET_CURRENT_PRIMARY(m_index, current * m_knI, phase);
-    SET_NOM_POWER(m_index, m_ratedPower);
+    if (m_publishedChannel != ChannelGeneration() || m_publishedSettings != m_settingsSerial) {
+        double current = 0.0;
+        double phase = 0.0;
+        GET_CURRENT(m_index, current, phase);
+        SET_CURRENT_PRIMARY(m_index, current * m_knI, phase);
+        SET_NOM_POWER(m_index, m_ratedPower);
+        m_publishedChannel = ChannelGeneration();
+        m_publishedSettings = m_settingsSerial;
+    }
 
     ControlStep();
 
@@ -570,6 +576,35 @@ void clVantor::integrate(double a) {
     m_lastStep.increment = increment;
 }
 
+const clVantor::StepInputs& clVantor::stepInputs() {
+    StepInputs& in = m_stepInputs;
+    const std::uint64_t channel = ChannelGeneration();
+    if (in.channel == channel && in.settings == m_settingsSerial) {
+        return in;
+    }
+    double current = 0.0;
+    double phase = 0.0;
+    double voltage = 0.0;
+    GET_CURRENT(m_index, current, phase);
+    GET_VOLTAGE(m_index, voltage);
+    const double us = m_setpoint;
+    const double band = us * m_permissibleDeviation / 100.0; // V
+    double deviation = voltage - us;                         // V
+    double influence = 0.0;
+    if (m_currentInfluence >= kInfluenceApparent && m_currentInfluence <= kInfluenceLdc) {
+        influence = currentInfluence(voltage);
+        deviation -= influence;
+    }
+    in.voltage = voltage;
+    in.band = band;
+    in.influence = influence;
+    in.parallel = ParallelCorrection(m_index, current, phase, parallelSettings());
+    in.x = deviation / band + in.parallel.xp; // in bands; positive: too high
+    in.channel = channel;
+    in.settings = m_settingsSerial;
+    return in;
+}
+
 void clVantor::ControlStep() {
     using Outcome = ControlStepTerms::Outcome;
     // A Slave does not regulate: it only follows its Master's commands.
@@ -579,11 +614,8 @@ void clVantor::ControlStep() {
         m_lastStep.number = ++m_stepCount;
         return;
     }
-    double current = 0.0;
-    double phase = 0.0;
-    double voltage = 0.0;
-    GET_CURRENT(m_index, current, phase);
-    GET_VOLTAGE(m_index, voltage);
+    const StepInputs& in = stepInputs();
+    const double voltage = in.voltage;
 
     // Both latches are judged on their value at the start of the step and on the outside-band
     // flag of the previous step.
@@ -606,16 +638,10 @@ void clVantor::ControlStep() {
     terms.voltage = voltage;
     terms.setpoint = us;
     terms.influenceKind = m_currentInfluence;
-    const double band = us * m_permissibleDeviation / 100.0; // V
-    double deviation = voltage - us;                         // V
-    terms.band = band;
-    if (m_currentInfluence >= kInfluenceApparent && m_currentInfluence <= kInfluenceLdc) {
-        terms.influence = currentInfluence(voltage);
-        deviation -= terms.influence;
-    }
+    terms.band = in.band;
+    terms.influence = in.influence;
 
-    const ParallelOutcome parallel =
-        ParallelCorrection(m_index, current, phase, parallelSettings());
+    const ParallelOutcome parallel = in.parallel;
     setParallelProgram(parallel.program);
     m_lastParallelCorrection = parallel.xp;
     terms.parallel = parallel.xp;
@@ -625,7 +651,7 @@ void clVantor::ControlStep() {
         return;
     }
 
-    const double x = deviation / band + parallel.xp; // in bands; positive: too high
+    const double x = in.x;
     const double a = std::fabs(x);
     terms.x = x;
     setOutsideBand(a >= 1.0 ? 1 : 0);

@@ -192,6 +192,7 @@ private:
     void setParallelProgram(std::int32_t program) {
         if (program != m_parallelProgram) {
             m_parallelProgram = program;
+            ++m_settingsSerial;
             ModelChanged();
         }
     }
@@ -221,6 +222,22 @@ private:
     ParallelSettings parallelSettings() const;
     // Integrates a = |x| by the time behaviour into the delay integrator.
     void integrate(double a);
+
+    // What a step derives from the channel and the settings alone. A regulator steps every
+    // second while the plant exports new measurements only when the network was solved anew,
+    // so mostly a step would derive the same numbers again: they are kept with the channel's
+    // generation and this regulator's settings serial they came from, and are exact while
+    // both are the same.
+    struct StepInputs {
+        std::uint64_t channel = 0; // 0: never derived (the channel's generation starts at 1)
+        std::uint64_t settings = 0;
+        double voltage = 0.0;   // V of the 100 V secondary
+        double band = 0.0;      // V
+        double influence = 0.0; // V; 0 without an influence
+        double x = 0.0;         // the corrected deviation, bands
+        ParallelOutcome parallel;
+    };
+    const StepInputs& stepInputs();
 
     CommandTarget* m_window = nullptr;
     std::string m_name;
@@ -256,6 +273,15 @@ private:
     double m_delayIntegrator = 0.0;
     double m_lastParallelCorrection = 0.0;
     ControlStepTerms m_lastStep;
+    // Grows with every change of a setting a step reads (SetVar, the nominal voltage, the
+    // parallel program).
+    std::uint64_t m_settingsSerial = 1;
+    StepInputs m_stepInputs;
+    // The channel's generation and the settings serial right after the last Cycle published
+    // this regulator's primary current and rated power: while both are the same, the record
+    // still holds exactly what that Cycle would publish again.
+    std::uint64_t m_publishedChannel = 0;
+    std::uint64_t m_publishedSettings = 0;
     long m_stepCount = 0;
     long m_blockedRaises = 0;
     long m_blockedLowers = 0;

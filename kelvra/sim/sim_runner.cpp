@@ -49,7 +49,10 @@ RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv,
     const bool wantsSummary = options.summary && summaryCsv != nullptr;
     const bool wantsFigures = extras != nullptr && extras->figures != nullptr;
     if (wantsEvents || wantsSummary || wantsFigures) {
-        recorder.emplace(simulation);
+        // Nothing here reads the trend's samples; the quality figures only for a summary.
+        recorder.emplace(simulation, Recorder::kDefaultCapacity, Recorder::kDefaultMaxEvents,
+                         wantsSummary || wantsFigures ? Recorder::kKeepQuality
+                                                      : Recorder::kKeepLog);
     }
     Recorder* const notes = recorder ? &*recorder : nullptr;
 

@@ -122,7 +122,20 @@ bool clSuperVisor::checkCirculatingCurrent(int units) {
     return true;
 }
 
+clSuperVisor::clSuperVisor() {
+    VerdictOrPanelsChanged(); // a new supervisor's verdict replaces the old one's
+}
+
 void clSuperVisor::Check(bool& flashStarted) {
+    const int state = m_state;
+    const int resultCode = m_resultCode;
+    check(flashStarted);
+    if (m_state != state || m_resultCode != resultCode) {
+        VerdictOrPanelsChanged();
+    }
+}
+
+void clSuperVisor::check(bool& flashStarted) {
     if (!unitPresent(0)) {
         return;
     }

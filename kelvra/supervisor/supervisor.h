@@ -19,6 +19,8 @@ class clSuperVisor {
 public:
     enum State { Undecided = 0, AtRest = 1, Violated = 3, Unrest = 4 };
 
+    clSuperVisor();
+
     // One idle step: runs one of the three rotating checks. flashStarted becomes true only
     // when this step ends a period of unrest.
     void Check(bool& flashStarted);
@@ -61,6 +63,8 @@ public:
     }
 
 private:
+    // Check() without telling watchers of a changed verdict.
+    void check(bool& flashStarted);
     bool checkDeviationAgainstTapStep(int units);
     bool checkShortCircuitImpedances(int units);
     bool checkCirculatingCurrent(int units);

@@ -9,6 +9,7 @@
 #include "kelvra/network/window_model.h"
 #include "kelvra/params/globals.h"
 #include "kelvra/params/strings.h"
+#include "kelvra/supervisor/supervisor.h"
 #include "kelvra/trafo/trafo.h"
 #include "kelvra/trafo/trafo_window.h"
 #include "tests/support/recording_sink.h"
@@ -61,12 +62,17 @@ TEST_F(PlantSampleTest, WatchReportsWhatReadingEverythingAtEveryInstantReports) 
         {120000, [&] { main.addUnit(); }},
         {200000, [&] { panel(s.linePanel(), "0.5", "1.2"); }},
         {260000, [&] { s.loadPanel().editField(NetPanel::Value1, "120"); }}, // not applied
+        {280000, [&] { s.loadPanel().model().stepUp(2, 10.0); }},            // not applied
+        {290000, [&] { s.linePanel().restart(); }},
         {300000, [&] { main.trafoWindow(2)->trafo().SetVar(kVarStufensprung, 2.5); }},
         {400000,
          [&] {
              Globals().SetVar(kVarNennspannung, 10000);
              main.nominalVoltageChanged();
          }},
+        // The supervisor objects some idle steps later, at an instant where nothing else moves.
+        {450000, [&] { main.vantorWindow(1)->vantor().SetVar(kVarRegRegelabw, 0.5); }},
+        {470000, [&] { main.vantorWindow(1)->vantor().SetVar(kVarRegRegelabw, 0.6); }},
         {500000, [&] { main.removeUnit(); }},
     };
 
@@ -112,6 +118,54 @@ TEST_F(PlantSampleTest, WatchReportsWhatReadingEverythingAtEveryInstantReports) 
     // Changes were there to be found, and the band flags moved by themselves.
     EXPECT_GT(changedLooks, 10);
     EXPECT_NE(outsideSeen, 0);
+}
+
+// The supervisor's verdict and the panels' values move without any model or network change:
+// an idle step alone, a panel's value stepped or its panel restarted, nothing applied. The
+// status read after each must show it.
+TEST_F(PlantSampleTest, StatusFollowsTheVerdictAndThePanelsAlone) {
+    Simulation s(3);
+    s.runUntil(10000);
+    PlantSampler& plant = s.plant();
+    const clSuperVisor& supervisor = s.mainWindow().supervisorWindow().supervisor();
+    ASSERT_EQ(supervisor.state(), clSuperVisor::AtRest);
+    s.mainWindow().vantorWindow(1)->vantor().SetVar(kVarRegRegelabw, 0.5);
+    std::uint64_t serial = plant.statusSerial();
+    EXPECT_EQ(plant.status().supervisorState, clSuperVisor::AtRest);
+    for (int step = 0; step < 6 && supervisor.state() == clSuperVisor::AtRest; ++step) {
+        s.idleStep();
+    }
+    ASSERT_EQ(supervisor.state(), clSuperVisor::Violated);
+    EXPECT_NE(plant.statusSerial(), serial) << "an idle step's verdict";
+    EXPECT_EQ(plant.status().supervisorState, clSuperVisor::Violated);
+    EXPECT_EQ(plant.status().supervisorCode, supervisor.resultCode());
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"load stepped up", [&] { s.loadPanel().model().stepUp(2, 10.0); }},
+        {"load stepped down", [&] { s.loadPanel().model().stepDown(2, 10.0); }},
+        {"line typed", [&] { s.linePanel().model().setValue2(3.0); }},
+        {"load's lower end above its value", [&] { s.loadPanel().model().setLower1(300.0); }},
+        {"line panel restarted", [&] { s.linePanel().restart(); }},
+    };
+    const auto values = [&s] {
+        return std::vector<double>{s.loadPanel().model().value(1), s.loadPanel().model().value(2),
+                                   s.linePanel().model().value(1), s.linePanel().model().value(2)};
+    };
+    for (const auto& c : cases) {
+        serial = plant.statusSerial();
+        const std::vector<double> before = values();
+        c.change();
+        ASSERT_NE(values(), before) << c.name << " changed no value";
+        EXPECT_NE(plant.statusSerial(), serial) << c.name;
+        const PlantSample& status = plant.status();
+        EXPECT_EQ(status.iw, s.loadPanel().model().value(1)) << c.name;
+        EXPECT_EQ(status.ib, s.loadPanel().model().value(2)) << c.name;
+        EXPECT_EQ(status.r, s.linePanel().model().value(1)) << c.name;
+        EXPECT_EQ(status.x, s.linePanel().model().value(2)) << c.name;
+    }
 }
 
 // Within the observers of one instant every reader gets the sample read at the first, even if

@@ -506,6 +506,122 @@ TEST_F(RecorderTest, RecordedCsvIsTheSimulatorsCsvOfTheSameRun) {
     }
 }
 
+// A writer keeps a row's text while what it is read from stays the same. Whatever changes, at
+// every tick its row must be the row a writer that keeps nothing formats: a supervisor verdict
+// that comes by idle steps alone, a band, a load step, a command, a nominal voltage, a unit
+// added and one removed, a parallel program.
+TEST_F(RecorderTest, KeptRowsAreTheRowsANewWriterFormats) {
+    Simulation s(3);
+    CsvRowWriter kept;
+    int ticks = 0;
+    int differing = 0;
+    std::vector<std::string> distinct;
+    InstantSubscription csvRows = s.observeInstants([&](EventKernel::Ms at, bool tickRan) {
+        if (!tickRan) {
+            return;
+        }
+        std::string row;
+        kept.append(row, at, s);
+        std::string fresh;
+        CsvRowWriter().append(fresh, at, s);
+        ++ticks;
+        if (row != fresh) {
+            ++differing;
+        }
+        const std::string tail = fresh.substr(fresh.find(','));
+        if (std::find(distinct.begin(), distinct.end(), tail) == distinct.end()) {
+            distinct.push_back(tail);
+        }
+    });
+    const auto regulator = [&s](int k) -> clVantor& {
+        return s.mainWindow().vantorWindow(k)->vantor();
+    };
+    s.runUntil(10000);
+    regulator(1).SetVar(kVarRegRegelabw, 0.5); // the supervisor objects a few idle steps later
+    s.runUntil(20000);
+    regulator(1).SetVar(kVarRegRegelabw, 0.6);
+    setLoad(s, "300", "-150");
+    s.runUntil(60000);
+    s.kernel().post(*s.mainWindow().vantorWindow(2), Cmd::Lower);
+    s.runUntil(80000);
+    Globals().SetVar(kVarNennspannung, 10000);
+    s.mainWindow().nominalVoltageChanged();
+    s.runUntil(100000);
+    s.mainWindow().addUnit();
+    regulator(3).SetVar(kVarRegParaPrg, kProgramDI);
+    regulator(0).SetVar(kVarRegParaPrg, kProgramDI);
+    s.runUntil(140000);
+    s.mainWindow().removeUnit();
+    s.runUntil(160000);
+    csvRows.reset();
+    EXPECT_EQ(ticks, 200);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(distinct.size(), 20u); // the run did change the rows
+}
+
+// Each of what a kept row is read from, moved alone between two rows, makes a new row.
+TEST_F(RecorderTest, KeptRowFollowsEachOfItsSourcesAlone) {
+    Simulation s(2);
+    setLoad(s, "200", "-100");
+    s.runUntil(10000);
+    CsvRowWriter kept;
+    std::string previous;
+    const auto row = [&](const char* what) {
+        std::string text;
+        kept.append(text, 10000, s);
+        std::string fresh;
+        CsvRowWriter().append(fresh, 10000, s);
+        EXPECT_EQ(text, fresh) << what;
+        EXPECT_NE(text, previous) << what << " changed nothing the row shows";
+        previous = text;
+    };
+    row("the first row");
+    SET_VOLTAGE(0, 123.0, 4.0);
+    row("a unit's voltage in the channel alone");
+    SET_ZV(0, 50.0, 20.0);
+    s.mainWindow().trafoWindow(1)->trafo().TapUp();
+    row("a tap, not yet solved");
+    NetworkSolve();
+    row("the network's results alone");
+}
+
+// A recorder that leaves the samples or the quality figures out logs and counts exactly what
+// one that keeps everything does, and keeps what it was asked to keep the same way.
+TEST_F(RecorderTest, LeavingSamplesOrQualityOutChangesNothingElse) {
+    const struct {
+        const char* name;
+        unsigned keep;
+    } cases[] = {{"log only", Recorder::kKeepLog},
+                 {"samples", Recorder::kKeepSamples},
+                 {"quality", Recorder::kKeepQuality}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulation s(3);
+        Recorder all(s);
+        Recorder part(s, Recorder::kDefaultCapacity, Recorder::kDefaultMaxEvents, c.keep);
+        s.runUntil(10000);
+        setLoad(s, "300", "-150");
+        s.runUntil(60000);
+        s.kernel().post(*s.mainWindow().vantorWindow(1), Cmd::Lower);
+        s.runUntil(90000);
+        ASSERT_GT(all.events().size(), 3u);
+        EXPECT_EQ(part.eventsCsv(), all.eventsCsv());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(part.counters(k).outsideBandMs, all.counters(k).outsideBandMs);
+            EXPECT_EQ(part.counters(k).tapOperations, all.counters(k).tapOperations);
+        }
+        const bool samples = (c.keep & Recorder::kKeepSamples) != 0;
+        EXPECT_EQ(part.size(), samples ? all.size() : 0u);
+        if (samples) {
+            EXPECT_EQ(RecordedCsv(part), RecordedCsv(all));
+        }
+        const bool quality = (c.keep & Recorder::kKeepQuality) != 0;
+        EXPECT_EQ(QualityCsv(part.quality().figures()),
+                  quality ? QualityCsv(all.quality().figures())
+                          : QualityCsv(QualityAccumulator().figures()));
+    }
+}
+
 // A log that would outgrow its limit keeps the newest entries; the counters count them all.
 TEST_F(RecorderTest, LogKeepsTheNewestEntriesAndTheCountersCountOn) {
     Simulation s(1);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -1042,6 +1043,90 @@ TEST_F(VantorTest, StepsEndingEarlyKeepTheIntegrator) {
         EXPECT_EQ(v->displayState(), kDisplayOutsideBand) << c.name;
         EXPECT_EQ(IS_INC(0) + IS_DEC(0), 0) << c.name;
     }
+}
+
+// A step keeps what it derived from the channel and its settings while neither moved. Each row
+// changes one of those inputs between two steps without stepping the others: the second step
+// must work with the change, not with what the first one kept.
+TEST_F(VantorTest, StepSeesEveryChangeOfWhatItDerivedBefore) {
+    struct Case {
+        const char* name;
+        int program;
+        int influence;
+        std::function<void(clVantor&)> change;
+        // The deviation in bands of the second step; nullopt: from currentInfluence (LDC).
+        std::optional<double> x;
+    };
+    const Case cases[] = {
+        {"own voltage", kProgramNone, kInfluenceNone,
+         [](clVantor&) { measure(0, 103, 0.25, -0.1); }, 3.0},
+        {"setpoint", kProgramNone, kInfluenceNone,
+         [](clVantor& v) { v.SetVar(kVarRegSollwert, 101); }, 1.0 / 1.01},
+        {"band", kProgramNone, kInfluenceNone, [](clVantor& v) { v.SetVar(kVarRegRegelabw, 2); },
+         1.0},
+        // (250 + 150) A primary / 1000 / 1 A * 5 % = 2 V taken off.
+        {"current influence switched on", kProgramNone, kInfluenceNone,
+         [](clVantor& v) { v.SetVar(kVarRegStromPrg, kInfluenceApparent); }, 0.0},
+        {"steepness of the influence", kProgramNone, kInfluenceApparent,
+         [](clVantor& v) { v.SetVar(kVarRegISteilheit, 4); }, 0.4},
+        {"nominal voltage under line drop", kProgramNone, kInfluenceLdc,
+         [](clVantor& v) {
+             Globals().SetVar(kVarNennspannung, 10000);
+             v.LoadNominalVoltage();
+         },
+         std::nullopt},
+        // d I: 250 A against a share of (250 + 150) / 2 = 200 A, 5 bands per 100 A: +2.5.
+        {"another unit's current under d I", kProgramDI, kInfluenceNone,
+         [this](clVantor&) { publishOther(1, 350, -0.1); }, 2.0 - 2.5},
+        {"permissible circulating current under d I", kProgramDI, kInfluenceNone,
+         [](clVantor& v) { v.SetVar(kVarRegIkrDI, 50); }, 2.0 + 1.0},
+        {"parallel program switched off", kProgramDI, kInfluenceNone,
+         [](clVantor& v) { v.SetVar(kVarRegParaPrg, kProgramNone); }, 2.0},
+    };
+    for (const Case& c : cases) {
+        ChannelInit();
+        auto v = regulatorWithUnitBand();
+        v->SetVar(kVarRegParaPrg, c.program);
+        v->SetVar(kVarRegStromPrg, c.influence);
+        v->SetVar(kVarRegLDC_R, 2);
+        v->SetVar(kVarRegLDC_X, 4);
+        v->SetAuto();
+        measure(0, 102, 0.25, -0.1);
+        publishOther(1, 150, -0.1);
+        v->Cycle();
+        v->Cycle();
+        const ControlStepTerms first = v->lastStep();
+        c.change(*v);
+        v->Cycle();
+        const ControlStepTerms& second = v->lastStep();
+        const double x = c.x ? *c.x : (second.voltage - 100.0 - v->currentInfluence(102.0));
+        EXPECT_NE(second.x, first.x) << c.name;
+        EXPECT_NEAR(second.x, x, kTolerance) << c.name;
+    }
+}
+
+// Cycle publishes the primary current and the rated power again only when its record or its
+// settings may have moved since it last did.
+TEST_F(VantorTest, CyclePublishesAgainAfterItsRecordOrItsSettingsChanged) {
+    auto v = regulator(4);
+    measure(4, 100, 0.25, -0.3);
+    v->Cycle();
+    const auto published = [] {
+        double current = 0.0;
+        double phase = 0.0;
+        GET_CURRENT_PRIMARY(4, current, phase);
+        return current;
+    };
+    EXPECT_NEAR(published(), 250.0, kTolerance);
+    v->SetVar(kVarRegknI, 2000);
+    v->Cycle();
+    EXPECT_NEAR(published(), 500.0, kTolerance) << "a new current transformer";
+    SET_CURRENT_PRIMARY(4, 1.0, 0.0);
+    v->Cycle();
+    EXPECT_NEAR(published(), 500.0, kTolerance) << "the record overwritten";
+    measure(4, 100, 0.5, -0.3);
+    v->Cycle();
+    EXPECT_NEAR(published(), 1000.0, kTolerance) << "a new measurement";
 }
 
 TEST_F(VantorTest, StepBeforeTheFirstTickIsNotFooledByMissingValues) {
