@@ -52,6 +52,9 @@ add_library(kelvra_views STATIC
     trafo/trafownd_view.cpp
     resources/kelvra.qrc
 )
+# The trend's paint pass, a member of its class, holds types of the source's own; compiled with
+# other sources it would no longer be defined in the main file, which GCC warns of.
+set_source_files_properties(shell/trendwnd_view.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(kelvra_views PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kelvra_views PUBLIC kelvra_core platform_qt Qt6::Core Qt6::Gui Qt6::Widgets
                                           Qt6::Svg)
@@ -119,9 +122,17 @@ add_dependencies(kelvra kelvra_program_examples)
 # default) finds the program folder in KELVRA_PROGRAM_DIR; a NO_VIEWS test, which needs nothing
 # of the views, sees no program folder. ENVIRONMENT adds variables.
 add_executable(kelvra_view_tests)
+set_target_properties(kelvra_view_tests PROPERTIES UNITY_BUILD OFF)
 target_include_directories(kelvra_view_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(kelvra_view_tests PRIVATE kelvra_views kelvra_qtest_main Qt6::Test)
 kelvra_test_options(kelvra_view_tests)
+# The Qt headers that the view tests read, compiled once for all of them: a test's source spent
+# more time reading them than compiling itself.
+target_precompile_headers(kelvra_view_tests PRIVATE
+    <QAction> <QApplication> <QButtonGroup> <QComboBox> <QDir> <QFile> <QFileDialog> <QFileInfo>
+    <QLabel> <QMainWindow> <QMenu> <QMenuBar> <QPainter> <QPushButton> <QScrollBar> <QSignalSpy>
+    <QStatusBar> <QTableWidget> <QTest> <QTextBrowser> <QToolBar> <QUrl> <QWidget>
+    <filesystem> <functional> <memory> <string> <vector>)
 # The tests of the views open the help pages and lessons of the program folder.
 add_dependencies(kelvra_view_tests kelvra_program_help kelvra_program_examples)
 function(kelvra_gui_test)
@@ -175,6 +186,7 @@ kelvra_gui_test(NAME kelvra_insight_view_tests SOURCES tests/gui/test_insight_vi
 
 # The help window, the help dispatcher and the checks of help pages, on fixture pages.
 add_library(kelvra_help_page_check STATIC ${PROJECT_SOURCE_DIR}/tests/gui/help_page_check.cpp)
+set_target_properties(kelvra_help_page_check PROPERTIES UNITY_BUILD OFF)
 target_include_directories(kelvra_help_page_check PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kelvra_help_page_check PUBLIC kelvra_core Qt6::Gui)
 kelvra_test_options(kelvra_help_page_check)

@@ -38,7 +38,6 @@ constexpr std::uint32_t kVerdictUnrestText = 8011;
 constexpr std::uint32_t kVerdictUndecidedText = 8012;
 constexpr std::uint32_t kDroppedText = 8013;
 // A command refused at an end position (group 28): raise, lower.
-constexpr std::uint32_t kEndPositionGroup = 28;
 constexpr std::uint32_t kRaiseRefusedText = 8007;
 constexpr std::uint32_t kLowerRefusedText = 8008;
 // The supervisor's own fallback for a state it does not have: its numbers.

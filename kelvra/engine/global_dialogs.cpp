@@ -21,7 +21,7 @@ namespace kelvra {
 namespace {
 
 // The rated power is stored in VA but typed and shown in kVA.
-double fieldScale(std::uint32_t fieldId) {
+double trafoFieldScale(std::uint32_t fieldId) {
     return fieldId == 12 ? 1000.0 : 1.0;
 }
 
@@ -32,9 +32,7 @@ clTrafo* trafoOf(int unit) {
     return TrafoTable()[static_cast<std::size_t>(unit)];
 }
 
-constexpr std::uint32_t kEndPositionGroup = 28;
 constexpr std::uint32_t kNotATapText = 8003;
-constexpr std::uint32_t kReversedLimitsText = 8004;
 
 std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
@@ -72,7 +70,7 @@ std::string TrafoDialogModel::caption() const {
 std::string TrafoDialogModel::showText(std::uint32_t fieldId, double storedValue) const {
     clTrafo* trafo = trafoOf(m_unit);
     const std::uint32_t decimals = trafo != nullptr ? trafo->GetVarFrac(fieldId) : 0;
-    return WriteNumberField(storedValue / fieldScale(fieldId), decimals);
+    return WriteNumberField(storedValue / trafoFieldScale(fieldId), decimals);
 }
 
 std::string TrafoDialogModel::initialText(std::uint32_t fieldId) const {
@@ -92,7 +90,7 @@ std::string TrafoDialogModel::fieldLeft(std::uint32_t fieldId, const std::string
     m_busy = true;
     double value = 0.0;
     ParseNumber(Utf8Prefix(text, 19), value); // a failure leaves 0, as the user sees it
-    value *= fieldScale(fieldId);
+    value *= trafoFieldScale(fieldId);
     trafo->VarCheck(fieldId, value, 0);
     m_busy = false;
     return showText(fieldId, value);
@@ -102,7 +100,7 @@ int TrafoDialogModel::acceptField(std::uint32_t fieldId, std::string& text, Mess
     clTrafo* trafo = trafoOf(m_unit);
     double value = 0.0;
     ReadNumberField(owner, text, value);
-    value *= fieldScale(fieldId);
+    value *= trafoFieldScale(fieldId);
     const int limited = trafo->VarCheck(fieldId, value, 1);
     text = showText(fieldId, value);
     if (m_all) {
@@ -183,7 +181,7 @@ bool TrafoDialogModel::checkLimits(std::array<std::string, 2>& texts, MessageOwn
         texts[i] = text.empty() ? std::string() : FormatFixed(taps[i], 0);
     }
     if (taps[0] > taps[1]) {
-        ShowWarning(owner, FormatText(GetString(kReversedLimitsText, kEndPositionGroup),
+        ShowWarning(owner, FormatText(GetString(kReversedTapLimitsText, kEndPositionGroup),
                                       {texts[0], texts[1]}));
         return false;
     }

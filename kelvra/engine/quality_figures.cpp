@@ -19,16 +19,6 @@ double percentOf(EventKernel::Ms part, EventKernel::Ms whole) {
     return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
 
-void appendNumber(std::string& out, double value) {
-    char text[kFixedTextMax + 1];
-    out.append(text, WriteFixed(text, value, 6));
-}
-
-void appendInteger(std::string& out, long long value) {
-    char text[24];
-    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 } // namespace
 
 std::string QualityRow::name() const {
@@ -211,25 +201,25 @@ std::string QualityCsv(const std::vector<QualityRow>& rows) {
     for (const QualityRow& row : rows) {
         out += row.name();
         out += ',';
-        appendInteger(out, row.observedMs);
+        AppendInteger(out, row.observedMs);
         // Shares of no time and figures of no interval are not zero: they are left empty.
         for (double share : {row.inBand, row.within2, row.within5, row.within10}) {
             out += ',';
             if (row.observedMs > 0) {
-                appendNumber(out, share);
+                AppendFixed(out, share, 6);
             }
         }
         out += ',';
-        appendInteger(out, row.tenMinuteMeans);
+        AppendInteger(out, row.tenMinuteMeans);
         for (double figure : {row.tenMinuteMin, row.tenMinuteMax, row.tenMinuteWithin10}) {
             out += ',';
             if (row.tenMinuteMeans > 0) {
-                appendNumber(out, figure);
+                AppendFixed(out, figure, 6);
             }
         }
         for (long count : {row.tapOperations, row.blockedCommands, row.hunting}) {
             out += ',';
-            appendInteger(out, count);
+            AppendInteger(out, count);
         }
         out += '\n';
     }

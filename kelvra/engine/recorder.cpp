@@ -24,16 +24,6 @@ bool showsLower(int state) {
     return state == kDisplayLower || state == kDisplayLowerOverVoltage;
 }
 
-void appendNumber(std::string& out, double value) {
-    char text[kFixedTextMax + 1];
-    out.append(text, WriteFixed(text, value, 6));
-}
-
-void appendInteger(std::string& out, long long value) {
-    char text[24];
-    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 // Quotes a field that would otherwise break the row.
 void appendText(std::string& out, const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
@@ -323,42 +313,42 @@ std::string Recorder::eventsCsv() const {
     out += blocked ? ",blocked_commands\n" : "\n";
     for (int k = 0; k < 10; ++k) {
         const UnitCounters& c = m_counters[static_cast<std::size_t>(k)];
-        appendInteger(out, k);
+        AppendInteger(out, k);
         for (long long value :
              {static_cast<long long>(c.raises), static_cast<long long>(c.lowers),
               static_cast<long long>(c.tapOperations), static_cast<long long>(c.outsideBandMs)}) {
             out += ',';
-            appendInteger(out, value);
+            AppendInteger(out, value);
         }
         if (blocked) {
             out += ',';
-            appendInteger(out, c.blocked);
+            AppendInteger(out, c.blocked);
         }
         out += '\n';
     }
     out += "\nt_ms,event,unit,a,b,text,description\n";
     if (m_dropped > 0) {
-        appendInteger(out, m_droppedUntil);
+        AppendInteger(out, m_droppedUntil);
         out += ",dropped,,";
-        appendNumber(out, static_cast<double>(m_dropped));
+        AppendFixed(out, static_cast<double>(m_dropped), 6);
         out += ",";
-        appendNumber(out, 0.0);
+        AppendFixed(out, 0.0, 6);
         out += ",,";
         appendText(out, DroppedEntriesWords(m_dropped));
         out += '\n';
     }
     for (const RecorderEvent& e : m_events) {
-        appendInteger(out, e.at);
+        AppendInteger(out, e.at);
         out += ',';
         out += RecorderEventName(e.kind);
         out += ',';
         if (e.unit >= 0) {
-            appendInteger(out, e.unit);
+            AppendInteger(out, e.unit);
         }
         out += ',';
-        appendNumber(out, e.a);
+        AppendFixed(out, e.a, 6);
         out += ',';
-        appendNumber(out, e.b);
+        AppendFixed(out, e.b, 6);
         out += ',';
         appendText(out, e.text);
         out += ',';

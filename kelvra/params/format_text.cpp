@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "kelvra/params/format_text.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace kelvra {
 
 std::string FormatText(std::string_view format, std::initializer_list<std::string_view> args) {
@@ -28,6 +31,13 @@ std::string FormatText(std::string_view format, std::initializer_list<std::strin
         }
     }
     return out;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 } // namespace kelvra

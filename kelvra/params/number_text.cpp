@@ -291,6 +291,11 @@ void AppendFixed(std::string& out, double value, int decimals) {
     out.append(buffer.data(), WriteFixed(buffer.data(), value, decimals));
 }
 
+void AppendInteger(std::string& out, long long value) {
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 std::string FormatFixed(double value, int decimals) {
     std::string out;
     AppendFixed(out, value, decimals);

@@ -21,6 +21,8 @@ std::string FormatFixed(double value, int decimals);
 
 // Appends the same text to out without allocating when out has room.
 void AppendFixed(std::string& out, double value, int decimals);
+// Appends a whole number in decimal, as the CSV files write counts and times.
+void AppendInteger(std::string& out, long long value);
 
 // The longest text WriteFixed can produce (a double near 1e308 with up to 17 decimals).
 inline constexpr std::size_t kFixedTextMax = 400;

@@ -26,8 +26,6 @@ constexpr GroupRange kGroups[] = {
     {30, 8000, 8019},
 };
 
-constexpr std::int32_t kLanguageCount = 3;
-
 void writeEscaped(std::ostream& out, const char* text) {
     for (; *text != '\0'; ++text) {
         if (*text == '\n') {

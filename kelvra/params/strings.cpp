@@ -14,7 +14,6 @@ std::int32_t LanguageIndex = 0;
 namespace {
 
 constexpr const char* kErrorText = "** Error **";
-constexpr std::size_t kLanguageCount = 3; // German, English, Spanish
 
 template <std::size_t Width> using Field = TextField<Width>;
 
@@ -1287,7 +1286,7 @@ constexpr Field<100> kEventWordTexts[14][kLanguageCount] = {
 } // namespace
 
 const char* GetString(std::uint32_t id, std::uint32_t group) {
-    if (LanguageIndex < 0 || static_cast<std::size_t>(LanguageIndex) >= kLanguageCount) {
+    if (LanguageIndex < 0 || LanguageIndex >= kLanguageCount) {
         showInternalError("GetString:", "strID not defined");
         return kErrorText;
     }

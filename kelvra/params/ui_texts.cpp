@@ -10,13 +10,9 @@ namespace kelvra {
 
 namespace {
 
-constexpr std::size_t kLanguageCount = 3; // German, English, Spanish
-
 // Menus and lists fall back to German for an unknown language, as the menu resources did.
 constexpr std::size_t languageSlot(std::int32_t language) {
-    return language >= 0 && static_cast<std::size_t>(language) < kLanguageCount
-               ? static_cast<std::size_t>(language)
-               : 0;
+    return language >= 0 && language < kLanguageCount ? static_cast<std::size_t>(language) : 0;
 }
 
 // Characters of a UTF-8 text, which is its length in Windows-1252 bytes.

@@ -16,9 +16,9 @@
 namespace kelvra {
 
 namespace {
-constexpr int kWidth = 154; // dialog units
+constexpr int kPageWidth = 154; // dialog units
 constexpr int kButtonX = 122;
-constexpr int kComboHeight = 12; // the closed drop-down list
+constexpr int kPageComboHeight = 12; // the closed drop-down list
 
 int pageHeight(int page) {
     switch (page) {
@@ -35,12 +35,12 @@ int pageHeight(int page) {
 PageDlg::PageDlg(int page, std::uint16_t parameter, QWidget* owner, RegulatorModalRunner runner)
     : RegulatorDlg(page, parameter, owner, std::move(runner)), m_selector(new QComboBox(this)) {
     const int height = pageHeight(page);
-    setUp(kWidth, height);
+    setUp(kPageWidth, height);
     addFrame(QRect(3, 4, 103, 18));
     addFrame(QRect(3, 24, 116, height - 28));
 
     m_selector->setObjectName(QStringLiteral("700"));
-    m_selector->setGeometry(dluRect(6, 7, 97, kComboHeight));
+    m_selector->setGeometry(dluRect(6, 7, 97, kPageComboHeight));
     const ComboList entries = model().family() == PageFamily::CurrentInfluence
                                   ? ComboList::CurrentInfluencePages
                                   : ComboList::ParallelProgramPages;

@@ -34,11 +34,11 @@ constexpr std::array<std::uint32_t, 3> kPageDCosFields{kVarRegNetzCos, kVarRegSt
 constexpr std::array<std::uint32_t, 1> kCurrentTransformerFields{kVarRegknI};
 
 // The steepness is shown only while it means something on the panel's scale.
-constexpr double kLargestShownSteepness = 50.0;         // %
-constexpr double kSmallestCirculatingCurrent = 0.00001; // A
+constexpr double kLargestShownSteepness = 50.0;              // %
+constexpr double kSmallestShownCirculatingCurrent = 0.00001; // A
 
 // The rated power is stored in VA but typed and shown in kVA.
-double fieldScale(std::uint32_t fieldId) {
+double regulatorFieldScale(std::uint32_t fieldId) {
     return fieldId == kVarRegPNenn ? 1000.0 : 1.0;
 }
 
@@ -215,7 +215,7 @@ std::uint32_t RegulatorDialogModel::circulatingCurrentField() const {
 std::string RegulatorDialogModel::showText(std::uint32_t fieldId, double storedValue) const {
     clVantor* vantor = vantorOf(unit());
     const std::uint32_t decimals = vantor != nullptr ? vantor->GetVarFrac(fieldId) : 0;
-    return WriteNumberField(storedValue / fieldScale(fieldId), decimals);
+    return WriteNumberField(storedValue / regulatorFieldScale(fieldId), decimals);
 }
 
 std::string RegulatorDialogModel::initialText(std::uint32_t fieldId) const {
@@ -265,7 +265,7 @@ std::string RegulatorDialogModel::fieldLeft(std::uint32_t fieldId, const std::st
     m_busy = true;
     double value = 0.0;
     ParseNumber(Utf8Prefix(text, 19), value); // not a number: 0, without a message
-    value *= fieldScale(fieldId);
+    value *= regulatorFieldScale(fieldId);
     vantor->VarCheck(fieldId, value, 0);
     m_busy = false;
     return showText(fieldId, value);
@@ -280,7 +280,7 @@ double RegulatorDialogModel::steepnessFor(double circulatingCurrent) const {
     double knI = 0.0;
     vantor->GetVar(kVarRegRegelabw, deviation);
     vantor->GetVar(kVarRegknI, knI);
-    const double ikr = std::max(circulatingCurrent, kSmallestCirculatingCurrent);
+    const double ikr = std::max(circulatingCurrent, kSmallestShownCirculatingCurrent);
     // The deviation that the program adds when the circulating current is a tenth of the
     // rated secondary current, in % of the setpoint.
     return deviation * knI * vantor->ratedSecondaryCurrent() / (10.0 * ikr);
@@ -332,7 +332,7 @@ int RegulatorDialogModel::storeField(std::uint32_t fieldId, std::string& text, M
     clVantor* vantor = vantorOf(unit());
     double value = 0.0;
     ReadNumberField(owner, text, value);
-    value *= fieldScale(fieldId);
+    value *= regulatorFieldScale(fieldId);
     const int limited = vantor->VarCheck(fieldId, value, 1);
     text = showText(fieldId, value);
     storeAll(fieldId, value);

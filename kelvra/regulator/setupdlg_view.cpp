@@ -12,15 +12,15 @@
 namespace kelvra {
 
 namespace {
-constexpr int kWidth = 176; // dialog units
+constexpr int kSetupWidth = 176; // dialog units
 constexpr int kHeight = 108;
-constexpr int kComboHeight = 12; // the closed drop-down list
+constexpr int kSetupComboHeight = 12; // the closed drop-down list
 } // namespace
 
 SetupDlg::SetupDlg(std::uint16_t parameter, QWidget* owner, RegulatorModalRunner runner)
     : RegulatorDlg(RegDlg::Setup, parameter, owner, std::move(runner)), m_timeBehaviour(nullptr),
       m_currentInfluence(nullptr), m_parallelProgram(nullptr) {
-    setUp(kWidth, kHeight);
+    setUp(kSetupWidth, kHeight);
     addFrame(QRect(3, 4, 140, 60));
     addFrame(QRect(3, 66, 140, 18));
     addFrame(QRect(3, 86, 140, 18));
@@ -28,7 +28,7 @@ SetupDlg::SetupDlg(std::uint16_t parameter, QWidget* owner, RegulatorModalRunner
     auto addCombo = [this](std::uint32_t id, ComboList list, int y) {
         auto* combo = new QComboBox(this);
         combo->setObjectName(QString::number(id));
-        combo->setGeometry(dluRect(72, y, 56, kComboHeight));
+        combo->setGeometry(dluRect(72, y, 56, kSetupComboHeight));
         for (const char* text : comboTexts(list)) {
             combo->addItem(QString::fromUtf8(text));
         }

@@ -59,7 +59,6 @@ constexpr const char* kSecondaryCurrentWords[] = {"1A", "5A"};
 // What the profile reader hands back for a key that is not in the file.
 constexpr const char* kMissingKeyText = "Error";
 // The display's words for the end-position states.
-constexpr std::uint32_t kEndPositionGroup = 28;
 constexpr std::uint32_t kEndPositionHighText = 8005;
 constexpr std::uint32_t kEndPositionLowText = 8006;
 

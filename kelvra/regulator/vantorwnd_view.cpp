@@ -22,11 +22,11 @@
 namespace kelvra {
 
 namespace {
-const QColor kGrey(128, 128, 128);
+const QColor kVantorGrey(128, 128, 128);
 constexpr int kPanelWidth = 66; // px, the front-panel picture's own size at 100 %
 constexpr int kPanelHeight = 61;
 constexpr int kPanelTop = 5;
-constexpr int kTextTop = 66;
+constexpr int kVantorTextTop = 66;
 } // namespace
 
 VantorWnd::VantorWnd(VantorWindowModel& model, EventKernel& kernel, QWidget* parent)
@@ -107,9 +107,9 @@ void VantorWnd::paintEvent(QPaintEvent*) {
     }
     nameForScreenReaders();
     QPainter p(this);
-    p.fillRect(rect(), kGrey);
+    p.fillRect(rect(), kVantorGrey);
     p.setPen(Qt::white);
-    const int textTop = zoomed(kTextTop);
+    const int textTop = zoomed(kVantorTextTop);
     p.drawText(QRect(0, textTop, width(), height() - textTop), Qt::AlignCenter | Qt::TextSingleLine,
                lineText());
     if (hasFocus()) {

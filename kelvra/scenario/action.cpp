@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "kelvra/scenario/action.h"
 
+#include "kelvra/params/format_text.h"
 #include "kelvra/params/number_text.h"
 #include "kelvra/regulator/vantor.h"
 #include "kelvra/trafo/trafo.h"
@@ -72,13 +73,6 @@ bool splitPair(const std::string& text, std::pair<std::string, std::string>& pai
     return true;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 // A variable of trafo= or reg=: its number, or the key it is stored under in a configuration
 // file (without regard to case), so that a script need not look up numbers.
 Refusal parseVariable(const std::string& set, const std::string& text, std::uint32_t& id) {
@@ -93,7 +87,7 @@ Refusal parseVariable(const std::string& set, const std::string& text, std::uint
         set == "trafo" ? clTrafo::varTable() : clVantor::varTable();
     std::string keys;
     for (const VarDef& row : table) {
-        if (equalsIgnoringCase(text, row.key)) {
+        if (EqualsIgnoringCase(text, row.key)) {
             id = row.id;
             return {};
         }

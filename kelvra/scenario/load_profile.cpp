@@ -57,13 +57,6 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 std::vector<std::string_view> splitFields(std::string_view line) {
     std::vector<std::string_view> fields;
     for (;;) {
@@ -82,11 +75,11 @@ bool parseNumber(std::string_view text, double& value) {
 }
 
 bool parseStep(std::string_view text, ProfileStep& step) {
-    if (equalsIgnoringCase(text, "hold")) {
+    if (EqualsIgnoringCase(text, "hold")) {
         step = ProfileStep::Hold;
         return true;
     }
-    if (equalsIgnoringCase(text, "linear")) {
+    if (EqualsIgnoringCase(text, "linear")) {
         step = ProfileStep::Linear;
         return true;
     }
@@ -164,7 +157,7 @@ bool ParseLoadProfile(std::string_view text, LoadProfile& profile, ProfileError&
             const auto equals = line.find('=');
             const std::string_view key = trim(line.substr(0, equals));
             const std::string_view value = trim(line.substr(equals + 1));
-            if (!equalsIgnoringCase(key, "step")) {
+            if (!EqualsIgnoringCase(key, "step")) {
                 error = refusal(lineNumber, kUnknownOption, std::string(key));
                 return false;
             }
@@ -179,7 +172,7 @@ bool ParseLoadProfile(std::string_view text, LoadProfile& profile, ProfileError&
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 const auto known =
                     std::find_if(kColumnNames.begin(), kColumnNames.end(), [&](const char* name) {
-                        return equalsIgnoringCase(fields[i], name);
+                        return EqualsIgnoringCase(fields[i], name);
                     });
                 if (known == kColumnNames.end()) {
                     error = refusal(lineNumber, kUnknownColumn, std::string(fields[i]));

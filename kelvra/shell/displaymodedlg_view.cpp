@@ -17,12 +17,12 @@ DialogKind& displayModeKind() {
     static DialogKind kind;
     return kind;
 }
-constexpr int kHelpTopic = 1009;
+constexpr int kDisplayModeHelpTopic = 1009;
 } // namespace
 
 DisplayModeDlg::DisplayModeDlg(clDisplay& display, QWidget* owner)
-    : GlobalDlg(displayModeKind(), static_cast<std::uint16_t>(display.displayId()), kHelpTopic,
-                owner),
+    : GlobalDlg(displayModeKind(), static_cast<std::uint16_t>(display.displayId()),
+                kDisplayModeHelpTopic, owner),
       m_display(display), m_group(new QButtonGroup(this)) {
     setUp(141, 54,
           QString::fromStdString(FormatText("%s> %s", {display.GetName(), GetString(4004, 7)})));

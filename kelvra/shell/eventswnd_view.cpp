@@ -57,7 +57,6 @@ constexpr std::uint32_t kWindowTextGroup = 22;
 constexpr std::uint32_t kTextClear = 8009;
 constexpr std::uint32_t kTextClearTip = 8010;
 // The count of commands refused at an end position (group 28).
-constexpr std::uint32_t kEndPositionGroup = 28;
 constexpr std::uint32_t kTextBlockedColumn = 8009;
 
 // Texts of group 29: the voltage-quality figures.

@@ -30,7 +30,7 @@ DialogKind& exerciseKind() {
     return kind;
 }
 
-constexpr int kHelpTopic = 4201;
+constexpr int kExerciseHelpTopic = 4201;
 
 QString text17(std::uint32_t id) {
     return QString::fromUtf8(GetString(id, 17));
@@ -61,7 +61,7 @@ std::string startValue(const scenario::StartState& state, const std::string& sec
 
 ExerciseDlg::ExerciseDlg(const scenario::Exercise& start, const scenario::StartState& state,
                          QWidget* owner)
-    : GlobalDlg(exerciseKind(), 0, kHelpTopic, owner), m_exercise(start), m_state(state),
+    : GlobalDlg(exerciseKind(), 0, kExerciseHelpTopic, owner), m_exercise(start), m_state(state),
       m_title(new QLineEdit(this)), m_text(new QPlainTextEdit(this)),
       m_timeline(new QPlainTextEdit(this)), m_nominal(new QLineEdit(this)),
       m_units(new QTableWidget(this)) {

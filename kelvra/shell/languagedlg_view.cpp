@@ -15,11 +15,11 @@ DialogKind& languageKind() {
     static DialogKind kind;
     return kind;
 }
-constexpr int kHelpTopic = 3001;
+constexpr int kLanguageHelpTopic = 3001;
 } // namespace
 
 LanguageDlg::LanguageDlg(QWidget* owner)
-    : GlobalDlg(languageKind(), 0, kHelpTopic, owner), m_group(new QButtonGroup(this)) {
+    : GlobalDlg(languageKind(), 0, kLanguageHelpTopic, owner), m_group(new QButtonGroup(this)) {
     setUp(141, 56, QString::fromUtf8(GetString(4005, 7)));
     const std::array<int, 3> rows{11, 23, 35};
     for (int i = 0; i < 3; ++i) {

@@ -18,11 +18,12 @@ DialogKind& nominalVoltageKind() {
     static DialogKind kind;
     return kind;
 }
-constexpr int kHelpTopic = 2001;
+constexpr int kNominalVoltageHelpTopic = 2001;
 } // namespace
 
 NominalVoltageDlg::NominalVoltageDlg(QWidget* owner)
-    : GlobalDlg(nominalVoltageKind(), 0, kHelpTopic, owner), m_combo(new QComboBox(this)) {
+    : GlobalDlg(nominalVoltageKind(), 0, kNominalVoltageHelpTopic, owner),
+      m_combo(new QComboBox(this)) {
     setUp(129, 50, QString::fromUtf8(GetString(4006, 7)));
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);

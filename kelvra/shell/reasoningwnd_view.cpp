@@ -46,12 +46,12 @@ enum : int {
     kTextHeld = 8029,
     kTextLower = 8030,
     kTextRaise = 8031,
-    kTextUnit = 8039,
+    kTextUnitCaption = 8039,
     kTextNextStep = 8040,
 };
 
 // Texts of group 22: the next command with its count of steps.
-constexpr std::uint32_t kWindowTextGroup = 22;
+constexpr std::uint32_t kReasoningWindowTextGroup = 22;
 constexpr std::uint32_t kTextRaiseIn = 8004;
 constexpr std::uint32_t kTextLowerIn = 8005;
 
@@ -109,7 +109,7 @@ ReasoningWnd::~ReasoningWnd() = default;
 
 void ReasoningWnd::relabel() {
     setWindowTitle(InsightText(kTextTitle));
-    findChild<QLabel*>(QStringLiteral("unitLabel"))->setText(InsightText(kTextUnit));
+    findChild<QLabel*>(QStringLiteral("unitLabel"))->setText(InsightText(kTextUnitCaption));
     relabelHelp();
     follow();
     m_panel->update();
@@ -307,10 +307,10 @@ void ReasoningPanel::paintEvent(QPaintEvent*) {
     QString next = InsightText(kTextNoCommand);
     if (why.msLeft && why.stepsLeft) {
         // The count of steps in the form its number wants: "1 step", "2 steps".
-        next =
-            QString::asprintf(GetString(why.raise ? kTextRaiseIn : kTextLowerIn, kWindowTextGroup),
-                              static_cast<double>(*why.msLeft) / 1000.0,
-                              CountedText(*why.stepsLeft, CountedNoun::Step).c_str());
+        next = QString::asprintf(
+            GetString(why.raise ? kTextRaiseIn : kTextLowerIn, kReasoningWindowTextGroup),
+            static_cast<double>(*why.msLeft) / 1000.0,
+            CountedText(*why.stepsLeft, CountedNoun::Step).c_str());
     }
     row(kTextNextCommand, next);
     row(kTextPause, why.commandPause

@@ -15,11 +15,11 @@ DialogKind& trafoDialogKind() {
     static DialogKind kind;
     return kind;
 }
-constexpr int kHelpTopic = 1006;
+constexpr int kTrafoHelpTopic = 1006;
 } // namespace
 
 TrafoDlg::TrafoDlg(std::uint16_t parameter, QWidget* owner)
-    : GlobalDlg(trafoDialogKind(), parameter, kHelpTopic, owner), m_model(parameter) {
+    : GlobalDlg(trafoDialogKind(), parameter, kTrafoHelpTopic, owner), m_model(parameter) {
     setUp(155, 128, QString::fromStdString(m_model.caption()));
     auto label = [this](const QString& text, int x, int y, int w) {
         auto* l = new QLabel(text, this);

@@ -42,7 +42,7 @@ namespace {
 // Text ids of group 14.
 enum : int {
     kTextTrendTitle = 8003,
-    kTextBusbar = 8005,
+    kTextBusbarTrace = 8005,
     kTextVoltage = 8006,
     kTextTap = 8007,
     kTextCurrent = 8008,
@@ -448,7 +448,7 @@ void TrendWnd::paintPicture(QPainter& p, const QRectF& area) {
     }
     const QColor neutral(64, 64, 64);
     const std::pair<QCheckBox*, std::pair<Signal, QString>> shown[] = {
-        {m_busbar, {Signal::Busbar, RecorderText(kTextBusbar)}},
+        {m_busbar, {Signal::Busbar, RecorderText(kTextBusbarTrace)}},
         {m_loadVoltage, {Signal::LoadVoltage, trendText(kTextLoadVoltage)}},
         {m_voltage, {Signal::Voltage, RecorderText(kTextVoltage)}},
         {m_tap, {Signal::Tap, RecorderText(kTextTap)}},
@@ -530,7 +530,7 @@ void TrendWnd::fillScaleChoices() {
 
 void TrendWnd::relabel() {
     setWindowTitle(RecorderText(kTextTrendTitle));
-    m_busbar->setText(RecorderText(kTextBusbar));
+    m_busbar->setText(RecorderText(kTextBusbarTrace));
     m_loadVoltage->setText(trendText(kTextLoadVoltage));
     m_voltage->setText(RecorderText(kTextVoltage));
     m_tap->setText(RecorderText(kTextTap));

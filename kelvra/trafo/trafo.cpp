@@ -30,10 +30,8 @@ constexpr VarDef kTrafoTable[] = {
     {kVarStufeMax, -kTapLimitRange, kTapUnlimited, kTapUnlimited, 0, kNoNameText, "StufeMax"},
 };
 
-constexpr std::uint32_t kTapLimitGroup = 28;
 constexpr std::uint32_t kLowestTapName = 8000;
 constexpr std::uint32_t kHighestTapName = 8001;
-constexpr std::uint32_t kReversedLimitsText = 8004;
 
 bool isTapLimit(std::uint32_t id) {
     return id == kVarStufeMin || id == kVarStufeMax;
@@ -134,7 +132,7 @@ int clTrafo::VarCheck(std::uint32_t id, double& value, int showMessage) {
 
 const char* clTrafo::GetVarName(std::uint32_t id) {
     if (isTapLimit(id)) {
-        return GetString(id == kVarStufeMin ? kLowestTapName : kHighestTapName, kTapLimitGroup);
+        return GetString(id == kVarStufeMin ? kLowestTapName : kHighestTapName, kEndPositionGroup);
     }
     return ParameterSet::GetVarName(id);
 }
@@ -155,7 +153,7 @@ int clTrafo::SetTapLimits(std::int32_t lowest, std::int32_t highest) {
 }
 
 void clTrafo::showReversedLimits(MessageOwner owner, std::int32_t lowest, std::int32_t highest) {
-    ShowWarning(owner, FormatText(GetString(kReversedLimitsText, kTapLimitGroup),
+    ShowWarning(owner, FormatText(GetString(kReversedTapLimitsText, kEndPositionGroup),
                                   {FormatFixed(lowest, 0), FormatFixed(highest, 0)}));
 }
 

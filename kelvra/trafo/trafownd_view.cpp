@@ -18,10 +18,10 @@
 namespace kelvra {
 
 namespace {
-const QColor kGrey(128, 128, 128);
+const QColor kTrafoGrey(128, 128, 128);
 constexpr int kTapChangerWidth = 100; // px, the picture's own size at 100 %
 constexpr int kTapChangerHeight = 55;
-constexpr int kTextTop = 52; // px below the top at 100 %, overlapping the picture's foot
+constexpr int kTrafoTextTop = 52; // px below the top at 100 %, overlapping the picture's foot
 } // namespace
 
 TrafoWnd::TrafoWnd(TrafoWindowModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -43,13 +43,13 @@ TrafoWnd::~TrafoWnd() {
 
 void TrafoWnd::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), kGrey);
+    p.fillRect(rect(), kTrafoGrey);
     const int pictureWidth = zoomed(kTapChangerWidth);
     DrawImage(p, QStringLiteral("160"), (width() - pictureWidth) / 2, 0, pictureWidth,
               zoomed(kTapChangerHeight));
-    const int textTop = zoomed(kTextTop);
+    const int textTop = zoomed(kTrafoTextTop);
     const QRect text(0, textTop, width(), height() - textTop);
-    p.fillRect(text, kGrey);
+    p.fillRect(text, kTrafoGrey);
     p.setPen(Qt::white);
     p.drawText(text, Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(m_model.tapText()));
     if (hasFocus()) {
