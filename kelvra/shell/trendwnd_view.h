@@ -167,6 +167,9 @@ public:
         QRectF rect;
     };
     const std::vector<Label>& labels() const { return m_labels; }
+    // Leaves out of a line the points that lie between their neighbours on the same row or
+    // column: the segments they split draw the same pixels, dashes included, as one segment.
+    static void dropInnerPoints(QPolygonF& points);
     // The time span the last paint showed, ms.
     long long shownFrom() const { return m_start; }
     long long shownTo() const { return m_end; }
