@@ -43,9 +43,10 @@ public:
     // The exported picture, in px (PNG) or SVG user units: a page's width at a readable size.
     static constexpr int kPictureWidth = 1200;
     static constexpr int kPictureHeight = 800;
-    // At most one repaint per pace of wall-clock time while the clock runs fast: the chart
-    // moves a pixel or two per tick at x50 either way.
-    static constexpr int kPaceMs = 66;
+    // At most one repaint per pace of wall-clock time while the clock runs fast, the pace of
+    // the events and reasoning windows: at x50 the chart moves a few pixels between two
+    // frames, and its lines' pixels were the larger part of the desktop's time at 66 ms.
+    static constexpr int kPaceMs = 100;
 
     TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent = nullptr);
     ~TrendWnd() override;
