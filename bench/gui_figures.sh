@@ -59,6 +59,25 @@
 # (*) another run of the script overlapped part of it. The lesson stays above 8 % (medians of
 # the four: 9.4 before, 9.1 after, within the noise): the events log's cells (drawn and elided
 # at each paced refresh) and the trend's lines are the larger parts of the last profile left.
+# Then (callgrind of 60 s of the lesson: 8.04 G instructions before, 6.05 G after, 282 trend
+# paints each) the events log painted from pictures of its cells kept between paints, the
+# reasoning panel's texts laid out once (QStaticText) while its paints keep writing them, the
+# trend's lines and band outlines without the points between two neighbours on one row or
+# column (the same pixels: the windows' screenshots are the same bytes); and, apart, the trend
+# repainted at the events and reasoning windows' 100 ms rather than 66 ms, since its lines cost
+# by the pixel and stay the larger part. The same sitting, old and new alternating, load
+# average 3-6 (x50 medians of 5 spans of 8 s; idle over 30 s):
+#                                          before             three changes      and 100 ms
+#   idle, ten units, main window alone     0.27 %             0.30 %             0.26 %
+#   idle, ten units, three windows         0.56 %, 20/s       0.43 %, 20/s       0.50 %, 18/s
+#   x50, main window alone                 1.34, 1.22, 1.34 % 1.47 %             1.34, 1.34 %
+#   x50, three windows, busy lesson        7.95, 8.68, 8.00,  7.86, 7.43, 7.45,  6.28, 6.86,
+#                                          7.78, 8.22, 8.40 % 7.25, 7.71 %       7.20 %
+#                                          (median 8.1)       (median 7.45)      (median 6.86)
+#                                          328-356 wake-ups/s 319-344/s          295-340/s
+# The trend's lines are still its larger part (steep jumps of the lesson's voltages and taps,
+# drawn pixel by pixel), then the main window's own repaints, the events tables' grid lines
+# and the trend's axes.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

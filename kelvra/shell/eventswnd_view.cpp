@@ -14,12 +14,15 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QCache>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -230,6 +233,99 @@ private:
     mutable std::array<FacePicture, 2> m_faces;
 };
 
+// Paints the log's cells from pictures of them kept between paints. Laying out and eliding a
+// cell's text anew at every repaint was most of the window's cost while the log grows at x50,
+// where the same few lines are painted again and again as new ones come. A picture is the
+// style's own drawing of the cell onto the view's background, so it shows the same pixels; it
+// is kept under all that can change them (text, face, size, font, palette, state), so a new
+// language or another width paints anew. Selected, focused, hovered and alternate cells are
+// drawn as the style draws them, on a background a picture could not know.
+class LogCellDelegate final : public QStyledItemDelegate {
+public:
+    explicit LogCellDelegate(QObject* parent) : QStyledItemDelegate(parent), m_pictures(kCost) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const auto* view = qobject_cast<const QAbstractItemView*>(opt.widget);
+        const QWidget* surface = view != nullptr ? view->viewport() : nullptr;
+        constexpr QStyle::State kOwnBackground = QStyle::State_Selected | QStyle::State_HasFocus |
+                                                 QStyle::State_MouseOver | QStyle::State_Editing;
+        const QBrush background =
+            surface != nullptr ? surface->palette().brush(surface->backgroundRole()) : QBrush();
+        if (surface == nullptr || (opt.state & kOwnBackground) ||
+            (opt.features & QStyleOptionViewItem::Alternate) || opt.rect.isEmpty() ||
+            background.style() != Qt::SolidPattern || !background.isOpaque() ||
+            painter->device() == nullptr) {
+            QStyledItemDelegate::paint(painter, option, index);
+            ++m_drawn;
+            return;
+        }
+        // The face is made an icon anew for each paint: the picture it came from names it.
+        const QVariant face = index.data(Qt::DecorationRole);
+        const qint64 faceKey = face.canConvert<QPixmap>() ? face.value<QPixmap>().cacheKey() : 0;
+        const PictureKey key{opt.text,
+                             opt.font,
+                             opt.rect.size(),
+                             painter->device()->devicePixelRatioF(),
+                             static_cast<uint>(opt.state),
+                             static_cast<int>(opt.displayAlignment),
+                             opt.palette.cacheKey(),
+                             background.color().rgba(),
+                             faceKey};
+        const qreal ratio = key.ratio;
+        if (const QPixmap* kept = m_pictures.object(key)) {
+            painter->drawPixmap(opt.rect.topLeft(), *kept);
+            return;
+        }
+        QPixmap picture((QSizeF(opt.rect.size()) * ratio).toSize());
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(background.color());
+        {
+            QPainter into(&picture);
+            into.setFont(painter->font());
+            into.translate(-opt.rect.topLeft());
+            QStyledItemDelegate::paint(&into, option, index);
+        }
+        ++m_drawn;
+        painter->drawPixmap(opt.rect.topLeft(), picture);
+        m_pictures.insert(key, new QPixmap(picture), picture.width() * picture.height());
+    }
+
+    // Cells the style drew rather than a kept picture, all paints together.
+    long drawn() const { return m_drawn; }
+
+private:
+    // All a cell's picture depends on. The font is compared but not hashed: its key is made
+    // anew at each call, which cost more than the rest of the key.
+    struct PictureKey {
+        QString text;
+        QFont font;
+        QSize size;
+        qreal ratio = 1.0;
+        uint state = 0;
+        int alignment = 0;
+        qint64 palette = 0;
+        QRgb background = 0;
+        qint64 face = 0;
+        bool operator==(const PictureKey& other) const {
+            return text == other.text && size == other.size && ratio == other.ratio &&
+                   state == other.state && alignment == other.alignment &&
+                   palette == other.palette && background == other.background &&
+                   face == other.face && font == other.font;
+        }
+        friend size_t qHash(const PictureKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.text, key.size.width(), key.size.height(), key.state,
+                              key.alignment, key.palette, key.background, key.face);
+        }
+    };
+    // Room for the pictures of some thousand cells of a wide window: a few megabytes.
+    static constexpr qsizetype kCost = 4 << 20;
+    mutable QCache<PictureKey, QPixmap> m_pictures;
+    mutable long m_drawn = 0;
+};
+
 EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent)
     : RecorderWindow(simulation, kHelpTopic, parent), m_recorder(recorder) {
     setFont(LayoutFont());
@@ -263,6 +359,8 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
     m_logModel = new EventLogModel(m_recorder, this);
     m_log = new QTableView(this);
     m_log->setModel(m_logModel);
+    m_logCells = new LogCellDelegate(m_log);
+    m_log->setItemDelegate(m_logCells);
     m_log->setWordWrap(false);
     m_log->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_log->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -329,6 +427,10 @@ EventsWnd::EventsWnd(Recorder& recorder, Simulation& simulation, QWidget* parent
 }
 
 EventsWnd::~EventsWnd() = default;
+
+long EventsWnd::logCellsDrawn() const {
+    return m_logCells->drawn();
+}
 
 bool EventsWnd::exportCsv(const QString& path) {
     return ExportBytes(this, path, m_recorder.eventsCsv());

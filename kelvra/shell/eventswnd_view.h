@@ -14,6 +14,7 @@ class QTableWidget;
 namespace kelvra {
 
 class EventLogModel;
+class LogCellDelegate;
 class PacedRepaint;
 class Recorder;
 struct RecorderEvent;
@@ -49,6 +50,9 @@ public:
     QPushButton* resetButton() { return m_reset; }
     QPushButton* csvButton() { return m_csv; }
     PacedRepaint* pacer() { return m_pacer; }
+    // The log's cells the style laid out and drew, all paints together; the others were
+    // painted from the pictures kept of them.
+    long logCellsDrawn() const;
 
     // The counters and the whole log as kelvra-sim's --events file, written atomically; false,
     // after a box that says so, when the file could not be written.
@@ -68,6 +72,7 @@ private:
 
     Recorder& m_recorder;
     EventLogModel* m_logModel = nullptr;
+    LogCellDelegate* m_logCells = nullptr;
     QTableView* m_log = nullptr;
     QTableWidget* m_counters = nullptr;
     QTableWidget* m_quality = nullptr;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStaticText>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -148,10 +149,39 @@ ReasoningPanel::ReasoningPanel(ReasoningWnd& owner, Simulation& simulation, QWid
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void ReasoningPanel::write(QPainter& p, const QPointF& baseline, const QString& text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    LaidOut& texts = m_laidOut[p.font().bold() ? 1 : 0];
+    auto it = texts.now.constFind(text);
+    if (it == texts.now.constEnd()) {
+        QStaticText laid = texts.before.take(text);
+        if (laid.text().isEmpty()) {
+            laid.setText(text);
+            laid.setTextFormat(Qt::PlainText);
+            laid.prepare(QTransform(), p.font());
+        }
+        it = texts.now.insert(text, laid);
+    }
+    p.drawStaticText(QPointF(baseline.x(), baseline.y() - QFontMetricsF(p.font()).ascent()), *it);
+}
+
 void ReasoningPanel::paintEvent(QPaintEvent*) {
     using Outcome = ControlStepTerms::Outcome;
     ++m_paints;
     m_lines.clear();
+    if (m_laidOutFont != font()) {
+        m_laidOutFont = font();
+        for (LaidOut& texts : m_laidOut) {
+            texts.now.clear();
+            texts.before.clear();
+        }
+    }
+    for (LaidOut& texts : m_laidOut) {
+        texts.before.swap(texts.now);
+        texts.now.clear();
+    }
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     p.setFont(font());
@@ -168,9 +198,9 @@ void ReasoningPanel::paintEvent(QPaintEvent*) {
     const auto row = [&](int label, const QString& value, const QColor& ink = Qt::black) {
         const QString text = InsightText(label);
         p.setPen(Qt::black);
-        p.drawText(QPointF(left, y), text);
+        write(p, QPointF(left, y), text);
         p.setPen(ink);
-        p.drawText(QPointF(valueX, y), value);
+        write(p, QPointF(valueX, y), value);
         m_lines << text + QStringLiteral(": ") + value;
         y += lineH;
     };
@@ -181,7 +211,7 @@ void ReasoningPanel::paintEvent(QPaintEvent*) {
     QFont bold = font();
     bold.setBold(true);
     p.setFont(bold);
-    p.drawText(QPointF(left, y), UnitLetter(unit));
+    write(p, QPointF(left, y), UnitLetter(unit));
     p.setFont(font());
     y += lineH;
     if (!why.present) {
@@ -229,9 +259,10 @@ void ReasoningPanel::paintEvent(QPaintEvent*) {
                    QPointF(x, scale.bottom() + tickH));
         const QString number = b > 0 ? QStringLiteral("+%1").arg(b) : QString::number(b);
         p.setPen(Qt::darkGray);
-        p.drawText(QPointF(x - metrics.horizontalAdvance(number) / 2.0,
-                           scale.bottom() + tickH + metrics.ascent()),
-                   number);
+        write(p,
+              QPointF(x - metrics.horizontalAdvance(number) / 2.0,
+                      scale.bottom() + tickH + metrics.ascent()),
+              number);
     }
     m_scale.reach = reach;
     if (decided) {
@@ -259,7 +290,7 @@ void ReasoningPanel::paintEvent(QPaintEvent*) {
             const double textX = right ? scale.right() - taken - w : scale.left() + taken;
             taken += w + dluX(4);
             p.setPen(ink);
-            p.drawText(QPointF(textX, scale.top() - metrics.descent() - 1), text);
+            write(p, QPointF(textX, scale.top() - metrics.descent() - 1), text);
             m_scale.beyondTexts << text;
         };
         beyond(m_scale.effective, step.x, colour);
@@ -273,14 +304,14 @@ void ReasoningPanel::paintEvent(QPaintEvent*) {
     const QString outcome = InsightText(outcomeId);
     p.setPen(Qt::black);
     p.setFont(bold);
-    p.drawText(QPointF(left, y), outcome);
+    write(p, QPointF(left, y), outcome);
     p.setFont(font());
     m_lines << outcome;
     y += lineH;
 
     // The integrator's progress: from the middle towards Lower (left) or Raise (right).
     m_progress = why.progress;
-    p.drawText(QPointF(left, y), InsightText(kTextProgress));
+    write(p, QPointF(left, y), InsightText(kTextProgress));
     m_lines << InsightText(kTextProgress) + QStringLiteral(": ") +
                    QString::number(why.progress, 'f', 2);
     y += lineH / 2;
@@ -290,9 +321,9 @@ void ReasoningPanel::paintEvent(QPaintEvent*) {
         std::max(metrics.horizontalAdvance(lowerText), metrics.horizontalAdvance(raiseText)) +
         dluX(3);
     const QRectF bar(left + textW, y, width() - 2 * (left + textW), dluY(9));
-    p.drawText(QPointF(left, bar.center().y() + metrics.ascent() / 2.0 - 1), lowerText);
-    p.drawText(QPointF(bar.right() + dluX(3), bar.center().y() + metrics.ascent() / 2.0 - 1),
-               raiseText);
+    write(p, QPointF(left, bar.center().y() + metrics.ascent() / 2.0 - 1), lowerText);
+    write(p, QPointF(bar.right() + dluX(3), bar.center().y() + metrics.ascent() / 2.0 - 1),
+          raiseText);
     const double mid = bar.center().x();
     const double end = mid + std::clamp(why.progress, -1.0, 1.0) * bar.width() / 2;
     p.fillRect(
@@ -318,7 +349,7 @@ void ReasoningPanel::paintEvent(QPaintEvent*) {
                         : InsightText(kTextNoPause));
     p.setPen(Qt::gray);
     const QString nextStep = format(kTextNextStep, static_cast<double>(why.nextStepIn) / 1000.0);
-    p.drawText(QPointF(left, y), nextStep);
+    write(p, QPointF(left, y), nextStep);
     m_lines << nextStep;
 }
 

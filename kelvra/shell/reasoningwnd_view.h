@@ -4,8 +4,13 @@
 #include "kelvra/engine/reasoning.h"
 #include "kelvra/shell/recorderwindow_view.h"
 
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QStringList>
 #include <QWidget>
+
+#include <array>
 
 class QComboBox;
 class QPushButton;
@@ -75,8 +80,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Writes a text with its baseline at `baseline`, laid out once for as long as the paints
+    // keep writing it: the labels, the scale's numbers and the settings stay the same from
+    // paint to paint, and laying them out anew was most of the panel's cost at x50.
+    void write(QPainter& p, const QPointF& baseline, const QString& text);
+
     ReasoningWnd& m_owner;
     Simulation& m_simulation;
+    // What the last paint and this one wrote, in the plain font and in bold; a text the last
+    // paint did not write is dropped, so values that moved on go.
+    struct LaidOut {
+        QHash<QString, QStaticText> now;
+        QHash<QString, QStaticText> before;
+    };
+    std::array<LaidOut, 2> m_laidOut;
+    QFont m_laidOutFont;
     QStringList m_lines;
     double m_progress = 0.0;
     int m_paints = 0;

@@ -1092,6 +1092,9 @@ void TrendChart::drawBands(Pass& pass) {
         for (auto it = below.rbegin(); it != below.rend(); ++it) {
             band << *it;
         }
+        // The band's edges run level between changes of its setting: their inner points
+        // change nothing of the shape filled, and each strip would walk them all again.
+        dropInnerPoints(band);
         QColor fill = UnitColour(k);
         fill.setAlpha(28);
         p.setPen(Qt::NoPen);
@@ -1136,8 +1139,13 @@ void TrendChart::drawTraces(Pass& pass) {
         for (QPointF& point : trace.points) {
             point.setY(r.bottom() - (point.y() - trace.axis->lo) * scaleY);
         }
+        const bool inSegments = wideOnRaster && trace.pen.widthF() > 1;
+        // Single segments start their dots anew each, so a dotted wide line keeps every point.
+        if (!inSegments || trace.pen.style() == Qt::SolidLine) {
+            dropInnerPoints(trace.points);
+        }
         p.setPen(trace.pen);
-        if (wideOnRaster && trace.pen.widthF() > 1) {
+        if (inSegments) {
             // A wide polyline on the screen is outlined and filled as one shape, which cost
             // most of the desktop's time at x50 (the chart is painted at every frame); its
             // segments are drawn as single lines instead, which the raster engine puts straight
@@ -1152,6 +1160,46 @@ void TrendChart::drawTraces(Pass& pass) {
             p.drawPolyline(trace.points);
         }
         ++m_seriesDrawn;
+    }
+}
+
+void TrendChart::dropInnerPoints(QPolygonF& points) {
+    // A point between two others on the same row or column, moving on the same way, adds a
+    // segment that only continues the one before it. Exact equality: the points sit on whole
+    // pixel columns, and equal values give equal rows.
+    if (points.size() < 3) {
+        return;
+    }
+    // A segment of no length at an end draws no end pixel where the line stands still (a tap's
+    // line over its last column): it stays.
+    const bool startsStill = points[0] == points[1];
+    const bool endsStill = points[points.size() - 1] == points[points.size() - 2];
+    const auto between = [](double a, double b, double c) {
+        return (a <= b && b <= c) || (a >= b && b >= c);
+    };
+    qsizetype kept = 1;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const QPointF& next = points[i];
+        if (kept >= 2) {
+            const QPointF& a = points[kept - 2];
+            const QPointF& b = points[kept - 1];
+            const bool sameRow =
+                a.y() == b.y() && b.y() == next.y() && between(a.x(), b.x(), next.x());
+            const bool sameColumn =
+                a.x() == b.x() && b.x() == next.x() && between(a.y(), b.y(), next.y());
+            if (sameRow || sameColumn) {
+                points[kept - 1] = next;
+                continue;
+            }
+        }
+        points[kept++] = next;
+    }
+    points.resize(kept);
+    if (startsStill && (points.size() < 2 || points[0] != points[1])) {
+        points.prepend(points.constFirst());
+    }
+    if (endsStill && points[points.size() - 1] != points[points.size() - 2]) {
+        points << points.constLast();
     }
 }
 

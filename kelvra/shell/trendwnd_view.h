@@ -43,9 +43,10 @@ public:
     // The exported picture, in px (PNG) or SVG user units: a page's width at a readable size.
     static constexpr int kPictureWidth = 1200;
     static constexpr int kPictureHeight = 800;
-    // At most one repaint per pace of wall-clock time while the clock runs fast: the chart
-    // moves a pixel or two per tick at x50 either way.
-    static constexpr int kPaceMs = 66;
+    // At most one repaint per pace of wall-clock time while the clock runs fast, the pace of
+    // the events and reasoning windows: at x50 the chart moves a few pixels between two
+    // frames, and its lines' pixels were the larger part of the desktop's time at 66 ms.
+    static constexpr int kPaceMs = 100;
 
     TrendWnd(Recorder& recorder, Simulation& simulation, QWidget* parent = nullptr);
     ~TrendWnd() override;
@@ -167,6 +168,9 @@ public:
         QRectF rect;
     };
     const std::vector<Label>& labels() const { return m_labels; }
+    // Leaves out of a line the points that lie between their neighbours on the same row or
+    // column: the segments they split draw the same pixels, dashes included, as one segment.
+    static void dropInnerPoints(QPolygonF& points);
     // The time span the last paint showed, ms.
     long long shownFrom() const { return m_start; }
     long long shownTo() const { return m_end; }

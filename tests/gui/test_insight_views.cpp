@@ -34,6 +34,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -257,6 +258,39 @@ private slots:
             wnd.trendWnd()->grab().save(dir + QStringLiteral("/trend_") + suffix + ".png");
             wnd.eventsWnd()->grab().save(dir + QStringLiteral("/events_") + suffix + ".png");
         }
+    }
+
+    // The panel lays its texts out once and writes them from then on: a panel that has written
+    // them in one language must, after a switch, look as a new panel does in the other, and
+    // as the same panel does on its next paint.
+    void reasoningTextsLaidOutOnceFollowTheLanguage() {
+        Simulation sim(2);
+        MainWnd wnd(sim, nullptr);
+        wnd.command(MenuCmd::ReasoningWindow);
+        ReasoningWnd* reasoning = wnd.reasoningWnd();
+        reasoning->setUnit(1);
+        runWithLoadStep(sim, 30000);
+        const auto shot = [](ReasoningWnd& window) {
+            window.layout()->activate();
+            return window.panel()->grab().toImage();
+        };
+        const QImage english = shot(*reasoning);
+        QCOMPARE(shot(*reasoning), english);
+        const QStringList englishLines = reasoning->panel()->lines();
+
+        LanguageIndex = 0;
+        reasoning->relabel();
+        const QImage german = shot(*reasoning);
+        QVERIFY(german != english);
+        QVERIFY(reasoning->panel()->lines() != englishLines);
+        ReasoningWnd fresh(sim);
+        fresh.resize(reasoning->size());
+        fresh.setUnit(1);
+        const QImage freshGerman = shot(fresh);
+        QCOMPARE(fresh.panel()->size(), reasoning->panel()->size());
+        QCOMPARE(fresh.panel()->lines(), reasoning->panel()->lines());
+        QVERIFY(freshGerman == german);
+        QVERIFY(shot(*reasoning) == german);
     }
 
     // The units in the chooser follow Add and Remove.

@@ -37,6 +37,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QSvgRenderer>
 #include <QTabWidget>
 #include <QTableView>
@@ -46,6 +47,7 @@
 
 #include <cmath>
 #include <malloc.h>
+#include <vector>
 
 using namespace kelvra;
 using kelvra::test::menuAction;
@@ -287,6 +289,110 @@ private slots:
         same("smaller");
         runWithLoadStep(sim, 4 * 60000);
         same("the clock ran on");
+    }
+
+    // A line's points between neighbours on its row or column are left out before it is drawn;
+    // the line must keep its pixels, dashes and dots included, with each pen of the chart and
+    // drawn as the chart draws it (a wide line on the raster engine as single segments).
+    void linesWithoutInnerPointsKeepTheirPixels_data() {
+        QTest::addColumn<QPolygonF>("line");
+        QTest::addColumn<int>("dropped"); // at least this many points left out
+        QPolygonF flat;
+        for (int x = 10; x < 300; ++x) {
+            flat << QPointF(x, 40.25);
+        }
+        QPolygonF steps; // a tap's line: a level per column, stepping now and then
+        double level = 60.0;
+        for (int x = 10; x < 300; ++x) {
+            if (x % 37 == 0) {
+                level += x % 2 == 0 ? 13.0 : -7.0;
+            }
+            if (!steps.isEmpty()) {
+                steps << QPointF(x, steps.constLast().y());
+            }
+            steps << QPointF(x, level);
+        }
+        QPolygonF columns; // a voltage's line: first, lowest, highest and last of each column
+        for (int x = 10; x < 300; ++x) {
+            const double base = 80.0 + 20.0 * std::sin(x / 9.0);
+            columns << QPointF(x, base);
+            if (x % 3 == 0) {
+                columns << QPointF(x, base - 6.5) << QPointF(x, base + 9.0);
+            }
+            if (x % 5 == 0) {
+                columns << QPointF(x, base + 4.0) << QPointF(x, base + 11.0);
+            }
+        }
+        QPolygonF runs; // equal values over several columns, then a jump, then back
+        for (int x = 10; x < 300; ++x) {
+            runs << QPointF(x, (x / 20) % 2 == 0 ? 30.5 : 95.75);
+        }
+        // A tap's line repeats its last point where the tap stood still over the last column,
+        // and a line may begin so: the still ends stay.
+        QPolygonF stillEnds = runs;
+        stillEnds.prepend(stillEnds.constFirst());
+        stillEnds << stillEnds.constLast();
+        QTest::newRow("flat") << flat << 280;
+        QTest::newRow("still ends") << stillEnds << 250;
+        QTest::newRow("steps") << steps << 400;
+        QTest::newRow("columns") << columns << 10;
+        QTest::newRow("runs") << runs << 250;
+    }
+    void linesWithoutInnerPointsKeepTheirPixels() {
+        QFETCH(QPolygonF, line);
+        QFETCH(int, dropped);
+        QPolygonF joined = line;
+        TrendChart::dropInnerPoints(joined);
+        QVERIFY2(line.size() - joined.size() >= dropped,
+                 qPrintable(QStringLiteral("%1 of %2").arg(joined.size()).arg(line.size())));
+        QCOMPARE(joined.constFirst(), line.constFirst());
+        QCOMPARE(joined.constLast(), line.constLast());
+        const QPen pens[] = {QPen(Qt::black, 2), QPen(Qt::black, 2, Qt::DotLine), QPen(Qt::blue, 1),
+                             QPen(Qt::red, 1, Qt::DashLine)};
+        const auto draw = [](const QPolygonF& points, const QPen& pen) {
+            QImage image(320, 160, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setPen(pen);
+            if (pen.widthF() > 1) {
+                std::vector<QLineF> segments;
+                for (qsizetype i = 1; i < points.size(); ++i) {
+                    segments.emplace_back(points[i - 1], points[i]);
+                }
+                p.drawLines(segments.data(), static_cast<int>(segments.size()));
+            } else {
+                p.drawPolyline(points);
+            }
+            return image;
+        };
+        for (const QPen& pen : pens) {
+            // A wide patterned line drawn in single segments starts its pattern anew on each:
+            // the chart keeps all its points.
+            const bool joins = pen.widthF() <= 1 || pen.style() == Qt::SolidLine;
+            QVERIFY2(draw(joins ? joined : line, pen) == draw(line, pen),
+                     qPrintable(QStringLiteral("pen %1 px, style %2")
+                                    .arg(pen.widthF())
+                                    .arg(static_cast<int>(pen.style()))));
+        }
+        // A band is such a line there and another back under it: filled, it covers the same
+        // pixels without the inner points.
+        QPolygonF band = line;
+        for (auto it = line.crbegin(); it != line.crend(); ++it) {
+            band << QPointF(it->x(), it->y() + 23.5);
+        }
+        QPolygonF bandJoined = band;
+        TrendChart::dropInnerPoints(bandJoined);
+        QVERIFY(bandJoined.size() < band.size());
+        const auto fill = [](const QPolygonF& shape) {
+            QImage image(320, 200, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 192, 28));
+            p.drawPolygon(shape);
+            return image;
+        };
+        QVERIFY(fill(bandJoined) == fill(band));
     }
 
     void repaintsOnTicksOnlyAndPauseFreezes() {
@@ -708,6 +814,55 @@ private slots:
         QVERIFY(logText(events.log(), last - 1, 2).contains(QStringLiteral("other.cfg")) ||
                 logText(events.log(), last, 2).contains(QStringLiteral("other.cfg")));
         QCOMPARE(logText(events.log(), 0, 2), EventsWnd::describe(recorder.events().front()));
+    }
+
+    // The log's cells are painted from pictures kept between paints: they must show what the
+    // style draws, follow a change of language and of width, and a selected line is drawn by
+    // the style itself.
+    void logCellsFromPicturesLookAsDrawnAndFollowChanges() {
+        Simulation sim(2);
+        MainWnd wnd(sim, nullptr);
+        wnd.command(MenuCmd::EventsWindow);
+        EventsWnd* events = wnd.eventsWnd();
+        runWithLoadStep(sim, 180000);
+        QTableView* log = events->log();
+        QVERIFY(log->model()->rowCount() > 10);
+        const long before = events->logCellsDrawn();
+        QCoreApplication::processEvents();
+        QAbstractItemDelegate* cells = log->itemDelegate();
+        auto* plain = new QStyledItemDelegate(log);
+        const auto screen = [log] { return log->grab().toImage(); };
+        const auto asDrawn = [&] {
+            log->setItemDelegate(plain);
+            const QImage image = screen();
+            log->setItemDelegate(cells);
+            return image;
+        };
+        QImage shown;
+        const auto same = [&] {
+            shown = screen();
+            return shown == asDrawn();
+        };
+        QVERIFY2(same(), "first paint");
+        const QImage english = shown;
+        QVERIFY(events->logCellsDrawn() > before);
+        const long drawn = events->logCellsDrawn();
+        QVERIFY2(same(), "second paint, from the pictures");
+        QCOMPARE(events->logCellsDrawn(), drawn);
+
+        LanguageIndex = 0;
+        events->relabel();
+        QVERIFY2(same(), "another language");
+        QVERIFY(shown != english);
+        QVERIFY(events->logCellsDrawn() > drawn);
+        QVERIFY(logText(log, 0, 2) != QString());
+
+        log->setColumnWidth(2, log->columnWidth(2) / 2);
+        QVERIFY2(same(), "a narrower column, elided otherwise");
+        log->selectRow(log->rowAt(log->viewport()->height() / 2));
+        const long beforeSelected = events->logCellsDrawn();
+        QVERIFY2(same(), "a selected line");
+        QVERIFY(events->logCellsDrawn() - beforeSelected >= 3);
     }
 
     void filesOpenedAndSavedAreLogged() {
