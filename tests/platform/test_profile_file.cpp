@@ -33,7 +33,7 @@ using kelvra::utf8ToWindows1252;
 using kelvra::windows1252ToUtf8;
 using kelvra::writeProfileString;
 
-std::string readBytes(const fs::path& path) {
+std::string readFileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
     in.seekg(0);
@@ -41,7 +41,7 @@ std::string readBytes(const fs::path& path) {
     return bytes;
 }
 
-void writeBytes(const fs::path& path, std::string_view bytes) {
+void writeFileBytes(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
@@ -63,7 +63,7 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
         if (it->is_symlink(linkError)) {
             entries[name] = "<link to " + fs::read_symlink(it->path(), linkError).string() + ">";
         } else if (it->is_regular_file()) {
-            entries[name] = readBytes(it->path());
+            entries[name] = readFileBytes(it->path());
         } else {
             entries[name] = it->is_directory() ? "<directory>" : "<other>";
         }
@@ -71,18 +71,18 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     return entries;
 }
 
-class TempDir {
+class RestoringTempDir {
 public:
-    TempDir() {
+    RestoringTempDir() {
         static std::atomic<unsigned> counter{0};
         m_path = fs::temp_directory_path() /
                  ("kelvra-profile-test-" + std::to_string(::getpid()) + "-" +
                   std::to_string(counter++) + "-" + std::to_string(std::random_device{}()));
         fs::create_directories(m_path);
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
+    RestoringTempDir(const RestoringTempDir&) = delete;
+    RestoringTempDir& operator=(const RestoringTempDir&) = delete;
+    ~RestoringTempDir() {
         std::error_code ec;
         // A test may have left a directory read-only; remove_all needs it writable again.
         for (auto it = fs::recursive_directory_iterator(m_path, ec);
@@ -121,9 +121,9 @@ class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ProfileRead, FindsValueLikeWindows) {
     const ReadCase& c = GetParam();
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "profile.ini";
-    writeBytes(file, c.file);
+    writeFileBytes(file, c.file);
     EXPECT_EQ(getProfileString(file.string(), c.section, c.key, "Error", c.maxChars), c.expected);
 }
 
@@ -180,9 +180,9 @@ const ReadCase kReadCases[] = {
 
 TEST_P(ProfileRead, BatchReaderFindsTheSameValue) {
     const ReadCase& c = GetParam();
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "profile.ini";
-    writeBytes(file, c.file);
+    writeFileBytes(file, c.file);
     ProfileDocument document;
     ASSERT_EQ(document.load(file.string()), ProfileDocument::LoadStatus::Loaded);
     EXPECT_EQ(document.getString(c.section, c.key, "Error", c.maxChars), c.expected);
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileReadFailure, UnreadablePathsGiveTheDefault) {
-    TempDir dir;
+    RestoringTempDir dir;
     EXPECT_EQ(getProfileString((dir.path() / "absent.ini").string(), "A", "b", "dflt"), "dflt");
     EXPECT_EQ(getProfileString(dir.path().string(), "A", "b", "dflt"), "dflt");
     EXPECT_EQ(getProfileString("", "A", "b", "dflt"), "dflt");
@@ -204,7 +204,7 @@ TEST(ProfileReadFailure, UnreadablePathsGiveTheDefault) {
 
     if (!runningAsRoot()) {
         const fs::path locked = dir.path() / "locked.ini";
-        writeBytes(locked, "[A]\r\nb=1\r\n");
+        writeFileBytes(locked, "[A]\r\nb=1\r\n");
         fs::permissions(locked, fs::perms::none);
         EXPECT_EQ(getProfileString(locked.string(), "A", "b", "dflt"), "dflt");
     }
@@ -313,11 +313,11 @@ class ProfileWrite : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(ProfileWrite, ChangesOnlyWhatItMust) {
     const WriteCase& c = GetParam();
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "profile.ini";
-    writeBytes(file, c.before);
+    writeFileBytes(file, c.before);
     ASSERT_TRUE(writeProfileString(file.string(), c.section, c.key, c.value));
-    EXPECT_EQ(readBytes(file), c.after);
+    EXPECT_EQ(readFileBytes(file), c.after);
     EXPECT_EQ(snapshot(dir.path()).size(), 1u) << "temporary file left behind";
 }
 
@@ -376,21 +376,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, ::testing::ValuesIn(kWriteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileWriteFile, IsCreatedAndGrowsKeyByKey) {
-    TempDir dir;
+    RestoringTempDir dir;
     const std::string file = (dir.path() / "KELVRA.INI").string();
     ASSERT_TRUE(writeProfileString(file, "Internals", "Language", "1"));
-    EXPECT_EQ(readBytes(file), "[Internals]\r\nLanguage=1\r\n");
+    EXPECT_EQ(readFileBytes(file), "[Internals]\r\nLanguage=1\r\n");
 
     ASSERT_TRUE(writeProfileString(file, "Internals", "HelpSystem", "0"));
     ASSERT_TRUE(writeProfileString(file, "Global Settings", "TrafoAnz", "3"));
     ASSERT_TRUE(writeProfileString(file, "Internals", "Language", "2"));
-    EXPECT_EQ(readBytes(file),
+    EXPECT_EQ(readFileBytes(file),
               "[Internals]\r\nLanguage=2\r\nHelpSystem=0\r\n[Global Settings]\r\nTrafoAnz=3\r\n");
     EXPECT_EQ(snapshot(dir.path()).size(), 1u) << "temporary file left behind";
 }
 
 TEST(ProfileWriteFile, ReadsBackWhatWasWritten) {
-    TempDir dir;
+    RestoringTempDir dir;
     const std::string file = (dir.path() / "unit.cfg").string();
     const struct {
         const char* section;
@@ -408,7 +408,7 @@ TEST(ProfileWriteFile, ReadsBackWhatWasWritten) {
     for (const auto& e : entries) {
         EXPECT_EQ(getProfileString(file, e.section, e.key, "Error"), e.value) << e.key;
     }
-    const std::string bytes = readBytes(file);
+    const std::string bytes = readFileBytes(file);
     EXPECT_NE(bytes.find("S\xFC"
                          "d \x96 Trafo \xE4\r\n"),
               std::string::npos)
@@ -417,28 +417,28 @@ TEST(ProfileWriteFile, ReadsBackWhatWasWritten) {
 }
 
 TEST(ProfileWriteFile, KeepsPermissionBits) {
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "profile.ini";
     for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
                                  fs::perms::owner_read | fs::perms::owner_write |
                                      fs::perms::group_read | fs::perms::others_read}) {
-        writeBytes(file, "[A]\r\nb=0\r\n");
+        writeFileBytes(file, "[A]\r\nb=0\r\n");
         fs::permissions(file, mode);
         ASSERT_TRUE(writeProfileString(file.string(), "A", "b", "1"));
         EXPECT_EQ(fs::status(file).permissions(), mode);
-        EXPECT_EQ(readBytes(file), "[A]\r\nb=1\r\n");
+        EXPECT_EQ(readFileBytes(file), "[A]\r\nb=1\r\n");
     }
 }
 
 TEST(ProfileWriteFile, WritesThroughSymbolicLink) {
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path real = dir.path() / "real.ini";
     const fs::path link = dir.path() / "link.ini";
-    writeBytes(real, "[A]\r\nb=0\r\n");
+    writeFileBytes(real, "[A]\r\nb=0\r\n");
     fs::create_symlink(real.filename(), link);
     ASSERT_TRUE(writeProfileString(link.string(), "A", "b", "1"));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
-    EXPECT_EQ(readBytes(real), "[A]\r\nb=1\r\n");
+    EXPECT_EQ(readFileBytes(real), "[A]\r\nb=1\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -457,7 +457,7 @@ const std::string kOriginal = "; keep me\r\n[Internals]\r\nLanguage=0\r\n";
 
 fs::path existingProfile(const fs::path& dir) {
     const fs::path file = dir / "profile.ini";
-    writeBytes(file, kOriginal);
+    writeFileBytes(file, kOriginal);
     return file;
 }
 
@@ -469,7 +469,7 @@ class ProfileWriteFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ProfileWriteFailure, ReturnsFalseAndChangesNothing) {
     const FailureCase& c = GetParam();
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path target = c.arrange(dir.path());
     const auto before = snapshot(dir.path());
     EXPECT_FALSE(writeProfileString(target.string(), c.section, c.key, c.value));
@@ -490,7 +490,7 @@ const FailureCase kFailureCases[] = {
     {"DirectoryMissing", [](const fs::path& dir) { return dir / "missing" / "profile.ini"; }},
     {"ParentIsAFile",
      [](const fs::path& dir) {
-         writeBytes(dir / "plain", "x");
+         writeFileBytes(dir / "plain", "x");
          return dir / "plain" / "profile.ini";
      }},
     {"LineBreakInValue", existingProfile, "Internals", "Language", "1\r\n[Evil]"},
@@ -520,14 +520,14 @@ TEST(ProfileWriteFailurePermissions, ReadOnlyFileOrDirectoryIsLeftAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        RestoringTempDir dir;
         const fs::path file = existingProfile(dir.path());
         fs::permissions(file, c.fileMode);
         fs::permissions(dir.path(), c.dirMode);
         EXPECT_FALSE(writeProfileString(file.string(), "Internals", "Language", "1"));
         fs::permissions(dir.path(), fs::perms::owner_all);
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-        EXPECT_EQ(readBytes(file), kOriginal);
+        EXPECT_EQ(readFileBytes(file), kOriginal);
         EXPECT_EQ(snapshot(dir.path()).size(), 1u) << "temporary file left behind";
     }
 }
@@ -535,10 +535,10 @@ TEST(ProfileWriteFailurePermissions, ReadOnlyFileOrDirectoryIsLeftAlone) {
 // Forces the failure after the temporary file exists: the file-size limit stops the write
 // half-way, for root as well.
 TEST(ProfileWriteFailurePermissions, WriteCutShortKeepsOriginalAndRemovesTemporary) {
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "profile.ini";
     const std::string original = "[Internals]\r\nLanguage=0\r\n" + std::string(64 * 1024, ';');
-    writeBytes(file, original);
+    writeFileBytes(file, original);
 
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -551,7 +551,7 @@ TEST(ProfileWriteFailurePermissions, WriteCutShortKeepsOriginalAndRemovesTempora
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(readBytes(file), original);
+    EXPECT_EQ(readFileBytes(file), original);
     EXPECT_EQ(snapshot(dir.path()).size(), 1u) << "temporary file left behind";
 }
 
@@ -559,7 +559,7 @@ TEST(ProfileWriteFailurePermissions, WriteCutShortKeepsOriginalAndRemovesTempora
 // Files that are not what a profile should be
 
 TEST(ProfileRobustness, BinaryGarbage) {
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "garbage.ini";
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -569,32 +569,33 @@ TEST(ProfileRobustness, BinaryGarbage) {
     }
     std::string planted = garbage;
     planted.insert(planted.size() / 2, "\n [ Internals ]\nLanguage = 1\n");
-    writeBytes(file, planted);
+    writeFileBytes(file, planted);
     EXPECT_EQ(getProfileString(file.string(), "Internals", "Language", "Error"), "1");
 
-    writeBytes(file, garbage);
+    writeFileBytes(file, garbage);
     EXPECT_EQ(getProfileString(file.string(), "Kelvra Test", "Key", "Error"), "Error");
     ASSERT_TRUE(writeProfileString(file.string(), "Kelvra Test", "Key", "ok"));
     EXPECT_EQ(getProfileString(file.string(), "Kelvra Test", "Key", "Error"), "ok");
-    EXPECT_EQ(readBytes(file).compare(0, garbage.size(), garbage), 0)
+    EXPECT_EQ(readFileBytes(file).compare(0, garbage.size(), garbage), 0)
         << "the existing bytes must stay untouched";
 }
 
 TEST(ProfileRobustness, OverlongLines) {
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "long.ini";
     const std::string longValue(100000, 'v');
-    writeBytes(file,
-               "[A]\r\nlong=" + longValue + "\r\n" + std::string(100000, 'k') + "\r\nshort=1\r\n");
+    writeFileBytes(file, "[A]\r\nlong=" + longValue + "\r\n" + std::string(100000, 'k') +
+                             "\r\nshort=1\r\n");
     EXPECT_EQ(getProfileString(file.string(), "A", "long", "Error"), std::string(119, 'v'));
     EXPECT_EQ(getProfileString(file.string(), "A", "long", "Error", 200000), longValue);
     EXPECT_EQ(getProfileString(file.string(), "A", "short", "Error"), "1");
     ASSERT_TRUE(writeProfileString(file.string(), "A", "long", "2"));
-    EXPECT_EQ(readBytes(file), "[A]\r\nlong=2\r\n" + std::string(100000, 'k') + "\r\nshort=1\r\n");
+    EXPECT_EQ(readFileBytes(file),
+              "[A]\r\nlong=2\r\n" + std::string(100000, 'k') + "\r\nshort=1\r\n");
 }
 
 TEST(ProfileRobustness, HugeFile) {
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "huge.ini";
     std::string keys;
     for (int key = 0; key < 100; ++key) {
@@ -606,11 +607,11 @@ TEST(ProfileRobustness, HugeFile) {
         content.append("[Section ").append(std::to_string(section)).append("]\r\n").append(keys);
     }
     content += "[Target]\r\nLanguage=1\r\n";
-    writeBytes(file, content);
+    writeFileBytes(file, content);
 
     EXPECT_EQ(getProfileString(file.string(), "target", "language", "Error"), "1");
     ASSERT_TRUE(writeProfileString(file.string(), "Target", "Language", "2"));
-    const std::string after = readBytes(file);
+    const std::string after = readFileBytes(file);
     ASSERT_EQ(after.size(), content.size());
     EXPECT_EQ(after.compare(0, content.size() - 3, content, 0, content.size() - 3), 0);
     EXPECT_EQ(getProfileString(file.string(), "Target", "Language", "Error"), "2");
@@ -681,12 +682,12 @@ class ProfileBatch : public ::testing::TestWithParam<BatchCase> {};
 // writes, read back the same after every write, and leave the same bytes.
 TEST_P(ProfileBatch, EqualsKeyByKeyWrites) {
     const BatchCase& c = GetParam();
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path oneByOne = dir.path() / "keys.ini";
     const fs::path batched = dir.path() / "batch.ini";
     if (c.before) {
-        writeBytes(oneByOne, *c.before);
-        writeBytes(batched, *c.before);
+        writeFileBytes(oneByOne, *c.before);
+        writeFileBytes(batched, *c.before);
     }
     ProfileDocument document;
     ASSERT_EQ(document.load(batched.string()),
@@ -704,7 +705,8 @@ TEST_P(ProfileBatch, EqualsKeyByKeyWrites) {
     }
     EXPECT_FALSE(fs::exists(batched) && !c.before) << "written before the commit";
     ASSERT_TRUE(document.commit());
-    EXPECT_EQ(readBytes(batched), fs::exists(oneByOne) ? readBytes(oneByOne) : std::string());
+    EXPECT_EQ(readFileBytes(batched),
+              fs::exists(oneByOne) ? readFileBytes(oneByOne) : std::string());
     EXPECT_EQ(snapshot(dir.path()).size(), fs::exists(oneByOne) ? 2u : 0u)
         << "temporary file left behind";
 }
@@ -788,32 +790,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileBatch, ::testing::ValuesIn(kBatchCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileBatchLoad, RefusesAFileAboveTheLimitWithoutReadingIt) {
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "big.cfg";
     const std::size_t limit = 4096;
     std::string content = "[A]\r\nk=1\r\n";
     content.resize(limit, ';');
-    writeBytes(file, content);
+    writeFileBytes(file, content);
 
     ProfileDocument exact;
     EXPECT_EQ(exact.load(file.string(), limit), ProfileDocument::LoadStatus::Loaded);
     EXPECT_EQ(exact.getString("A", "k", "Error"), "1");
 
-    writeBytes(file, content + ";");
+    writeFileBytes(file, content + ";");
     ProfileDocument above;
     EXPECT_EQ(above.load(file.string(), limit), ProfileDocument::LoadStatus::TooLarge);
     EXPECT_EQ(above.getString("A", "k", "Error"), "Error");
     // What was not read is never written back.
     EXPECT_TRUE(above.writeString("A", "k", "2"));
     EXPECT_FALSE(above.commit());
-    EXPECT_EQ(readBytes(file), content + ";");
+    EXPECT_EQ(readFileBytes(file), content + ";");
 
     ProfileDocument unlimited;
     EXPECT_EQ(unlimited.load(file.string()), ProfileDocument::LoadStatus::Loaded);
 }
 
 TEST(ProfileBatchLoad, UnreadablePathsReadAsAbsentAndCannotBeCommitted) {
-    TempDir dir;
+    RestoringTempDir dir;
     ProfileDocument folder;
     EXPECT_EQ(folder.load(dir.path().string()), ProfileDocument::LoadStatus::Unreadable);
     EXPECT_EQ(folder.getString("A", "b", "dflt"), "dflt");
@@ -830,7 +832,7 @@ TEST(ProfileBatchLoad, UnreadablePathsReadAsAbsentAndCannotBeCommitted) {
 }
 
 TEST(ProfileBatchCommit, WithoutWritesLeavesEverythingAlone) {
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "never.ini";
     ProfileDocument document;
     EXPECT_EQ(document.load(file.string()), ProfileDocument::LoadStatus::Absent);
@@ -840,9 +842,9 @@ TEST(ProfileBatchCommit, WithoutWritesLeavesEverythingAlone) {
 
 // Three hundred keys, one file written: a single temporary file renamed once over the target.
 TEST(ProfileBatchCommit, ReplacesTheFileOnce) {
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "plant.cfg";
-    writeBytes(file, configurationText(10, 1));
+    writeFileBytes(file, configurationText(10, 1));
     kelvra::test::FolderEvents events(dir.path().string());
     ASSERT_TRUE(events.watching());
 
@@ -858,14 +860,14 @@ TEST(ProfileBatchCommit, ReplacesTheFileOnce) {
     EXPECT_EQ(events.of("plant.cfg").opened, 1); // the one reading
     EXPECT_EQ(events.of("plant.cfg").movedIn, 1);
     EXPECT_EQ(events.created(), 1);
-    EXPECT_EQ(readBytes(file), configurationText(10, 2));
+    EXPECT_EQ(readFileBytes(file), configurationText(10, 2));
     EXPECT_EQ(snapshot(dir.path()).size(), 1u);
 }
 
 TEST(ProfileBatchCommit, KeepsPermissionBitsAndCreatesWithTheUmask) {
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "profile.ini";
-    writeBytes(file, "[A]\r\nb=0\r\n");
+    writeFileBytes(file, "[A]\r\nb=0\r\n");
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(file, mode);
     ProfileDocument document;
@@ -889,10 +891,10 @@ TEST(ProfileBatchCommit, KeepsPermissionBitsAndCreatesWithTheUmask) {
 // The write fails after the temporary file exists (the file-size limit stops it, for root as
 // well): the old file stays exactly as it was and nothing is left beside it.
 TEST(ProfileBatchCommit, WriteCutShortKeepsTheOldFile) {
-    TempDir dir;
+    RestoringTempDir dir;
     const fs::path file = dir.path() / "plant.cfg";
     const std::string original = configurationText(2, 1);
-    writeBytes(file, original);
+    writeFileBytes(file, original);
     ProfileDocument document;
     ASSERT_EQ(document.load(file.string()), ProfileDocument::LoadStatus::Loaded);
     for (const Write& w : configurationWrites(10, 2)) {
@@ -910,7 +912,7 @@ TEST(ProfileBatchCommit, WriteCutShortKeepsTheOldFile) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(committed);
-    EXPECT_EQ(readBytes(file), original);
+    EXPECT_EQ(readFileBytes(file), original);
     EXPECT_EQ(snapshot(dir.path()).size(), 1u) << "temporary file left behind";
 }
 
@@ -935,12 +937,12 @@ TEST(ProfileTemporaries, NextWriteRemovesThoseOfAnInterruptedOne) {
     };
     for (const auto& writer : writers) {
         SCOPED_TRACE(writer.name);
-        TempDir dir;
+        RestoringTempDir dir;
         const fs::path file = dir.path() / "profile.ini";
-        writeBytes(file, "[A]\r\nb=0\r\n");
+        writeFileBytes(file, "[A]\r\nb=0\r\n");
         const char* stale[] = {"profile.ini.tmpAb12Cd", "profile.ini.tmp000000"};
         for (const char* name : stale) {
-            writeBytes(dir.path() / name, "[A]\r\nb=");
+            writeFileBytes(dir.path() / name, "[A]\r\nb=");
         }
         const char* kept[] = {"profile.ini.tmpAb12C",    // five characters
                               "profile.ini.tmpAb12Cde",  // seven
@@ -949,11 +951,11 @@ TEST(ProfileTemporaries, NextWriteRemovesThoseOfAnInterruptedOne) {
                               "other.ini.tmpAb12Cd",     // another file's
                               "xprofile.ini.tmpAb12Cd"}; // a longer name
         for (const char* name : kept) {
-            writeBytes(dir.path() / name, "keep");
+            writeFileBytes(dir.path() / name, "keep");
         }
         // Neither a folder nor a link of that form, nor the file behind the link, is touched.
         fs::create_directory(dir.path() / "profile.ini.tmpFOLDER");
-        writeBytes(dir.path() / "linked", "keep");
+        writeFileBytes(dir.path() / "linked", "keep");
         fs::create_symlink("linked", dir.path() / "profile.ini.tmpLINKED");
 
         EXPECT_TRUE(writer.write(file));
@@ -961,38 +963,38 @@ TEST(ProfileTemporaries, NextWriteRemovesThoseOfAnInterruptedOne) {
             EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
         }
         for (const char* name : kept) {
-            EXPECT_EQ(readBytes(dir.path() / name), "keep") << name;
+            EXPECT_EQ(readFileBytes(dir.path() / name), "keep") << name;
         }
         EXPECT_TRUE(fs::is_directory(dir.path() / "profile.ini.tmpFOLDER"));
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() / "profile.ini.tmpLINKED")));
-        EXPECT_EQ(readBytes(dir.path() / "linked"), "keep");
-        EXPECT_EQ(readBytes(file), "[A]\r\nb=1\r\n");
+        EXPECT_EQ(readFileBytes(dir.path() / "linked"), "keep");
+        EXPECT_EQ(readFileBytes(file), "[A]\r\nb=1\r\n");
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Symbolic links
 
-struct LinkCase {
+struct ProfileLinkCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links; // link, what it points to
     std::string path;                                       // the path written to
     std::string target;                                     // the file that must hold the key
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) {
+void PrintTo(const ProfileLinkCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ProfileLinks : public ::testing::TestWithParam<LinkCase> {};
+class ProfileLinks : public ::testing::TestWithParam<ProfileLinkCase> {};
 
 // A link whose file does not exist yet is written through like any other link: the file is
 // created where the link points, and the link stays a link.
 TEST_P(ProfileLinks, DanglingLinksAreWrittenThrough) {
-    const LinkCase& c = GetParam();
+    const ProfileLinkCase& c = GetParam();
     for (const bool batch : {false, true}) {
         SCOPED_TRACE(batch ? "batch" : "key by key");
-        TempDir dir;
+        RestoringTempDir dir;
         fs::create_directory(dir.path() / "sub");
         for (const auto& [link, pointsTo] : c.links) {
             fs::create_symlink(pointsTo, dir.path() / link);
@@ -1011,12 +1013,12 @@ TEST_P(ProfileLinks, DanglingLinksAreWrittenThrough) {
             EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() / link))) << link;
             EXPECT_EQ(fs::read_symlink(dir.path() / link), fs::path(pointsTo)) << link;
         }
-        EXPECT_EQ(readBytes(dir.path() / c.target), "[A]\r\nb=1\r\n");
+        EXPECT_EQ(readFileBytes(dir.path() / c.target), "[A]\r\nb=1\r\n");
         EXPECT_EQ(getProfileString(path.string(), "A", "b", "Error"), "1");
     }
 }
 
-const LinkCase kLinkCases[] = {
+const ProfileLinkCase kProfileLinkCases[] = {
     {"RelativeInTheSameFolder", {{"link.ini", "missing.ini"}}, "link.ini", "missing.ini"},
     {"RelativeFromTheLinksOwnFolder",
      {{"sub/link.ini", "../made.ini"}},
@@ -1029,11 +1031,11 @@ const LinkCase kLinkCases[] = {
      "sub/third.ini"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileLinks, ::testing::ValuesIn(kLinkCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileLinks, ::testing::ValuesIn(kProfileLinkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileLinksRefused, LoopsAndMissingFoldersChangeNothing) {
-    TempDir dir;
+    RestoringTempDir dir;
     fs::create_symlink("loop-b.ini", dir.path() / "loop-a.ini");
     fs::create_symlink("loop-a.ini", dir.path() / "loop-b.ini");
     fs::create_symlink("nowhere/x.ini", dir.path() / "folderless.ini");

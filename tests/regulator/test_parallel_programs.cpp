@@ -13,7 +13,7 @@
 namespace kelvra {
 namespace {
 
-constexpr double kTolerance = 1e-9; // bands
+constexpr double kBandTolerance = 1e-9; // bands
 
 // Ikr 20 A (coefficient 100 / 20) and the given limit for the method of the program; the other
 // methods' pairs are far off, so that using the wrong pair shows.
@@ -64,11 +64,11 @@ TEST_F(ParallelProgramsTest, SumsCoverPresentRegulatorsOnly) {
     SET_CURRENT_PRIMARY(7, 1000, 0.0);
     SET_NOM_POWER(7, 5e6);
 
-    EXPECT_NEAR(SumPrimaryCurrents(), 150.0, kTolerance);
+    EXPECT_NEAR(SumPrimaryCurrents(), 150.0, kBandTolerance);
     EXPECT_NEAR(SumRatedPowers(), 3e6, 1e-3);
     const CurrentComponents sums = SumCurrentComponents();
-    EXPECT_NEAR(sums.active, 100.0, kTolerance);
-    EXPECT_NEAR(sums.reactive, -100.0 * std::sqrt(3.0) / 2.0, kTolerance);
+    EXPECT_NEAR(sums.active, 100.0, kBandTolerance);
+    EXPECT_NEAR(sums.reactive, -100.0 * std::sqrt(3.0) / 2.0, kBandTolerance);
     EXPECT_EQ(CountPresent(), 2);
 }
 
@@ -174,7 +174,7 @@ TEST_F(ParallelProgramsTest, CirculatingCurrentCorrections) {
             ParallelCorrection(c.own, 0.0, ownPhase, settingsFor(c.program, c.limit));
         EXPECT_FALSE(out.endsStep) << c.name;
         EXPECT_EQ(out.program, c.program) << c.name;
-        EXPECT_NEAR(out.xp, c.expected, kTolerance) << c.name;
+        EXPECT_NEAR(out.xp, c.expected, kBandTolerance) << c.name;
     }
 }
 
@@ -201,7 +201,7 @@ TEST_F(ParallelProgramsTest, CosPhiComparesWithTheNetworkAngle) {
         // Nobody is present: the method must not need anyone else's values.
         const ParallelOutcome out = ParallelCorrection(0, 0.5, c.phase, s);
         EXPECT_FALSE(out.endsStep) << c.name;
-        EXPECT_NEAR(out.xp, c.expected, kTolerance) << c.name;
+        EXPECT_NEAR(out.xp, c.expected, kBandTolerance) << c.name;
     }
 }
 

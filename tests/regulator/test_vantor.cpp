@@ -19,7 +19,7 @@
 namespace kelvra {
 namespace {
 
-constexpr double kTolerance = 1e-9;
+constexpr double kVantorTolerance = 1e-9;
 
 class VantorTest : public test::RegulatorFixture {
 protected:
@@ -888,8 +888,8 @@ TEST_F(VantorTest, CyclePublishesThePrimaryCurrentAndRatedPower) {
     double current = 0.0;
     double phase = 0.0;
     GET_CURRENT_PRIMARY(4, current, phase);
-    EXPECT_NEAR(current, 250.0, kTolerance);
-    EXPECT_NEAR(phase, -0.3, kTolerance);
+    EXPECT_NEAR(current, 250.0, kVantorTolerance);
+    EXPECT_NEAR(phase, -0.3, kVantorTolerance);
     double power = 0.0;
     GET_NOM_POWER(4, power);
     EXPECT_EQ(power, 1e6);
@@ -935,7 +935,7 @@ TEST_F(VantorTest, CurrentInfluenceCorrection) {
         for (const Published& p : c.regulators) {
             publishOther(p.index, p.current, p.phase);
         }
-        EXPECT_NEAR(v->currentInfluence(100.0), c.expected, kTolerance) << c.name;
+        EXPECT_NEAR(v->currentInfluence(100.0), c.expected, kVantorTolerance) << c.name;
     }
 }
 
@@ -1101,7 +1101,7 @@ TEST_F(VantorTest, StepSeesEveryChangeOfWhatItDerivedBefore) {
         const ControlStepTerms& second = v->lastStep();
         const double x = c.x ? *c.x : (second.voltage - 100.0 - v->currentInfluence(102.0));
         EXPECT_NE(second.x, first.x) << c.name;
-        EXPECT_NEAR(second.x, x, kTolerance) << c.name;
+        EXPECT_NEAR(second.x, x, kVantorTolerance) << c.name;
     }
 }
 
@@ -1117,16 +1117,16 @@ TEST_F(VantorTest, CyclePublishesAgainAfterItsRecordOrItsSettingsChanged) {
         GET_CURRENT_PRIMARY(4, current, phase);
         return current;
     };
-    EXPECT_NEAR(published(), 250.0, kTolerance);
+    EXPECT_NEAR(published(), 250.0, kVantorTolerance);
     v->SetVar(kVarRegknI, 2000);
     v->Cycle();
-    EXPECT_NEAR(published(), 500.0, kTolerance) << "a new current transformer";
+    EXPECT_NEAR(published(), 500.0, kVantorTolerance) << "a new current transformer";
     SET_CURRENT_PRIMARY(4, 1.0, 0.0);
     v->Cycle();
-    EXPECT_NEAR(published(), 500.0, kTolerance) << "the record overwritten";
+    EXPECT_NEAR(published(), 500.0, kVantorTolerance) << "the record overwritten";
     measure(4, 100, 0.5, -0.3);
     v->Cycle();
-    EXPECT_NEAR(published(), 1000.0, kTolerance) << "a new measurement";
+    EXPECT_NEAR(published(), 1000.0, kVantorTolerance) << "a new measurement";
 }
 
 TEST_F(VantorTest, StepBeforeTheFirstTickIsNotFooledByMissingValues) {

@@ -428,7 +428,7 @@ struct SimRun {
     std::string err;
 };
 
-SimRun runSim(const test::TempDir& dir, const std::string& args) {
+SimRun runProfileSim(const test::TempDir& dir, const std::string& args) {
     const std::string csv = dir.file("run.csv");
     const std::string events = dir.file("events.csv");
     const std::string err = dir.file("run.err");
@@ -473,7 +473,7 @@ TEST_P(ShippedProfile, CsvFollowsTheProfileRowForRow) {
     ASSERT_TRUE(scenario::ReadLoadProfile(path, profile, error))
         << "line " << error.line << " reason " << error.reason;
     test::TempDir dir;
-    const SimRun run = runSim(dir, "--seconds 86400 --profile " + path);
+    const SimRun run = runProfileSim(dir, "--seconds 86400 --profile " + path);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
@@ -546,7 +546,7 @@ TEST_P(SimRefusesProfile, ExitsWithUsageStatusAndRunsNothing) {
     test::TempDir dir;
     test::writeBytes(dir.file("day.csv"), c.contents);
     const SimRun run =
-        runSim(dir, std::string("--lang ") + c.lang + " --profile " + dir.file("day.csv"));
+        runProfileSim(dir, std::string("--lang ") + c.lang + " --profile " + dir.file("day.csv"));
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(std::filesystem::exists(dir.file("run.csv")));
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
@@ -562,12 +562,13 @@ TEST(ExerciseProfile, PlaysFromTheExercisesFolder) {
     test::writeBytes(dir.file("lesson/day.csv"), "time,Iw,Ib\n0,120,-30\n8,240,-60\n");
     test::writeBytes(dir.file("lesson/day.cfg"),
                      "[Global Settings]\nTrafoAnz=1\n[Exercise]\nTitle=T\nProfile=day.csv\n");
-    const SimRun run = runSim(dir, "--seconds 10 --config " + dir.file("lesson/day.cfg"));
+    const SimRun run = runProfileSim(dir, "--seconds 10 --config " + dir.file("lesson/day.cfg"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.events.find("8000,load,,240.000000,-60.000000"), std::string::npos) << run.events;
     // A Profile= with a malformed row stops the run before it starts, as --profile does.
     test::writeBytes(dir.file("lesson/day.csv"), "time,Iw,Ib\n0,120\n");
-    const SimRun refused = runSim(dir, "--seconds 10 --config " + dir.file("lesson/day.cfg"));
+    const SimRun refused =
+        runProfileSim(dir, "--seconds 10 --config " + dir.file("lesson/day.cfg"));
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("line 2"), std::string::npos) << refused.err;
 }

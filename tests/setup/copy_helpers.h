@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "setup/execute.h"
+
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -13,6 +15,16 @@
 extern char** environ;
 
 namespace setup::test {
+
+// Steps a job until it is done or has failed, or `limit` steps were taken; the number of steps.
+inline int runJob(CExecute& job, int limit = 100000) {
+    int steps = 0;
+    while (!job.isDone() && !job.hasFailed() && steps < limit) {
+        job.step();
+        ++steps;
+    }
+    return steps;
+}
 
 // Bytes of a recognisable pattern, so that a shifted or truncated copy shows.
 inline std::string pattern(std::size_t size) {

@@ -27,19 +27,10 @@ using kelvra::test::writeBytes;
 using test::FileSizeLimit;
 using test::namesIn;
 using test::pattern;
+using test::runJob;
 using test::RunningProgram;
 
 constexpr std::int64_t kBlock = static_cast<std::int64_t>(CCopyExe::kBlockSize);
-
-// Steps a job until it is done or has failed; the number of steps.
-int runJob(CExecute& job, int limit = 100000) {
-    int steps = 0;
-    while (!job.isDone() && !job.hasFailed() && steps < limit) {
-        job.step();
-        ++steps;
-    }
-    return steps;
-}
 
 class CopyExeJob : public ::testing::Test {
 protected:

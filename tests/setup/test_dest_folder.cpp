@@ -31,15 +31,7 @@ using kelvra::test::readBytes;
 using kelvra::test::RecordingSink;
 using kelvra::test::TempDir;
 using kelvra::test::writeBytes;
-
-int runJob(CExecute& job) {
-    int steps = 0;
-    while (!job.isDone() && !job.hasFailed() && steps < 100000) {
-        job.step();
-        ++steps;
-    }
-    return steps;
-}
+using test::runJob;
 
 const passwd* nobodyUser() {
     return ::getpwnam("nobody");

@@ -21,12 +21,12 @@
 namespace kelvra {
 namespace {
 
-constexpr std::int64_t kOwnPid = 4000;
+constexpr std::int64_t kLeftoverOwnPid = 4000;
 constexpr std::int64_t kWriter = 4242;
 
-LockContext here() {
+LockContext leftoverContext() {
     LockContext context;
-    context.ownPid = kOwnPid;
+    context.ownPid = kLeftoverOwnPid;
     context.ownUid = static_cast<std::uint32_t>(::getuid()); // the test's files are its own
     context.programName = "kelvra";
     return context;
@@ -74,7 +74,7 @@ TEST_P(FindAbandoned, OnlyFilesOfEndedWriters) {
     }
     const ProcessProbe probe = [&c](std::int64_t) { return c.writer; };
     const std::vector<std::string> found =
-        FindAbandonedRecordings(dir.file("rec.csv"), here(), probe);
+        FindAbandonedRecordings(dir.file("rec.csv"), leftoverContext(), probe);
     EXPECT_EQ(found, c.found ? std::vector<std::string>{file} : std::vector<std::string>{});
     if (lock >= 0) {
         ::close(lock);
@@ -176,7 +176,7 @@ TEST(RecordingLeftovers, RunningRecordingIsNeverALeftover) {
     CsvRecording recording(simulation);
     ASSERT_EQ(recording.start(path), CsvRecording::Status::Ok);
     const ProcessProbe ended = [](std::int64_t) { return ProcessFacts{}; };
-    LockContext elsewhere = here();
+    LockContext elsewhere = leftoverContext();
     elsewhere.ownPid = ::getpid() + 1;
     EXPECT_TRUE(FindAbandonedRecordings(path, elsewhere, ended).empty());
     ASSERT_EQ(recording.stop(), CsvRecording::Status::Ok);
