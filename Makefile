@@ -49,7 +49,9 @@ run: build
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# The benchmarks are not part of `build`: they are built here, then run.
 bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	for b in $(BUILD_DIR)/bench/bench_*; do $$b; done
 
 format:
