@@ -24,23 +24,6 @@ std::string exact(double value) {
     return text;
 }
 
-// Message boxes of a run in its own process: printed as kelvra-sim prints them, and counted.
-class ChildSink final : public MessageSink {
-public:
-    explicit ChildSink(std::FILE* err) : m_err(err) {}
-    MessageAnswer show(const Message& message) override {
-        ++count;
-        const std::string line = messageLine(message) + '\n';
-        std::fwrite(line.data(), 1, line.size(), m_err);
-        std::fflush(m_err);
-        return message.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
-    }
-    long count = 0;
-
-private:
-    std::FILE* m_err;
-};
-
 std::string withArgument(std::string text, const std::string& argument) {
     const auto at = text.find("%1");
     if (at != std::string::npos) {
@@ -154,7 +137,7 @@ bool ParseReportRun(const std::string& text, ReportRun& run) {
 std::vector<ReportRun> RunForReport(const std::vector<Options>& runs, int jobs, std::FILE* err) {
     const auto results =
         RunInProcesses(static_cast<int>(runs.size()), jobs, [&runs, err](int index) {
-            ChildSink sink(err);
+            CountingSink sink(err);
             setMessageSink(&sink);
             ReportRun run;
             RunExtras extras;
@@ -162,7 +145,7 @@ std::vector<ReportRun> RunForReport(const std::vector<Options>& runs, int jobs, 
             extras.trace = &run.trace;
             Run(runs[static_cast<std::size_t>(index)], nullptr, nullptr, nullptr, &extras);
             setMessageSink(nullptr);
-            run.messages = sink.count;
+            run.messages = sink.count();
             run.ok = true;
             return SerializeReportRun(run);
         });
@@ -197,10 +180,6 @@ UnitCounts SumOfUnits(const std::vector<QualityRow>& figures) {
         }
     }
     return sum;
-}
-
-long TapOperations(const std::vector<QualityRow>& figures) {
-    return SumOfUnits(figures).tapOperations;
 }
 
 CompareReport BuildCompareReport(const ReportRun& a, const std::string& labelA, const ReportRun& b,

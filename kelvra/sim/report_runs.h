@@ -29,10 +29,9 @@ bool ParseReportRun(const std::string& text, ReportRun& run);
 // message boxes are printed to err as they come.
 std::vector<ReportRun> RunForReport(const std::vector<Options>& runs, int jobs, std::FILE* err);
 
-// The share of time the units were outside their band, weighted by how long each was seen
-// (%), and the tap operations of all units: the two figures a setting is chosen by.
+// The share of time the units were outside their band, weighted by how long each was seen (%):
+// with the tap operations of SumOfUnits, the two figures a setting is chosen by.
 double OutsideBandShare(const std::vector<QualityRow>& figures);
-long TapOperations(const std::vector<QualityRow>& figures);
 
 // What the units did, summed over all of them: the counts a sweep's row shows beside its share.
 struct UnitCounts {

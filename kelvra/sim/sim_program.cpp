@@ -24,27 +24,6 @@ namespace kelvra::sim {
 
 namespace {
 
-// Prints every message box as the standard-error sink does, but to err, and counts them for
-// --strict.
-class CountingSink final : public MessageSink {
-public:
-    explicit CountingSink(std::FILE* err) : m_err(err) {}
-
-    MessageAnswer show(const Message& message) override {
-        ++m_count;
-        const std::string line = messageLine(message) + '\n';
-        std::fwrite(line.data(), 1, line.size(), m_err);
-        std::fflush(m_err);
-        return message.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
-    }
-
-    long count() const { return m_count; }
-
-private:
-    std::FILE* m_err;
-    long m_count = 0;
-};
-
 // Installs a sink for the life of the object; the default sink is in force again afterwards.
 class SinkScope {
 public:

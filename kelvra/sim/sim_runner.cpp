@@ -12,6 +12,7 @@
 #include "kelvra/params/strings.h"
 #include "kelvra/scenario/session.h"
 #include "kelvra/sim/report_trace.h"
+#include "platform/core/message_sink.h"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,14 @@
 #include <optional>
 
 namespace kelvra::sim {
+
+MessageAnswer CountingSink::show(const Message& message) {
+    ++m_count;
+    const std::string line = messageLine(message) + '\n';
+    std::fwrite(line.data(), 1, line.size(), m_err);
+    std::fflush(m_err);
+    return message.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+}
 
 RunReport Run(const Options& options, std::FILE* out, std::string* eventsCsv,
               std::string* summaryCsv, RunExtras* extras) {

@@ -5,6 +5,7 @@
 #include "kelvra/engine/quality_figures.h"
 #include "kelvra/sim/report_html.h"
 #include "kelvra/sim/sim_options.h"
+#include "platform/core/message_sink.h"
 
 #include <cstdio>
 #include <string>
@@ -31,6 +32,19 @@ struct RunExtras {
     std::vector<QualityRow>* figures = nullptr;
     ReportTrace* trace = nullptr;
     double traceBucketSeconds = 60;
+};
+
+// Prints every message box as the standard-error sink does, but to err, answering as a user
+// who agrees, and counts them (for --strict, and for a report's runs in their own processes).
+class CountingSink final : public MessageSink {
+public:
+    explicit CountingSink(std::FILE* err) : m_err(err) {}
+    MessageAnswer show(const Message& message) override;
+    long count() const { return m_count; }
+
+private:
+    std::FILE* m_err;
+    long m_count = 0;
 };
 
 // Runs the simulation of the options on the virtual clock, writing rows to out. With
